@@ -1,0 +1,15 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace tarvelin::cli {
+
+// Exit statuses of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // the job failed; the reason was printed
+inline constexpr int kExitUsage = 2;
+
+// Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
+void AddEarthCommand(CLI::App& app, int& exitCode);
+
+}  // namespace tarvelin::cli

@@ -1,0 +1,28 @@
+#include <filesystem>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/console_outlets.h"
+#include "jobs/earth_text.h"
+
+namespace tarvelin::cli {
+
+void AddEarthCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand("earth", "Write the Earth text file of a point list.");
+    command->footer("Example:\n  tarvelin-cli earth points.txt earth.txt");
+    auto points = std::make_shared<std::string>();
+    auto earth = std::make_shared<std::string>();
+    command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
+    command->add_option("EARTH", *earth, "the Earth text file to write")->required();
+    command->callback([points, earth, &exitCode] {
+        ConsoleOutlets outlets;
+        if (!ConvertToEarthText(*points, *earth, outlets)) {
+            exitCode = kExitFailed;
+            return;
+        }
+        outlets.ShowMessage("Earth data ok！", "info");
+        exitCode = kExitOk;
+    });
+}
+
+}  // namespace tarvelin::cli

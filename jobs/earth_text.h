@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "outlets.h"
+#include "point_list.h"
+
+namespace tarvelin {
+
+// One line of the Earth text: Id-Lonit-Speed-Mode-Angle(Latit,Type) and CR LF, fields copied
+// byte for byte.
+std::string EarthLine(const FieldSlots& slots);
+
+// Rewrites every point of the point list as an Earth line. False, after a message naming the
+// file and the reason, when the input cannot be read or the output cannot be written; the
+// previous Earth file then stays as it was.
+bool ConvertToEarthText(const std::filesystem::path& pointListPath,
+                        const std::filesystem::path& earthPath, Outlets& outlets);
+
+}  // namespace tarvelin

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "headings.h"
+#include "output_file.h"
+
+namespace tarvelin {
+
+struct PackageRecord {
+    std::int32_t id = 0;
+    std::int32_t lat = 0;  // degrees x 100000
+    std::int32_t lon = 0;  // degrees x 100000
+    std::uint8_t halfAngle = 0;
+    std::uint8_t speed = 0;  // tens
+    std::uint8_t type = 0;
+
+    bool operator==(const PackageRecord&) const = default;
+};
+
+struct PackageDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+inline constexpr std::size_t kHeaderSize = 512;
+inline constexpr std::size_t kTrailerSize = 512;
+inline constexpr std::size_t kMainRecordSize = 9;
+inline constexpr std::size_t kCompanionRecordSize = 16;
+inline constexpr std::size_t kRecordsPerGroup = 28;
+inline constexpr std::size_t kGroupPadding = 4;
+// A main file shorter than this after its trailer gets kFillerBlocks more blocks of 0xFF.
+inline constexpr std::uint64_t kFillerThreshold = 0x200000;
+inline constexpr std::size_t kFillerBlocks = 2048;
+inline constexpr const char* kCompanionName = "GpsData16Bit.bin";
+
+PackageRecord EncodeRow(const StagingRow& row);
+
+std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& record);
+std::array<std::uint8_t, kCompanionRecordSize> CompanionRecordBytes(const PackageRecord& record);
+std::array<std::uint8_t, kHeaderSize> HeaderBlock(const PackageDate& date);
+
+// The package path without its last seven characters, then "GpsData16Bit.bin". Characters are
+// code points of the UTF-8 path, so a multi-byte character is never cut.
+std::filesystem::path CompanionPath(const std::filesystem::path& packagePath);
+
+// The local date, read once at the start of an export.
+PackageDate Today();
+
+// Writes the main package file and its companion side by side. Both go through OutputFile, so
+// nothing replaces an existing package until Commit() has finished both files.
+class PackageWriter {
+public:
+    bool Open(const std::filesystem::path& packagePath, std::string& error);
+    void WriteHeaders(const PackageDate& date);
+    void Write(const PackageRecord& record);
+    // Writes the trailers and the filler, then puts both files in place. On failure `error`
+    // names the file and the reason, and neither target has been touched.
+    bool Commit(std::string& error);
+    // Drops both files; the targets stay as they were.
+    void Abandon();
+
+private:
+    OutputFile main_;
+    OutputFile companion_;
+    std::uint8_t groupCounter_ = 0;
+};
+
+}  // namespace tarvelin

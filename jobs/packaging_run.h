@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+
+#include "outlets.h"
+#include "package_format.h"
+#include "staging/staging_database.h"
+#include "staging/staging_error.h"
+#include "staging/table_cursor.h"
+
+namespace tarvelin {
+
+// Shows the error's text with the application's title as caption.
+void ReportComError(const staging::StagingError& error, Outlets& outlets);
+
+// Import, export and purge, as one transaction of the staging store. False, with the reasons
+// already shown, when any database error was reported or a file could not be read or written;
+// then no package is put in place and DemoTable is as it was before the run.
+bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
+                  Outlets& outlets, const std::filesystem::path& pointListPath,
+                  const std::filesystem::path& packagePath, const PackageDate& date);
+
+}  // namespace tarvelin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// Id, longitude, latitude, type, speed, direction mode, heading. Kept across the lines of one
+// job run: a line overwrites only the slots it fills.
+using FieldSlots = std::array<std::string, 7>;
+
+enum Slot : std::size_t { kId, kLonit, kLatit, kType, kSpeet, kMode, kAngle };
+
+// Fills the slots from one line; never fails. Fields after the seventh are ignored, and a
+// trailing comma assigns nothing.
+void SplitLine(std::string_view line, FieldSlots& slots);
+
+// Slot 0 is exactly "IDX": both jobs skip the line.
+bool IsHeaderLine(const FieldSlots& slots);
+
+// Streams a point list one line at a time. Lines end with LF or CR LF; every other byte is data.
+// A UTF-8 byte-order mark at the very start is not part of the first line.
+class PointFileReader {
+public:
+    PointFileReader() = default;
+    PointFileReader(const PointFileReader&) = delete;
+    PointFileReader& operator=(const PointFileReader&) = delete;
+    ~PointFileReader();
+
+    // On failure `error` names the file and the system's reason.
+    bool Open(const std::filesystem::path& path, std::string& error);
+    std::uint64_t Length() const { return length_; }
+    // False at end of file or on a read error (see Failed()).
+    bool ReadLine(std::string& line);
+    // Set when reading stopped on an error rather than at the end; `Error()` says why.
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::filesystem::path path_;
+    std::uint64_t length_ = 0;
+    bool atStart_ = true;
+    std::string error_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tarvelin::staging {
+
+// Raised by every failing call of the staging store. what() is the text the user is shown:
+// SQLite's own message for the error or, where it has none, "Unknown error 0x%0lX" with the
+// result code.
+class StagingError : public std::runtime_error {
+public:
+    StagingError(int resultCode, const std::string& message);
+    int ResultCode() const { return resultCode_; }
+
+private:
+    int resultCode_;
+};
+
+}  // namespace tarvelin::staging

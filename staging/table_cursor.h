@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace SQLite {
+class Statement;
+}
+
+namespace tarvelin::staging {
+
+class StagingDatabase;
+
+// The statements the jobs run, in SQLite's dialect.
+inline constexpr const char* kSelectAll = "SELECT * FROM DemoTable";
+inline constexpr const char* kSelectByLatitude =
+    "SELECT * FROM DemoTable ORDER BY CAST(Latit AS REAL) ASC, rowid ASC";
+inline constexpr const char* kDeleteAll = "DELETE FROM DemoTable";
+
+// A walk over the rows of one statement, and the way rows are added to DemoTable. Every failing
+// call throws StagingError.
+class TableCursor {
+public:
+    TableCursor();
+    ~TableCursor();
+    TableCursor(const TableCursor&) = delete;
+    TableCursor& operator=(const TableCursor&) = delete;
+
+    // Releases the current statement and runs `statement`. One returning no rows (DELETE)
+    // leaves the cursor closed.
+    void Open(StagingDatabase& database, std::string_view statement);
+    bool IsOpen() const;
+    void Close();
+
+    bool BOF() const;  // right after Open: the statement returned no rows
+    bool EOF() const;
+    void MoveFirst();
+    void MoveNext();
+    // The current row's value of `column` as text; null gives empty text.
+    std::string Collect(std::string_view column) const;
+
+    // AddNew, then Collect(column, text) for each column, then Update: inserts one row, every
+    // value bound as text. Needs the cursor open on kSelectAll.
+    void AddNew();
+    void Collect(std::string_view column, std::string_view text);
+    void Update();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tarvelin::staging
