@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,15 +24,25 @@ public:
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
     // Bytes written so far, whether or not they reached the file yet.
     std::uint64_t Size() const { return size_; }
+    // Finish() then Place(). Callers with several outputs finish them all before placing any.
     bool Commit(std::string& error);
+    // Flushes, syncs and closes the temporary file and gives it a name beside the target.
+    bool Finish(std::string& error);
+    // Renames the finished file over the target.
+    bool Place(std::string& error);
     void Abandon();
 
+    // Name of the temporary file for `target` while process `pid` finishes it. A kill between
+    // Finish() and Place() can leave one behind; the next Open() for that target removes it.
+    static std::filesystem::path TemporaryName(const std::filesystem::path& target, long pid);
+
 private:
-    bool Flush();
-    void Fail(std::string_view action, int errnum);
-    bool Link(std::string& error);
+    void FlushBuffer();
+    void Fail(std::string_view what, int errnum);
+    void RemoveStaleTemporaries() const;
 
     int fd_ = -1;
+    bool direct_ = false;  // a device or FIFO: written in place, there is nothing to rename
     std::filesystem::path target_;
     std::filesystem::path linkedName_;  // set once the temporary file has a name
     std::string buffer_;

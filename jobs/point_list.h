@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,10 +40,16 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    // False at end of file or on an error.
+    bool Fill();
+
+    int fd_ = -1;
     std::filesystem::path path_;
     std::uint64_t length_ = 0;
-    bool atStart_ = true;
+    std::string buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
     std::string error_;
 };
 

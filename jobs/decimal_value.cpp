@@ -1,0 +1,110 @@
+#include "jobs/decimal_value.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tarvelin {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The C locale's white space, as the C runtime's parse skips it.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::size_t SkipDigits(std::string_view text, std::size_t at) {
+    while (at < text.size() && IsDigit(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+// Decimal exponent of the leading significant digit, for telling an overflow from an underflow
+// when the value cannot be represented.
+bool MagnitudeIsLarge(std::string_view mantissa, std::string_view exponent) {
+    long long lead = 0;
+    const std::size_t point = mantissa.find('.');
+    const std::size_t intDigits = point == std::string_view::npos ? mantissa.size() : point;
+    bool found = false;
+    for (std::size_t i = 0; i < mantissa.size() && !found; ++i) {
+        if (mantissa[i] >= '1' && mantissa[i] <= '9') {
+            lead = i < intDigits ? static_cast<long long>(intDigits - 1 - i)
+                                 : -static_cast<long long>(i - intDigits);
+            found = true;
+        }
+    }
+    long long exp = 0;
+    std::size_t at = 0;
+    const bool negative = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
+        at = 1;
+    }
+    for (; at < exponent.size() && exp < 1'000'000; ++at) {
+        exp = exp * 10 + (exponent[at] - '0');
+    }
+    return lead + (negative ? -exp : exp) >= 0;
+}
+
+}  // namespace
+
+double DecimalValue(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsSpace(text[at])) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    const std::size_t start = at;
+    at = SkipDigits(text, at);
+    std::size_t digits = at - start;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t fraction = at + 1;
+        at = SkipDigits(text, fraction);
+        digits += at - fraction;
+    }
+    if (digits == 0) {
+        return 0.0;
+    }
+    const std::size_t mantissaEnd = at;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        std::size_t exp = at + 1;
+        if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) {
+            ++exp;
+        }
+        const std::size_t expEnd = SkipDigits(text, exp);
+        if (expEnd > exp) {
+            at = expEnd;
+        }
+    }
+
+    const std::string_view number = text.substr(start, at - start);
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
+                                        std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        const std::string_view mantissa = text.substr(start, mantissaEnd - start);
+        const std::string_view exponent =
+            at > mantissaEnd ? text.substr(mantissaEnd + 1, at - mantissaEnd - 1) : std::string_view{};
+        value = MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+std::int32_t Trunc(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483648.0) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (value <= -2147483649.0) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace tarvelin

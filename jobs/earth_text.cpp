@@ -1,0 +1,80 @@
+#include "jobs/earth_text.h"
+
+#include "jobs/output_file.h"
+#include "jobs/progress.h"
+
+namespace tarvelin {
+
+namespace {
+
+void AppendEarthLine(const FieldSlots& slots, std::string& out) {
+    out.clear();
+    out += slots[kId];
+    out += '-';
+    out += slots[kLonit];
+    out += '-';
+    out += slots[kSpeet];
+    out += '-';
+    out += slots[kMode];
+    out += '-';
+    out += slots[kAngle];
+    out += '(';
+    out += slots[kLatit];
+    out += ',';
+    out += slots[kType];
+    out += ")\r\n";
+}
+
+}  // namespace
+
+std::string EarthLine(const FieldSlots& slots) {
+    std::string line;
+    AppendEarthLine(slots, line);
+    return line;
+}
+
+bool ConvertToEarthText(const std::filesystem::path& pointListPath,
+                        const std::filesystem::path& earthPath, Outlets& outlets) {
+    std::string error;
+    PointFileReader reader;
+    if (!reader.Open(pointListPath, error)) {
+        outlets.ShowMessage(error);
+        return false;
+    }
+    OutputFile earth;
+    if (!earth.Open(earthPath, error)) {
+        outlets.ShowMessage(error);
+        return false;
+    }
+    auto& progress = ProgressEstimate::Shared();
+    progress.Begin(reader.Length());
+
+    FieldSlots slots;
+    std::string line;
+    std::string earthLine;
+    while (reader.ReadLine(line)) {
+        SplitLine(line, slots);
+        if (IsHeaderLine(slots)) {
+            continue;
+        }
+        AppendEarthLine(slots, earthLine);
+        earth.Write(earthLine);
+        outlets.SetProgress(progress.StepEarth());
+    }
+    if (reader.Failed()) {
+        earth.Abandon();
+        progress.Finish();
+        outlets.ShowMessage(reader.Error());
+        return false;
+    }
+    if (!earth.Commit(error)) {
+        progress.Finish();
+        outlets.ShowMessage(error);
+        return false;
+    }
+    outlets.SetStatus("data ok!，fileName:" + earthPath.string());
+    progress.Finish();
+    return true;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,42 @@
+#include "jobs/headings.h"
+
+#include <cstdint>
+
+#include "jobs/decimal_value.h"
+
+namespace tarvelin {
+
+namespace {
+
+std::string OppositeHeading(std::string_view angle) {
+    // Wider than 32 bits so that a saturated heading cannot overflow.
+    std::int64_t opposite = std::int64_t{Trunc(DecimalValue(angle))} + 180;
+    if (opposite > 359) {
+        opposite -= 360;
+    }
+    return std::to_string(opposite);
+}
+
+}  // namespace
+
+std::vector<std::string> ExpandHeadings(std::string_view mode, std::string_view angle) {
+    if (mode == "0") {
+        // The compass ends at 359, not at 360 or a second 0.
+        return {"0", "45", "90", "135", "180", "225", "270", "315", "359"};
+    }
+    if (mode == "2") {
+        return {std::string(angle), OppositeHeading(angle)};
+    }
+    return {std::string(angle)};
+}
+
+std::vector<StagingRow> MakeRows(const FieldSlots& slots) {
+    std::vector<StagingRow> rows;
+    for (auto& heading : ExpandHeadings(slots[kMode], slots[kAngle])) {
+        rows.push_back({slots[kId], slots[kLatit], slots[kLonit], slots[kSpeet], std::move(heading),
+                        slots[kType]});
+    }
+    return rows;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,166 @@
+#include "jobs/package_format.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "jobs/decimal_value.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr std::uint8_t kFill = 0xFF;
+
+std::int32_t Scaled(const std::string& degrees) { return Trunc(DecimalValue(degrees) * 100000.0); }
+
+std::uint8_t LowByte(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+template <std::size_t N>
+void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = static_cast<std::uint8_t>(value >> (8 * (N - 1 - i)));
+    }
+}
+
+// Where each character of a UTF-8 text begins; a byte that does not begin a well-formed
+// sequence counts as a character of its own.
+std::vector<std::size_t> CharacterStarts(const std::string& text) {
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        starts.push_back(at);
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
+                           : lead >= 0xC0 ? 2 : 1;
+        if (length > 1) {
+            for (std::size_t i = 1; i < length; ++i) {
+                if (at + i >= text.size() ||
+                    (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
+                    length = 1;
+                    break;
+                }
+            }
+        }
+        at += length;
+    }
+    return starts;
+}
+
+const std::array<std::uint8_t, 512> kFillBlock = [] {
+    std::array<std::uint8_t, 512> block{};
+    block.fill(kFill);
+    return block;
+}();
+
+}  // namespace
+
+PackageRecord EncodeRow(const StagingRow& row) {
+    PackageRecord record;
+    record.id = Trunc(DecimalValue(row.Id));
+    record.lat = Scaled(row.Latit);
+    record.lon = Scaled(row.Lonit);
+    const auto angle = static_cast<std::int16_t>(static_cast<std::uint16_t>(Trunc(DecimalValue(row.Angle))));
+    record.halfAngle = LowByte(angle / 2);
+    record.speed = LowByte(Trunc(DecimalValue(row.Speet) / 10.0));
+    record.type = LowByte(Trunc(DecimalValue(row.Type)));
+    return record;
+}
+
+std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& record) {
+    std::array<std::uint8_t, kMainRecordSize> bytes{};
+    PutBigEndian<3>(bytes.data(), static_cast<std::uint32_t>(record.lat));
+    PutBigEndian<3>(bytes.data() + 3, static_cast<std::uint32_t>(record.lon));
+    bytes[6] = record.halfAngle;
+    bytes[7] = record.speed;
+    bytes[8] = record.type;
+    return bytes;
+}
+
+std::array<std::uint8_t, kCompanionRecordSize> CompanionRecordBytes(const PackageRecord& record) {
+    std::array<std::uint8_t, kCompanionRecordSize> bytes{};
+    PutBigEndian<4>(bytes.data(), static_cast<std::uint32_t>(record.lat));
+    PutBigEndian<4>(bytes.data() + 4, static_cast<std::uint32_t>(record.lon));
+    PutBigEndian<2>(bytes.data() + 8, record.halfAngle);
+    bytes[10] = record.speed;
+    bytes[11] = record.type;
+    PutBigEndian<4>(bytes.data() + 12, static_cast<std::uint32_t>(record.id));
+    return bytes;
+}
+
+std::array<std::uint8_t, kHeaderSize> HeaderBlock(const PackageDate& date) {
+    std::array<std::uint8_t, kHeaderSize> block{};
+    block.fill(kFill);
+    const int digits[8] = {date.year / 1000, date.year / 100, date.year / 10, date.year,
+                           date.month / 10,  date.month,      date.day / 10,  date.day};
+    for (std::size_t i = 0; i < 8; ++i) {
+        block[i] = static_cast<std::uint8_t>('0' + (digits[i] % 10 + 10) % 10);
+    }
+    return block;
+}
+
+std::filesystem::path CompanionPath(const std::filesystem::path& packagePath) {
+    const std::string text = packagePath.string();
+    const auto starts = CharacterStarts(text);
+    const std::size_t keep = starts.size() > 7 ? starts[starts.size() - 7] : 0;
+    return text.substr(0, keep) + kCompanionName;
+}
+
+PackageDate Today() {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+bool PackageWriter::Open(const std::filesystem::path& packagePath, std::string& error) {
+    groupCounter_ = 0;
+    if (!main_.Open(packagePath, error)) {
+        return false;
+    }
+    if (!companion_.Open(CompanionPath(packagePath), error)) {
+        main_.Abandon();
+        return false;
+    }
+    return true;
+}
+
+void PackageWriter::WriteHeaders(const PackageDate& date) {
+    const auto header = HeaderBlock(date);
+    main_.Write(header.data(), header.size());
+    companion_.Write(header.data(), header.size());
+}
+
+void PackageWriter::Write(const PackageRecord& record) {
+    const auto mainBytes = MainRecordBytes(record);
+    const auto companionBytes = CompanionRecordBytes(record);
+    main_.Write(mainBytes.data(), mainBytes.size());
+    companion_.Write(companionBytes.data(), companionBytes.size());
+    if (++groupCounter_ == kRecordsPerGroup) {
+        groupCounter_ = 0;
+        static constexpr std::uint8_t kPadding[kGroupPadding] = {};
+        main_.Write(kPadding, sizeof kPadding);
+    }
+}
+
+bool PackageWriter::Commit(std::string& error) {
+    main_.Write(kFillBlock.data(), kTrailerSize);
+    if (main_.Size() < kFillerThreshold) {
+        for (std::size_t i = 0; i < kFillerBlocks; ++i) {
+            main_.Write(kFillBlock.data(), kFillBlock.size());
+        }
+    }
+    companion_.Write(kFillBlock.data(), kTrailerSize);
+    if (!main_.Finish(error) || !companion_.Finish(error)) {
+        Abandon();
+        return false;
+    }
+    return main_.Place(error) && companion_.Place(error);
+}
+
+void PackageWriter::Abandon() {
+    main_.Abandon();
+    companion_.Abandon();
+}
+
+}  // namespace tarvelin

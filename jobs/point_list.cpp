@@ -1,0 +1,126 @@
+#include "jobs/point_list.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "jobs/output_file.h"
+
+namespace tarvelin {
+
+namespace {
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+}  // namespace
+
+void SplitLine(std::string_view line, FieldSlots& slots) {
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < slots.size() && start < line.size(); ++index) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            slots[index].assign(line.substr(start));
+            return;
+        }
+        slots[index].assign(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+bool IsHeaderLine(const FieldSlots& slots) { return slots[kId] == "IDX"; }
+
+PointFileReader::~PointFileReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool PointFileReader::Open(const std::filesystem::path& path, std::string& error) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        error = FileError("Cannot open", path, errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        error = FileError("Cannot read", path, errno);
+        return false;
+    }
+    length_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    buffer_.resize(kReadChunk);
+
+    // The mark is not part of the first line; a pipe may deliver it a byte at a time.
+    while (end_ < kByteOrderMark.size() && Fill()) {
+    }
+    if (std::string_view(buffer_.data(), end_).starts_with(kByteOrderMark)) {
+        begin_ = kByteOrderMark.size();
+    }
+    if (Failed()) {
+        error = error_;
+        return false;
+    }
+    return true;
+}
+
+bool PointFileReader::Fill() {
+    if (atEnd_ || Failed()) {
+        return false;
+    }
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buffer_.size() - end_ < kReadChunk) {
+        buffer_.resize(end_ + kReadChunk);
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            error_ = FileError("Cannot read", path_, errno);
+            return false;
+        }
+    }
+}
+
+bool PointFileReader::ReadLine(std::string& line) {
+    std::size_t scanned = begin_;
+    for (;;) {
+        const void* found = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+        if (found != nullptr) {
+            const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+            std::size_t lineEnd = newline;
+            if (lineEnd > begin_ && buffer_[lineEnd - 1] == '\r') {
+                --lineEnd;
+            }
+            line.assign(buffer_.data() + begin_, lineEnd - begin_);
+            begin_ = newline + 1;
+            return true;
+        }
+        // Keep the scanned part: Fill() moves the line to the front of the buffer.
+        const std::size_t pending = end_ - begin_;
+        if (!Fill()) {
+            if (Failed() || begin_ == end_) {
+                return false;
+            }
+            // The last line has no LF; a CR at the very end belongs to it.
+            line.assign(buffer_.data() + begin_, end_ - begin_);
+            begin_ = end_;
+            return true;
+        }
+        scanned = begin_ + pending;
+    }
+}
+
+}  // namespace tarvelin
