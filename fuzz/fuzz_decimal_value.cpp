@@ -1,0 +1,114 @@
+// DecimalValue against strtod in the C locale on the numeric prefix found by a plain scanner,
+// and Trunc against a wide-integer reading of the same value.
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "jobs/decimal_value.h"
+
+namespace {
+
+using tarvelin::fuzz::Require;
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The longest prefix of the form  [space*] [sign] digits [. digits] [e [sign] digits]  with at
+// least one mantissa digit, without the leading space; empty when there is no number.
+std::string NumericPrefix(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    const std::size_t begin = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t mantissaDigits = 0;
+    for (; i < text.size() && Digit(text[i]); ++i) {
+        ++mantissaDigits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && Digit(text[i]); ++i) {
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) {
+        return {};
+    }
+    std::size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
+        const std::size_t digitsFrom = j;
+        while (j < text.size() && Digit(text[j])) {
+            ++j;
+        }
+        if (j > digitsFrom) {
+            end = j;
+        }
+    }
+    return text.substr(begin, end - begin);
+}
+
+double Reference(const std::string& text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string prefix = NumericPrefix(text);
+    return prefix.empty() ? 0.0 : strtod_l(prefix.c_str(), nullptr, c);
+}
+
+std::int32_t ReferenceTrunc(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const long double t = std::trunc(static_cast<long double>(value));
+    if (t >= 2147483647.0L) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (t <= -2147483648.0L) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(static_cast<long long>(t));
+}
+
+void CheckTrunc(double value) {
+    Require(tarvelin::Trunc(value) == ReferenceTrunc(value), "Trunc differs from the reference");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const double value = tarvelin::DecimalValue(text);
+    Require(!std::isnan(value), "DecimalValue gave NaN");
+
+    const double expected = Reference(text);
+    if (std::fpclassify(expected) == FP_SUBNORMAL) {
+        // Below the smallest normal double only the sign of zero is left to tell: either
+        // reading is fine, as no field keeps anything of such a value after scaling.
+        Require(value == 0.0 || value == expected, "DecimalValue differs on an underflow");
+    } else {
+        Require(value == expected, "DecimalValue differs from strtod on the numeric prefix");
+    }
+
+    // The conversions the package encoding applies to every parsed field.
+    CheckTrunc(value);
+    CheckTrunc(value * 100000.0);
+    CheckTrunc(value / 10.0);
+
+    // Any bit pattern, NaNs and infinities included, must convert without undefined behaviour.
+    if (size >= sizeof(double)) {
+        double raw = 0.0;
+        std::memcpy(&raw, data, sizeof raw);
+        CheckTrunc(raw);
+    }
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Arbitrary bytes as a point list through the whole packaging run on a real SQLite staging file:
+// both package files must hold exactly the encoded rows, in the order SQLite itself gives the
+// latitudes, laid out by the group and filler rules, and the table must be empty afterwards.
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "jobs/headings.h"
+#include "jobs/package_format.h"
+#include "jobs/packaging_run.h"
+
+namespace {
+
+using namespace tarvelin;
+using namespace tarvelin::fuzz;
+
+constexpr PackageDate kDate{2024, 2, 29};
+
+struct Staged {
+    double latitude;  // as the store's numeric cast reads it
+    PackageRecord record;
+};
+
+// The staged rows in the order the export reads them: by SQLite's own reading of Latit (which
+// may differ from DecimalValue for odd texts), ties in insertion order.
+std::vector<PackageRecord> ExpectedRecords(std::string_view points, SQLite::Database& sqlite) {
+    SQLite::Statement cast(sqlite, "SELECT CAST(? AS REAL)");
+    std::vector<Staged> staged;
+    for (const auto& slots : ReferencePoints(points)) {
+        FieldSlots fields;
+        std::copy(slots.begin(), slots.end(), fields.begin());
+        for (const auto& row : MakeRows(fields)) {
+            cast.reset();
+            cast.bind(1, row.Latit);
+            Require(cast.executeStep(), "the cast returned no row");
+            staged.push_back({cast.getColumn(0).getDouble(), EncodeRow(row)});
+        }
+    }
+    std::stable_sort(staged.begin(), staged.end(),
+                     [](const Staged& a, const Staged& b) { return a.latitude < b.latitude; });
+    std::vector<PackageRecord> records;
+    for (const auto& s : staged) {
+        records.push_back(s.record);
+    }
+    return records;
+}
+
+void CheckFiles(const std::vector<PackageRecord>& records, const std::string& main,
+                const std::string& companion) {
+    const std::size_t n = records.size();
+    const std::size_t beforeFiller = 1024 + 9 * n + 4 * (n / 28);
+    Require(main.size() == beforeFiller + (beforeFiller < 0x200000 ? 1048576 : 0),
+            "main package length breaks the layout rule");
+    Require(companion.size() == 1024 + 16 * n, "companion length breaks the layout rule");
+
+    const auto header = HeaderBlock(kDate);
+    const std::string headerBytes(header.begin(), header.end());
+    Require(main.compare(0, 512, headerBytes) == 0 && companion.compare(0, 512, headerBytes) == 0,
+            "header block");
+    std::size_t at = 512;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto bytes = MainRecordBytes(records[i]);
+        Require(main.compare(at, bytes.size(), std::string(bytes.begin(), bytes.end())) == 0,
+                "main record differs from the encoded row");
+        at += bytes.size();
+        if ((i + 1) % 28 == 0) {
+            Require(main.compare(at, 4, std::string(4, '\0')) == 0, "group padding");
+            at += 4;
+        }
+        const auto wide = CompanionRecordBytes(records[i]);
+        Require(companion.compare(512 + 16 * i, 16, std::string(wide.begin(), wide.end())) == 0,
+                "companion record differs from the encoded row");
+    }
+    Require(main.find_first_not_of('\xFF', at) == std::string::npos, "main trailer and filler");
+    Require(companion.find_first_not_of('\xFF', 512 + 16 * n) == std::string::npos,
+            "companion trailer");
+}
+
+struct Store {
+    Store() {
+        staging::StagingDatabase::Create(file);
+        database = std::make_unique<staging::StagingDatabase>(file);
+        cursor.Open(*database, staging::kSelectAll);
+    }
+    std::filesystem::path file = ScratchFolder() / "GpsData.mdb";
+    std::unique_ptr<staging::StagingDatabase> database;
+    staging::TableCursor cursor;
+    SQLite::Database sqlite{":memory:"};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Store store;
+    const std::string_view points(reinterpret_cast<const char*>(data), size);
+    const auto pointsPath = ScratchFolder() / "points.txt";
+    const auto packagePath = ScratchFolder() / "package.bin";
+    WriteBytes(pointsPath, points);
+
+    CollectingOutlets outlets;
+    Require(RunPackaging(*store.database, store.cursor, outlets, pointsPath, packagePath, kDate),
+            "the packaging run failed");
+    const auto records = ExpectedRecords(points, store.sqlite);
+    CheckFiles(records, ReadBytes(packagePath), ReadBytes(CompanionPath(packagePath)));
+
+    const std::vector<std::string> noRowsMessage{"Data Delete！"};
+    Require(outlets.messages == (records.empty() ? noRowsMessage : std::vector<std::string>{}),
+            "unexpected messages");
+    SQLite::Statement count(store.database->Handle(), "SELECT count(*) FROM DemoTable");
+    Require(count.executeStep() && count.getColumn(0).getInt64() == 0, "DemoTable not emptied");
+    return 0;
+}

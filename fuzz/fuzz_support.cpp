@@ -1,0 +1,103 @@
+#include "fuzz/fuzz_support.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace tarvelin::fuzz {
+
+void Require(bool ok, std::string_view what) {
+    if (!ok) {
+        std::fprintf(stderr, "check failed: %.*s\n", static_cast<int>(what.size()), what.data());
+        std::abort();
+    }
+}
+
+const std::filesystem::path& ScratchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::error_code ignored;
+        const std::filesystem::path shm = "/dev/shm";
+        const auto base = std::filesystem::is_directory(shm, ignored)
+                              ? shm
+                              : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "tarvelin-fuzz-XXXXXX").string();
+        Require(mkdtemp(pattern.data()) != nullptr, "cannot make the scratch folder");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Require(static_cast<bool>(out.flush()), "cannot write a scratch file");
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Require(static_cast<bool>(in), "cannot read an output file");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> ReferenceLines(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    }
+    std::vector<std::string> lines;
+    std::string current;
+    for (const char c : bytes) {
+        if (c == '\n') {
+            if (!current.empty() && current.back() == '\r') {
+                current.pop_back();
+            }
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty()) {
+        lines.push_back(current);
+    }
+    return lines;
+}
+
+void ReferenceSplit(std::string_view line, std::array<std::string, 7>& slots) {
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char c : line) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field.push_back(c);
+        }
+    }
+    // A trailing comma ends the line without assigning the empty field after it.
+    if (!line.empty() && line.back() != ',') {
+        fields.push_back(field);
+    }
+    for (std::size_t i = 0; i < fields.size() && i < slots.size(); ++i) {
+        slots[i] = fields[i];
+    }
+}
+
+std::vector<std::array<std::string, 7>> ReferencePoints(std::string_view bytes) {
+    std::vector<std::array<std::string, 7>> points;
+    std::array<std::string, 7> slots;
+    for (const auto& line : ReferenceLines(bytes)) {
+        ReferenceSplit(line, slots);
+        if (slots[0] != "IDX") {
+            points.push_back(slots);
+        }
+    }
+    return points;
+}
+
+}  // namespace tarvelin::fuzz

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jobs/outlets.h"
+
+namespace tarvelin::fuzz {
+
+// Aborts with `what` when `ok` is false; libFuzzer keeps the input as a crash.
+void Require(bool ok, std::string_view what);
+
+// One folder for the whole fuzzing process, on a memory file system where there is one, so that
+// each input costs no disk syncs. Removed when the process exits normally.
+const std::filesystem::path& ScratchFolder();
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+// What a job said, kept for checking after the run.
+struct CollectingOutlets : Outlets {
+    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void SetProgress(int position) override { positions.push_back(position); }
+    void ShowMessage(const std::string& text, const std::optional<std::string>&) override {
+        messages.push_back(text);
+    }
+
+    std::vector<std::string> statuses;
+    std::vector<int> positions;
+    std::vector<std::string> messages;
+};
+
+// A slow, plain reading of the point-list rules, kept apart from the jobs' own code so that the
+// targets compare two independent readings of the same bytes.
+std::vector<std::string> ReferenceLines(std::string_view bytes);
+void ReferenceSplit(std::string_view line, std::array<std::string, 7>& slots);
+
+// The lines that remain once header lines are dropped, each with the slots it leaves behind.
+std::vector<std::array<std::string, 7>> ReferencePoints(std::string_view bytes);
+
+}  // namespace tarvelin::fuzz
