@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvelin::test {
+
+struct ProcessResult {
+    int exitStatus = -1;  // the exit code, or 128 + the signal number when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+// Runs `argv` (argv[0] is the program's path, no shell involved) with standard input from
+// /dev/null, in `workingDirectory` when one is given, and waits for it. Both output streams
+// are drained together, so a chatty child can never block on a full pipe.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::filesystem::path& workingDirectory = {});
+
+}  // namespace tarvelin::test
