@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 
 extern char** environ;
 
@@ -30,13 +34,27 @@ struct Pipe {
     }
 };
 
-void Drain(int outFd, int errFd, ProcessResult& result) {
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds poll may wait before the kill is due; -1 when no kill is pending.
+int WaitBudget(const std::optional<Clock::time_point>& killAt) {
+    if (!killAt) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void Drain(int outFd, int errFd, ProcessResult& result, pid_t pid,
+           std::optional<Clock::time_point> killAt) {
     std::array<pollfd, 2> polls{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     int open = 2;
     char chunk[65536];
     while (open > 0) {
-        if (poll(polls.data(), polls.size(), -1) < 0) {
+        if (killAt && Clock::now() >= *killAt) {
+            kill(pid, SIGKILL);
+            killAt.reset();
+        }
+        if (poll(polls.data(), polls.size(), WaitBudget(killAt)) < 0) {
             if (errno == EINTR) continue;
             ADD_FAILURE() << "poll: " << std::strerror(errno);
             return;
@@ -57,8 +75,10 @@ void Drain(int outFd, int errFd, ProcessResult& result) {
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv,
-                         const std::filesystem::path& workingDirectory) {
+                         const std::filesystem::path& workingDirectory,
+                         std::chrono::microseconds killAfter) {
     ProcessResult result;
+    const auto started = Clock::now();
     Pipe out, err;
     if (pipe2(out.fds, O_CLOEXEC) != 0 || pipe2(err.fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -87,15 +107,19 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     }
     out.CloseEnd(1);
     err.CloseEnd(1);
-    Drain(out.fds[0], err.fds[0], result);
+    std::optional<Clock::time_point> killAt;
+    if (killAfter.count() > 0) killAt = started + killAfter;
+    Drain(out.fds[0], err.fds[0], result, pid, killAt);
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             ADD_FAILURE() << "waitpid: " << std::strerror(errno);
             return result;
         }
     }
+    result.peakRssKiB = usage.ru_maxrss;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@ struct ProcessResult {
     int exitStatus = -1;  // the exit code, or 128 + the signal number when a signal ended it
     std::string out;
     std::string err;
+    long peakRssKiB = 0;  // the child's largest resident set, from wait4's rusage
 };
 
 // Runs `argv` (argv[0] is the program's path, no shell involved) with standard input from
