@@ -44,4 +44,12 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     }
 }
 
+std::set<std::string> FolderListing(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
 }  // namespace tarvelin::test

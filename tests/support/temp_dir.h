@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,7 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// The names in a folder, to show that a job left no stray or partial file behind.
+std::set<std::string> FolderListing(const std::filesystem::path& folder);
 
 }  // namespace tarvelin::test
