@@ -1,0 +1,239 @@
+#include "jobs/earth_text.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "jobs/progress.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/recording_outlets.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+TEST(EarthLineTest, RearrangesTheSlotsByteForByte) {
+    const struct {
+        FieldSlots slots;
+        std::string expected;
+    } cases[] = {
+        {{"7", "113.12345", "22.54321", "3", "60", "2", "90"}, "7-113.12345-60-2-90(22.54321,3)\r\n"},
+        {{"5", "", "1", "2", "", "0", ""}, "5---0-(1,2)\r\n"},
+        {{}, "----(,)\r\n"},
+        {{" a ", "b\r", "c\0"s, "\xE7\x82\xB9", "-", "(", ")"},
+         " a -b\r---(-)(c\0,\xE7\x82\xB9)\r\n"s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EarthLine(c.slots), c.expected);
+    }
+}
+
+class ConvertToEarthTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ProgressEstimate::Shared().Finish(); }
+    void TearDown() override { ProgressEstimate::Shared().Finish(); }
+
+    bool Convert(const fs::path& points, const fs::path& earth) {
+        return ConvertToEarthText(points, earth, outlets_);
+    }
+
+    std::string SuccessStatus(const fs::path& earth) const {
+        return "data ok!，fileName:" + earth.string();
+    }
+
+    test::TempDir dir_;
+    test::RecordingOutlets outlets_;
+};
+
+TEST_F(ConvertToEarthTextTest, WritesOneLinePerPointInInputOrder) {
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(points,
+                    "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n"
+                    "7,113.12345,22.54321,3,60,2,90\r\n"
+                    "8,114.0,23.0\n"
+                    "\n"
+                    "9,1,2,\n"
+                    "idx,1,2,3,4,5,6\n"
+                    "IDX\n"
+                    "1,2,3,4,5,6,7,8,9\n"
+                    " a , b ,c,d\te,f,g,h");
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_EQ(test::ReadFile(earth),
+              "7-113.12345-60-2-90(22.54321,3)\r\n"
+              "8-114.0-60-2-90(23.0,3)\r\n"
+              "8-114.0-60-2-90(23.0,3)\r\n"
+              "9-1-60-2-90(2,3)\r\n"
+              "idx-1-4-5-6(2,3)\r\n"
+              "1-2-5-6-7(3,4)\r\n"
+              " a - b -f-g-h(c,d\te)\r\n");
+    EXPECT_EQ(outlets_.statuses, std::vector<std::string>{SuccessStatus(earth)});
+    EXPECT_EQ(outlets_.positions.size(), 7u);
+    EXPECT_TRUE(outlets_.messages.empty());
+}
+
+TEST_F(ConvertToEarthTextTest, EmptyFirstFieldsStayEmpty) {
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(points, "5,,1,2,,0,\n\n");
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_EQ(test::ReadFile(earth), "5---0-(1,2)\r\n5---0-(1,2)\r\n");
+}
+
+TEST_F(ConvertToEarthTextTest, HeaderAfterByteOrderMarkIsSkipped) {
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(points, "\xEF\xBB\xBFIDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n\r\n1,2,3,4,5,6,7\r\n");
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_EQ(test::ReadFile(earth), "1-2-5-6-7(3,4)\r\n");
+}
+
+TEST_F(ConvertToEarthTextTest, HeaderOnlyGivesAnEmptyFileThatReplacesTheOldOne) {
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(earth, "an older and longer Earth text\r\n");
+    test::WriteFile(points, "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n");
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_TRUE(fs::is_regular_file(earth));
+    EXPECT_EQ(test::ReadFile(earth), "");
+    EXPECT_EQ(outlets_.statuses, std::vector<std::string>{SuccessStatus(earth)});
+    EXPECT_TRUE(outlets_.positions.empty());
+}
+
+TEST_F(ConvertToEarthTextTest, EmptyInputGivesNoProgress) {
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(points, "");
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_EQ(test::ReadFile(earth), "");
+    EXPECT_TRUE(outlets_.positions.empty());
+}
+
+// 32 bytes per line, as the estimate assumes; the header counts for the length, not as a step.
+// The second run starts from an empty bar again and replaces the first run's file.
+TEST_F(ConvertToEarthTextTest, ProgressFollowsTheWrittenLinesAndRestartsEachRun) {
+    std::string content = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGL\n";
+    for (char id = '1'; id <= '9'; ++id) content += id + ",113.12345,22.54321,3,60,2,900\n"s;
+    ASSERT_EQ(content.size(), 320u);
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(points, content);
+
+    const std::vector<int> expected{10, 20, 30, 40, 50, 60, 70, 80, 90};
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_EQ(outlets_.positions, expected);
+    const std::string first = test::ReadFile(earth);
+
+    outlets_.positions.clear();
+    ASSERT_TRUE(Convert(points, earth));
+    EXPECT_EQ(outlets_.positions, expected);
+    EXPECT_EQ(test::ReadFile(earth), first);
+    EXPECT_EQ(first.size(), 9 * "1-113.12345-60-2-900(22.54321,3)\r\n"s.size());
+}
+
+// Large enough that a writer truncating the target before reading it would lose most of it.
+TEST_F(ConvertToEarthTextTest, ThePointListItselfAsOutputLosesNothing) {
+    const auto points = dir_ / "points.txt";
+    std::string content = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n";
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string id = std::to_string(i);
+        content += id + ",113.1,22.5,3,60,2,90\n";
+        expected += id + "-113.1-60-2-90(22.5,3)\r\n";
+    }
+    test::WriteFile(points, content);
+    ASSERT_TRUE(Convert(points, points));
+    EXPECT_EQ(test::ReadFile(points), expected);
+}
+
+// A failed conversion reports once, naming the file, and leaves every file as it was.
+class EarthFailureTest : public ConvertToEarthTextTest {
+protected:
+    void ExpectReportedFailure(bool result, const fs::path& named) {
+        EXPECT_FALSE(result);
+        ASSERT_EQ(outlets_.messages.size(), 1u);
+        EXPECT_EQ(outlets_.messages[0].caption, kApplicationTitle);
+        EXPECT_NE(outlets_.messages[0].text.find(named.string()), std::string::npos)
+            << outlets_.messages[0].text;
+        for (const auto& status : outlets_.statuses) {
+            EXPECT_EQ(status.find("data ok!"), std::string::npos) << status;
+        }
+    }
+
+    const fs::path points_ = dir_ / "points.txt";
+    const fs::path earth_ = dir_ / "earth.txt";
+    const std::string previous_ = "1-2-5-6-7(3,4)\r\n";
+};
+
+TEST_F(EarthFailureTest, MissingPointList) {
+    test::WriteFile(earth_, previous_);
+    const auto missing = dir_ / "missing.txt";
+    ExpectReportedFailure(Convert(missing, earth_), missing);
+    EXPECT_EQ(test::ReadFile(earth_), previous_);
+    EXPECT_EQ(test::FolderListing(dir_.Path()), (std::set<std::string>{"earth.txt"}));
+}
+
+TEST_F(EarthFailureTest, PointListIsAFolder) {
+    test::WriteFile(earth_, previous_);
+    const auto folder = dir_ / "folder";
+    fs::create_directory(folder);
+    ExpectReportedFailure(Convert(folder, earth_), folder);
+    EXPECT_EQ(test::ReadFile(earth_), previous_);
+    EXPECT_EQ(test::FolderListing(dir_.Path()), (std::set<std::string>{"earth.txt", "folder"}));
+}
+
+TEST_F(EarthFailureTest, OutputFolderDoesNotExist) {
+    test::WriteFile(points_, "1,2,3,4,5,6,7\n");
+    const auto earth = dir_ / "nowhere" / "earth.txt";
+    ExpectReportedFailure(Convert(points_, earth), earth);
+    EXPECT_EQ(test::FolderListing(dir_.Path()), (std::set<std::string>{"points.txt"}));
+}
+
+TEST_F(EarthFailureTest, OutputIsAFolder) {
+    test::WriteFile(points_, "1,2,3,4,5,6,7\n");
+    const auto folder = dir_ / "folder";
+    fs::create_directory(folder);
+    ExpectReportedFailure(Convert(points_, folder), folder);
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(EarthFailureTest, OutputFolderIsReadOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    test::WriteFile(points_, "1,2,3,4,5,6,7\n");
+    const auto folder = dir_ / "locked";
+    fs::create_directory(folder);
+    const auto earth = folder / "earth.txt";
+    test::WriteFile(earth, previous_);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    ExpectReportedFailure(Convert(points_, earth), earth);
+    EXPECT_EQ(test::ReadFile(earth), previous_);
+    EXPECT_EQ(test::FolderListing(folder), (std::set<std::string>{"earth.txt"}));
+}
+
+// The child reports through its exit status: 0 only when the job failed as it should.
+TEST_F(EarthFailureTest, WriteBeyondTheFileSizeLimit) {
+    std::string content;
+    for (int i = 0; i < 5000; ++i) content += std::to_string(i) + ",113.1,22.5,3,60,2,90\n";
+    test::WriteFile(points_, content);
+    test::WriteFile(earth_, previous_);
+    const int status = test::RunUnderFileSizeLimit(16384, [&] {
+        if (Convert(points_, earth_)) return 1;
+        if (outlets_.messages.size() != 1) return 2;
+        if (outlets_.messages[0].text.find(earth_.string()) == std::string::npos) return 3;
+        if (outlets_.messages[0].caption != kApplicationTitle) return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::ReadFile(earth_), previous_);
+    EXPECT_EQ(test::FolderListing(dir_.Path()), (std::set<std::string>{"earth.txt", "points.txt"}));
+}
+
+}  // namespace
+}  // namespace tarvelin
