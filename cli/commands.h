@@ -11,5 +11,7 @@ inline constexpr int kExitUsage = 2;
 
 // Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
 void AddEarthCommand(CLI::App& app, int& exitCode);
+void AddDumpCommand(CLI::App& app, int& exitCode);
+void AddCheckCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tarvelin::cli

@@ -1,0 +1,91 @@
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/standard_output.h"
+#include "jobs/number_text.h"
+#include "jobs/point_list_check.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+// Quoted, with control bytes, quotes and backslashes escaped, so that no text of the list can
+// move the cursor or hide part of the report. Other bytes pass as they are.
+std::string QuotedText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            quoted += "\\x";
+            quoted += kHex[byte >> 4];
+            quoted += kHex[byte & 0x0F];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string SummaryLine(const std::string& points, const CheckSummary& summary) {
+    std::string line = points + ": " + DecimalText(summary.lines) + " lines, ";
+    if (summary.Findings() == 0) {
+        return line + "no findings\n";
+    }
+    line += DecimalText(summary.Findings()) + " findings (";
+    bool first = true;
+    for (std::size_t kind = 0; kind < kFindingKinds; ++kind) {
+        if (summary.counts[kind] > 0) {
+            line += (first ? "" : ", ") + DecimalText(summary.counts[kind]) + " " +
+                    std::string(KindName(static_cast<FindingKind>(kind)));
+            first = false;
+        }
+    }
+    return line + ")\n";
+}
+
+int Check(const std::string& points) {
+    StandardOutput out;
+    const auto print = [&](const Finding& finding) {
+        out.Write(points + ":" + DecimalText(finding.line) + ": " + finding.field + " " +
+                  QuotedText(finding.text) + ": " + finding.detail + "\n");
+    };
+    CheckSummary summary;
+    std::string readError;
+    const bool read = CheckPointList(points, print, summary, readError);
+    if (read) {
+        out.Write(SummaryLine(points, summary));
+    }
+    std::string writeError;
+    const bool written = out.Close(writeError);
+    if (!read || !written) {
+        std::fprintf(stderr, "%s\n", (read ? writeError : readError).c_str());
+        return kExitFailed;
+    }
+    return summary.Findings() == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand(
+        "check", "Warn about point list lines that the jobs would accept but encode badly.");
+    command->footer(
+        "The list is read exactly as the jobs read it. Each finding is one line:\n"
+        "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it. A summary line with the count\n"
+        "of each kind ends the report. Exit status 0 for a clean list, 1 when anything was\n"
+        "found. Nothing is changed: the jobs' output stays the same.\n"
+        "\n"
+        "Example:\n"
+        "  tarvelin-cli check points.txt");
+    auto points = std::make_shared<std::string>();
+    command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
+    command->callback([points, &exitCode] { exitCode = Check(*points); });
+}
+
+}  // namespace tarvelin::cli

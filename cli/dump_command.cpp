@@ -1,0 +1,115 @@
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/standard_output.h"
+#include "jobs/number_text.h"
+#include "jobs/package_reader.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+constexpr std::size_t kColumns = 9;
+constexpr std::array<std::string_view, kColumns> kColumnNames = {
+    "index", "latitude", "longitude", "lat24", "lon24", "heading", "speed/10", "type", "id",
+};
+constexpr std::array<std::size_t, kColumns> kColumnWidths = {9, 12, 12, 9, 9, 7, 8, 4, 11};
+
+using Row = std::array<std::string, kColumns>;
+
+Row EntryRow(const PackageEntry& entry) {
+    const PackageRecord& record = entry.record;
+    return {
+        DecimalText(entry.index),
+        DegreesText(record.lat),
+        DegreesText(record.lon),
+        DecimalText(std::uint64_t{entry.lat24}),
+        DecimalText(std::uint64_t{entry.lon24}),
+        DecimalText(std::uint64_t{2u * record.halfAngle}),
+        DecimalText(std::uint64_t{record.speed}),
+        DecimalText(std::uint64_t{record.type}),
+        DecimalText(std::int64_t{record.id}),
+    };
+}
+
+// Right-aligned columns, or comma-separated values.
+std::string FormatRow(const auto& cells, bool csv) {
+    std::string line;
+    for (std::size_t i = 0; i < kColumns; ++i) {
+        const std::string_view cell = cells[i];
+        if (csv) {
+            line += i == 0 ? "" : ",";
+        } else {
+            line.append(i == 0 ? 0 : 1, ' ');
+            line.append(kColumnWidths[i] > cell.size() ? kColumnWidths[i] - cell.size() : 0, ' ');
+        }
+        line += cell;
+    }
+    return line + "\n";
+}
+
+int Dump(const std::filesystem::path& package, const std::filesystem::path& companion, bool csv) {
+    PackageReader reader;
+    if (!reader.Open(package, companion)) {
+        std::fprintf(stderr, "%s\n", reader.Error().c_str());
+        return kExitFailed;
+    }
+    StandardOutput out;
+    // With --csv standard output carries nothing but the table.
+    const std::string about =
+        "date: " + reader.Date() + "\nrecords: " + DecimalText(reader.RecordCount()) + "\n";
+    if (csv) {
+        std::fputs(about.c_str(), stderr);
+    } else {
+        out.Write(about);
+    }
+    out.Write(FormatRow(kColumnNames, csv));
+    PackageEntry entry;
+    while (reader.Next(entry)) {
+        out.Write(FormatRow(EntryRow(entry), csv));
+    }
+    std::string error;
+    const bool written = out.Close(error);
+    if (reader.Failed()) {
+        error = reader.Error();
+    }
+    if (reader.Failed() || !written) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddDumpCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand(
+        "dump", "Print the records of a data package and check its layout byte by byte.");
+    command->footer(
+        "Latitude and longitude come from the companion's full values; lat24 and lon24 are the\n"
+        "main file's 24-bit values. heading is twice the stored half angle; speed/10 is the\n"
+        "stored speed in tens. Any layout fault is reported with its file and byte offset,\n"
+        "and the exit status is then 1.\n"
+        "\n"
+        "Example:\n"
+        "  tarvelin-cli dump dog.bin\n"
+        "  tarvelin-cli dump dog.bin --companion other/GpsData16Bit.bin --csv > records.csv");
+    auto package = std::make_shared<std::string>();
+    auto companion = std::make_shared<std::string>();
+    auto csv = std::make_shared<bool>(false);
+    command->add_option("PACKAGE", *package, "the main package file")->required();
+    command->add_option("--companion", *companion,
+                        "the companion file (default: beside PACKAGE, as the package job names it)");
+    command->add_flag("--csv", *csv, "print the records as CSV with a header line");
+    command->callback([package, companion, csv, &exitCode] {
+        exitCode = Dump(*package,
+                        companion->empty() ? CompanionPath(*package) : std::filesystem::path(*companion),
+                        *csv);
+    });
+}
+
+}  // namespace tarvelin::cli

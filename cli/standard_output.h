@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin::cli {
+
+// Buffers a command's report for standard output and latches the first write error, so a full
+// disk or a closed pipe is reported instead of leaving a silently short listing.
+class StandardOutput {
+public:
+    void Write(std::string_view text);
+    // Writes what is buffered and flushes. False, with `error` naming the reason, when any
+    // write failed.
+    bool Close(std::string& error);
+
+private:
+    void Flush();
+
+    std::string buffer_;
+    int errnum_ = 0;
+};
+
+}  // namespace tarvelin::cli

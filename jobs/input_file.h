@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvelin {
+
+// Reads a binary file front to back through a buffer, so files of any size stream in pieces.
+// The first error is latched; a file that ends before the length it had when opened counts as
+// one.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    bool Open(const std::filesystem::path& path);
+    // False, with Error() set, unless all `size` bytes were read.
+    bool Read(void* out, std::size_t size);
+    const std::filesystem::path& Path() const { return path_; }
+    std::uint64_t Length() const { return length_; }
+    // Where the next Read() starts.
+    std::uint64_t Offset() const { return offset_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fill();
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::uint64_t length_ = 0;
+    std::uint64_t offset_ = 0;
+    std::vector<unsigned char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::string error_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,223 @@
+#include "jobs/package_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "jobs/number_text.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr std::uint8_t kFill = 0xFF;
+constexpr std::size_t kDateDigits = 8;
+
+template <std::size_t N>
+std::uint32_t BigEndian(const std::uint8_t* bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+// The inverse of CompanionRecordBytes wherever it has one; re-encoding the result shows any
+// byte the writer could not have produced.
+PackageRecord DecodeCompanionRecord(const std::array<std::uint8_t, kCompanionRecordSize>& bytes) {
+    PackageRecord record;
+    record.lat = static_cast<std::int32_t>(BigEndian<4>(bytes.data()));
+    record.lon = static_cast<std::int32_t>(BigEndian<4>(bytes.data() + 4));
+    record.halfAngle = bytes[9];
+    record.speed = bytes[10];
+    record.type = bytes[11];
+    record.id = static_cast<std::int32_t>(BigEndian<4>(bytes.data() + 12));
+    return record;
+}
+
+template <std::size_t N>
+std::optional<std::size_t> FirstDifference(const std::array<std::uint8_t, N>& found,
+                                           const std::array<std::uint8_t, N>& expected) {
+    const auto at = std::mismatch(found.begin(), found.end(), expected.begin());
+    if (at.first == found.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(at.first - found.begin());
+}
+
+std::uint64_t MainLengthBeforeFiller(std::uint64_t records) {
+    return kHeaderSize + kMainRecordSize * records + kGroupPadding * (records / kRecordsPerGroup) +
+           kTrailerSize;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+}  // namespace
+
+std::uint64_t MainFileLength(std::uint64_t records) {
+    const std::uint64_t length = MainLengthBeforeFiller(records);
+    return length < kFillerThreshold ? length + kFillerBlocks * kTrailerSize : length;
+}
+
+std::uint64_t CompanionFileLength(std::uint64_t records) {
+    return kHeaderSize + kCompanionRecordSize * records + kTrailerSize;
+}
+
+bool PackageReader::Open(const std::filesystem::path& packagePath,
+                         const std::filesystem::path& companionPath) {
+    if (!main_.Open(packagePath)) {
+        error_ = main_.Error();
+        return false;
+    }
+    if (!companion_.Open(companionPath)) {
+        error_ = companion_.Error();
+        return false;
+    }
+    return CheckLengths() && ReadHeaders();
+}
+
+bool PackageReader::CheckLengths() {
+    const std::uint64_t companionLength = companion_.Length();
+    const std::uint64_t frame = kHeaderSize + kTrailerSize;
+    if (companionLength < frame || (companionLength - frame) % kCompanionRecordSize != 0) {
+        return Fail(companion_, companionLength,
+                    "the file is " + DecimalText(companionLength) + " bytes long, not " +
+                        DecimalText(static_cast<std::uint64_t>(frame)) + " plus " +
+                        DecimalText(static_cast<std::uint64_t>(kCompanionRecordSize)) +
+                        " per record");
+    }
+    count_ = (companionLength - frame) / kCompanionRecordSize;
+    const std::uint64_t expected = MainFileLength(count_);
+    if (main_.Length() != expected) {
+        return Fail(main_, std::min(main_.Length(), expected),
+                    "the file is " + DecimalText(main_.Length()) + " bytes long, but the " +
+                        DecimalText(count_) + " records of " + Quoted(companion_.Path()) +
+                        " need " + DecimalText(expected));
+    }
+    return true;
+}
+
+bool PackageReader::ReadHeaders() {
+    std::array<std::uint8_t, kHeaderSize> mainHeader{};
+    std::array<std::uint8_t, kHeaderSize> companionHeader{};
+    if (!Read(main_, mainHeader.data(), mainHeader.size()) ||
+        !Read(companion_, companionHeader.data(), companionHeader.size())) {
+        return false;
+    }
+    for (auto* file : {&main_, &companion_}) {
+        const auto& header = file == &main_ ? mainHeader : companionHeader;
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            const bool isDigit = header[i] >= '0' && header[i] <= '9';
+            if (i < kDateDigits && !isDigit) {
+                return Fail(*file, i, "date byte " + HexByte(header[i]) + " is not an ASCII digit");
+            }
+            if (i >= kDateDigits && header[i] != kFill) {
+                return Fail(*file, i, "header byte " + HexByte(header[i]) + " where 0xFF belongs");
+            }
+        }
+    }
+    if (const auto at = FirstDifference(companionHeader, mainHeader)) {
+        return Fail(companion_, *at,
+                    "the date differs from the one in " + Quoted(main_.Path()));
+    }
+    date_.assign(mainHeader.begin(), mainHeader.begin() + kDateDigits);
+    return true;
+}
+
+bool PackageReader::Next(PackageEntry& entry) {
+    if (Failed() || finished_) {
+        return false;
+    }
+    if (next_ == count_) {
+        finished_ = true;
+        const std::uint64_t mainTrailerEnd = MainLengthBeforeFiller(count_);
+        if (CheckTrailer(main_, mainTrailerEnd)) {
+            CheckTrailer(companion_, CompanionFileLength(count_));
+        }
+        return false;
+    }
+    const std::uint64_t mainOffset = main_.Offset();
+    const std::uint64_t companionOffset = companion_.Offset();
+    std::array<std::uint8_t, kMainRecordSize> mainBytes{};
+    std::array<std::uint8_t, kCompanionRecordSize> companionBytes{};
+    if (!Read(main_, mainBytes.data(), mainBytes.size()) ||
+        !Read(companion_, companionBytes.data(), companionBytes.size())) {
+        return false;
+    }
+    const std::string index = DecimalText(next_);
+    const PackageRecord record = DecodeCompanionRecord(companionBytes);
+    const auto companionExpected = CompanionRecordBytes(record);
+    if (const auto at = FirstDifference(companionBytes, companionExpected)) {
+        return Fail(companion_, companionOffset + *at,
+                    "record " + index + " has " + HexByte(companionBytes[*at]) + " where " +
+                        HexByte(companionExpected[*at]) + " belongs");
+    }
+    const auto mainExpected = MainRecordBytes(record);
+    if (const auto at = FirstDifference(mainBytes, mainExpected)) {
+        return Fail(main_, mainOffset + *at,
+                    "record " + index + " has " + HexByte(mainBytes[*at]) + " where record " +
+                        index + " of " + Quoted(companion_.Path()) + " (offset " +
+                        DecimalText(companionOffset) + ") gives " + HexByte(mainExpected[*at]));
+    }
+    ++next_;
+    if (next_ % kRecordsPerGroup == 0) {
+        const std::uint64_t paddingOffset = main_.Offset();
+        std::array<std::uint8_t, kGroupPadding> padding{};
+        if (!Read(main_, padding.data(), padding.size())) {
+            return false;
+        }
+        const auto* nonZero = std::find_if(padding.begin(), padding.end(),
+                                           [](std::uint8_t byte) { return byte != 0; });
+        if (nonZero != padding.end()) {
+            return Fail(main_, paddingOffset + static_cast<std::uint64_t>(nonZero - padding.begin()),
+                        HexByte(*nonZero) + " after record " + index +
+                            ", where the four zero bytes closing a group of " +
+                            DecimalText(static_cast<std::uint64_t>(kRecordsPerGroup)) +
+                            " belong");
+        }
+    }
+    entry.index = next_ - 1;
+    entry.record = record;
+    entry.lat24 = BigEndian<3>(mainBytes.data());
+    entry.lon24 = BigEndian<3>(mainBytes.data() + 3);
+    return true;
+}
+
+// Everything after the records is 0xFF: the trailer, then in a main file the filler if any.
+bool PackageReader::CheckTrailer(InputFile& file, std::uint64_t trailerEnd) {
+    std::array<std::uint8_t, 4096> chunk{};
+    while (file.Offset() < file.Length()) {
+        const std::uint64_t start = file.Offset();
+        const auto size = static_cast<std::size_t>(
+            std::min<std::uint64_t>(chunk.size(), file.Length() - start));
+        if (!Read(file, chunk.data(), size)) {
+            return false;
+        }
+        const auto* bad = std::find_if(chunk.begin(), chunk.begin() + size,
+                                       [](std::uint8_t byte) { return byte != kFill; });
+        if (bad != chunk.begin() + size) {
+            const std::uint64_t offset = start + static_cast<std::uint64_t>(bad - chunk.begin());
+            return Fail(file, offset,
+                        HexByte(*bad) + " in the " + (offset < trailerEnd ? "trailer" : "filler") +
+                            ", where 0xFF belongs");
+        }
+    }
+    return true;
+}
+
+bool PackageReader::Read(InputFile& file, void* out, std::size_t size) {
+    if (!file.Read(out, size)) {
+        error_ = file.Error();
+        return false;
+    }
+    return true;
+}
+
+bool PackageReader::Fail(const InputFile& file, std::uint64_t offset, std::string what) {
+    error_ = "Layout fault in " + Quoted(file.Path()) + " at offset " + DecimalText(offset) + ": " +
+             what;
+    fault_ = LayoutFault{file.Path(), offset, std::move(what)};
+    return false;
+}
+
+}  // namespace tarvelin

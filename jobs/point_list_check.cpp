@@ -1,0 +1,219 @@
+#include "jobs/point_list_check.h"
+
+#include <roaring/roaring.hh>
+
+#include <algorithm>
+#include <numeric>
+
+#include "jobs/decimal_value.h"
+#include "jobs/number_text.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr std::size_t kSlotCount = std::tuple_size_v<FieldSlots>;
+constexpr std::int32_t kLow24Bits = 0xFFFFFF;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A sign, digits and an optional fraction, and nothing else: the whole text is the value the
+// jobs read.
+bool IsPlainDecimal(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    return whole.size() + fraction.size() > 0 && std::all_of(whole.begin(), whole.end(), IsDigit) &&
+           std::all_of(fraction.begin(), fraction.end(), IsDigit);
+}
+
+std::string_view TrimSpaces(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// As many as SplitLine would assign if there were no limit of seven.
+std::size_t FieldCount(std::string_view line) {
+    if (line.empty()) {
+        return 0;
+    }
+    const auto commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+    return commas + 1 - (line.back() == ',' ? 1 : 0);
+}
+
+std::string Number(std::int64_t value) { return DecimalText(value); }
+
+}  // namespace
+
+std::string_view KindName(FindingKind kind) {
+    static constexpr std::array<std::string_view, kFindingKinds> kNames = {
+        "not a number", "out of range", "not in 24 bits", "wraps in 8 bits", "inexact mode",
+        "few fields",   "many fields",  "empty line",     "duplicate id",    "late header",
+    };
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
+std::string_view SlotName(std::size_t slot) {
+    static constexpr std::array<std::string_view, kSlotCount> kNames = {
+        "Id", "Lonit", "Latit", "Type", "Speet", "Mode", "Angle",
+    };
+    return kNames[slot];
+}
+
+std::uint64_t CheckSummary::Findings() const {
+    return std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
+}
+
+PointListCheck::PointListCheck(Sink sink)
+    : sink_(std::move(sink)), identifiers_(std::make_unique<Roaring>()) {}
+
+PointListCheck::~PointListCheck() = default;
+
+void PointListCheck::CheckLine(std::string_view line) {
+    ++summary_.lines;
+    if (line.empty()) {
+        // An empty line right after a header inherits "IDX" and is skipped with it.
+        if (!IsHeaderLine(slots_)) {
+            ReportLine(line, FindingKind::kEmptyLine,
+                       pointSeen_ ? "repeats the previous point" : "becomes a point with empty fields");
+            pointSeen_ = true;
+        }
+        return;
+    }
+    SplitLine(line, slots_);
+    if (IsHeaderLine(slots_)) {
+        if (summary_.lines > 1) {
+            ReportLine(line, FindingKind::kLateHeader, "header line after the first line: skipped");
+        }
+        return;
+    }
+    const std::size_t fields = FieldCount(line);
+    if (fields < kSlotCount) {
+        std::string kept;
+        for (std::size_t slot = fields; slot < kSlotCount; ++slot) {
+            kept += (slot == fields ? "" : ", ") + std::string(SlotName(slot));
+        }
+        ReportLine(line, FindingKind::kFewFields,
+                   "only " + Number(static_cast<std::int64_t>(fields)) + " fields: " + kept +
+                       " keep what earlier lines left in them");
+    } else if (fields > kSlotCount) {
+        ReportLine(line, FindingKind::kManyFields,
+                   Number(static_cast<std::int64_t>(fields)) +
+                       " fields: those after the seventh are ignored");
+    }
+    CheckFields(std::min(fields, kSlotCount));
+    CheckIdentifier();
+    pointSeen_ = true;
+}
+
+void PointListCheck::CheckFields(std::size_t filled) {
+    for (std::size_t slot = 0; slot < filled; ++slot) {
+        const std::string& text = slots_[slot];
+        if (slot == kMode) {
+            const std::string_view trimmed = TrimSpaces(text);
+            const double value = DecimalValue(trimmed);
+            if (text != "0" && text != "2" && IsPlainDecimal(trimmed) && (value == 0 || value == 2)) {
+                Report(slot, FindingKind::kModeNotExact,
+                       value == 0 ? "reads as 0 but is not exactly \"0\": one heading, not nine"
+                                  : "reads as 2 but is not exactly \"2\": one heading, not two");
+            }
+            continue;
+        }
+        if (slot == kAngle && slots_[kMode] == "0") {
+            continue;  // nine fixed headings: the angle is not used
+        }
+        const double value = DecimalValue(text);
+        if (!IsPlainDecimal(text)) {
+            Report(slot, FindingKind::kNotNumber,
+                   "not a plain decimal number: read as " + DecimalText(value));
+        }
+        switch (slot) {
+            case kLonit:
+            case kLatit: {
+                const double limit = slot == kLatit ? 90.0 : 180.0;
+                const std::string name = slot == kLatit ? "latitude" : "longitude";
+                if (value < -limit || value > limit) {
+                    Report(slot, FindingKind::kOutOfRange,
+                           name + " outside -" + Number(static_cast<std::int64_t>(limit)) + ".." +
+                               Number(static_cast<std::int64_t>(limit)));
+                }
+                const std::int32_t scaled = Trunc(value * 100000.0);
+                if (scaled < 0 || scaled > kLow24Bits) {
+                    Report(slot, FindingKind::kNotIn24Bits,
+                           std::string(scaled < 0 ? "negative" : "167.77216 or more") +
+                               ": the main record's 24 bits read " +
+                               DegreesText(scaled & kLow24Bits));
+                }
+                break;
+            }
+            case kType:
+            case kSpeet: {
+                const std::int32_t stored = Trunc(slot == kType ? value : value / 10.0);
+                if (stored < 0 || stored > 0xFF) {
+                    Report(slot, FindingKind::kWrapsIn8Bits,
+                           std::string(slot == kType ? "type outside 0..255"
+                                                     : "speed of 2560 or more, or -10 or less") +
+                               ": the record holds " + Number(stored & 0xFF) +
+                               (slot == kType ? "" : " tens"));
+                }
+                break;
+            }
+            case kAngle: {
+                const std::int32_t heading = Trunc(value);
+                if (heading < 0 || heading > 359) {
+                    Report(slot, FindingKind::kOutOfRange, "heading outside 0..359");
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void PointListCheck::CheckIdentifier() {
+    const auto id = static_cast<std::uint32_t>(Trunc(DecimalValue(slots_[kId])));
+    if (!identifiers_->addChecked(id)) {
+        Report(kId, FindingKind::kDuplicateId,
+               "identifier " + Number(static_cast<std::int32_t>(id)) +
+                   " is already used by an earlier point line");
+    }
+}
+
+void PointListCheck::Report(std::size_t slot, FindingKind kind, std::string detail) {
+    ++summary_.counts[static_cast<std::size_t>(kind)];
+    sink_(Finding{summary_.lines, std::string(SlotName(slot)), slots_[slot], kind, std::move(detail)});
+}
+
+void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::string detail) {
+    ++summary_.counts[static_cast<std::size_t>(kind)];
+    sink_(Finding{summary_.lines, "line", std::string(line), kind, std::move(detail)});
+}
+
+bool CheckPointList(const std::filesystem::path& path, const PointListCheck::Sink& sink,
+                    CheckSummary& summary, std::string& error) {
+    PointFileReader reader;
+    if (!reader.Open(path, error)) {
+        return false;
+    }
+    PointListCheck check(sink);
+    std::string line;
+    while (reader.ReadLine(line)) {
+        check.CheckLine(line);
+    }
+    summary = check.Summary();
+    if (reader.Failed()) {
+        error = reader.Error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvelin

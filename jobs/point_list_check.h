@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "point_list.h"
+
+class Roaring;
+
+namespace tarvelin {
+
+// What a line of a point list does that the jobs accept silently but a device would not want.
+enum class FindingKind : std::uint8_t {
+    kNotNumber,       // a numeric field that reads as a prefix of its text, or as 0
+    kOutOfRange,      // latitude, longitude or heading outside its range
+    kNotIn24Bits,     // a latitude or longitude whose low 24 bits in the main record wrap
+    kWrapsIn8Bits,    // a speed or type whose record byte wraps
+    kModeNotExact,    // a mode meant as 0 or 2 that the jobs do not take as such
+    kFewFields,       // later slots keep what earlier lines left in them
+    kManyFields,      // fields after the seventh are ignored
+    kEmptyLine,       // the previous point again
+    kDuplicateId,     // an identifier an earlier point line already encodes to
+    kLateHeader,      // a header line after the first line
+};
+inline constexpr std::size_t kFindingKinds = 10;
+
+// Short name for summaries: "not a number", "out of range", ...
+std::string_view KindName(FindingKind kind);
+
+struct Finding {
+    std::uint64_t line = 0;  // 1 for the first line
+    std::string field;       // the slot's name, or "line" for the line as a whole
+    std::string text;        // the field's text, or the whole line
+    FindingKind kind = FindingKind::kNotNumber;
+    std::string detail;      // what the jobs make of it
+};
+
+struct CheckSummary {
+    std::uint64_t lines = 0;
+    std::array<std::uint64_t, kFindingKinds> counts{};
+
+    std::uint64_t Findings() const;
+};
+
+// Lints a point list line by line with the jobs' own reading rules: the same splitting, the
+// same slots kept across lines, the same header skip. It only reports; the jobs are unchanged.
+class PointListCheck {
+public:
+    using Sink = std::function<void(const Finding&)>;
+
+    explicit PointListCheck(Sink sink);
+    ~PointListCheck();
+    PointListCheck(const PointListCheck&) = delete;
+    PointListCheck& operator=(const PointListCheck&) = delete;
+
+    // The lines of one file, in order.
+    void CheckLine(std::string_view line);
+    const CheckSummary& Summary() const { return summary_; }
+
+private:
+    void CheckFields(std::size_t filled);
+    void CheckIdentifier();
+    void Report(std::size_t slot, FindingKind kind, std::string detail);
+    void ReportLine(std::string_view line, FindingKind kind, std::string detail);
+
+    Sink sink_;
+    FieldSlots slots_;
+    CheckSummary summary_;
+    bool pointSeen_ = false;
+    // Every identifier as encoded; a compressed bitmap stays small for millions of them.
+    std::unique_ptr<Roaring> identifiers_;
+};
+
+// Streams the whole file through a PointListCheck. False, with `error` naming the file and the
+// reason, when it cannot be read; the findings up to there have reached `sink`.
+bool CheckPointList(const std::filesystem::path& path, const PointListCheck::Sink& sink,
+                    CheckSummary& summary, std::string& error);
+
+// The jobs' name of each slot: Id, Lonit, Latit, Type, Speet, Mode, Angle.
+std::string_view SlotName(std::size_t slot);
+
+}  // namespace tarvelin
