@@ -78,20 +78,26 @@ TEST_F(ConvertToEarthTextTest, WritesOneLinePerPointInInputOrder) {
     EXPECT_TRUE(outlets_.messages.empty());
 }
 
-TEST_F(ConvertToEarthTextTest, EmptyFirstFieldsStayEmpty) {
+TEST_F(ConvertToEarthTextTest, SmallFiles) {
+    const struct {
+        std::string points;
+        std::string earth;
+    } cases[] = {
+        {"", ""},
+        {"5,,1,2,,0,\n\n", "5---0-(1,2)\r\n5---0-(1,2)\r\n"},
+        {"\n", "----(,)\r\n"},
+        {"\xEF\xBB\xBFIDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n\r\n1,2,3,4,5,6,7\r\n", "1-2-5-6-7(3,4)\r\n"},
+        {"1,2,3,4,5,6,7\r\n\xEF\xBB\xBF" "8", "1-2-5-6-7(3,4)\r\n\xEF\xBB\xBF" "8-2-5-6-7(3,4)\r\n"},
+    };
     const auto points = dir_ / "points.txt";
     const auto earth = dir_ / "earth.txt";
-    test::WriteFile(points, "5,,1,2,,0,\n\n");
-    ASSERT_TRUE(Convert(points, earth));
-    EXPECT_EQ(test::ReadFile(earth), "5---0-(1,2)\r\n5---0-(1,2)\r\n");
-}
-
-TEST_F(ConvertToEarthTextTest, HeaderAfterByteOrderMarkIsSkipped) {
-    const auto points = dir_ / "points.txt";
-    const auto earth = dir_ / "earth.txt";
-    test::WriteFile(points, "\xEF\xBB\xBFIDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n\r\n1,2,3,4,5,6,7\r\n");
-    ASSERT_TRUE(Convert(points, earth));
-    EXPECT_EQ(test::ReadFile(earth), "1-2-5-6-7(3,4)\r\n");
+    for (const auto& c : cases) {
+        outlets_.positions.clear();
+        test::WriteFile(points, c.points);
+        ASSERT_TRUE(Convert(points, earth));
+        EXPECT_EQ(test::ReadFile(earth), c.earth) << testing::PrintToString(c.points);
+        if (c.earth.empty()) EXPECT_TRUE(outlets_.positions.empty());
+    }
 }
 
 TEST_F(ConvertToEarthTextTest, HeaderOnlyGivesAnEmptyFileThatReplacesTheOldOne) {
@@ -103,15 +109,6 @@ TEST_F(ConvertToEarthTextTest, HeaderOnlyGivesAnEmptyFileThatReplacesTheOldOne) 
     EXPECT_TRUE(fs::is_regular_file(earth));
     EXPECT_EQ(test::ReadFile(earth), "");
     EXPECT_EQ(outlets_.statuses, std::vector<std::string>{SuccessStatus(earth)});
-    EXPECT_TRUE(outlets_.positions.empty());
-}
-
-TEST_F(ConvertToEarthTextTest, EmptyInputGivesNoProgress) {
-    const auto points = dir_ / "points.txt";
-    const auto earth = dir_ / "earth.txt";
-    test::WriteFile(points, "");
-    ASSERT_TRUE(Convert(points, earth));
-    EXPECT_EQ(test::ReadFile(earth), "");
     EXPECT_TRUE(outlets_.positions.empty());
 }
 
