@@ -1,0 +1,276 @@
+#include "jobs/package_format.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_size_limit.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+template <std::size_t N>
+std::string AsString(const std::array<std::uint8_t, N>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(EncodeRowTest, ComputesEveryField) {
+    const StagingRow spec{"7", "22.54321", "113.12345", "60", "90", "3"};
+    auto with = [&](std::string StagingRow::*column, std::string value) {
+        StagingRow row = spec;
+        row.*column = std::move(value);
+        return row;
+    };
+    auto record = [](std::int32_t id, std::int32_t lat, std::int32_t lon, std::uint8_t half,
+                     std::uint8_t speed, std::uint8_t type) {
+        return PackageRecord{id, lat, lon, half, speed, type};
+    };
+    const struct {
+        StagingRow row;
+        PackageRecord expected;
+    } cases[] = {
+        {spec, record(7, 2254321, 11312345, 45, 6, 3)},
+        {{}, record(0, 0, 0, 0, 0, 0)},
+        {with(&StagingRow::Id, "-7.9"), record(-7, 2254321, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Id, "1e400"), record(kMax, 2254321, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Latit, "-33.86785"), record(7, -3386784, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Latit, " 22.5x"), record(7, 2250000, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Latit, "-0.000019"), record(7, -1, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Latit, "30000"), record(7, kMax, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Latit, "-1e400"), record(7, kMin, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Lonit, "167.77216"), record(7, 2254321, 16777216, 45, 6, 3)},
+        {with(&StagingRow::Angle, "359"), record(7, 2254321, 11312345, 0xB3, 6, 3)},
+        {with(&StagingRow::Angle, "359.9"), record(7, 2254321, 11312345, 0xB3, 6, 3)},
+        {with(&StagingRow::Angle, "-90"), record(7, 2254321, 11312345, 0xD3, 6, 3)},
+        {with(&StagingRow::Angle, "70000"), record(7, 2254321, 11312345, 0xB8, 6, 3)},
+        {with(&StagingRow::Angle, "-1"), record(7, 2254321, 11312345, 0x00, 6, 3)},
+        {with(&StagingRow::Angle, "-3"), record(7, 2254321, 11312345, 0xFF, 6, 3)},
+        {with(&StagingRow::Angle, "32768"), record(7, 2254321, 11312345, 0x00, 6, 3)},
+        {with(&StagingRow::Angle, "32769"), record(7, 2254321, 11312345, 0x01, 6, 3)},
+        {with(&StagingRow::Angle, "65535"), record(7, 2254321, 11312345, 0x00, 6, 3)},
+        {with(&StagingRow::Speet, "65"), record(7, 2254321, 11312345, 45, 6, 3)},
+        {with(&StagingRow::Speet, "5"), record(7, 2254321, 11312345, 45, 0, 3)},
+        {with(&StagingRow::Speet, "2600"), record(7, 2254321, 11312345, 45, 0x04, 3)},
+        {with(&StagingRow::Speet, "-15"), record(7, 2254321, 11312345, 45, 0xFF, 3)},
+        {with(&StagingRow::Type, "300"), record(7, 2254321, 11312345, 45, 6, 0x2C)},
+        {with(&StagingRow::Type, "-1"), record(7, 2254321, 11312345, 45, 6, 0xFF)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeRow(c.row), c.expected)
+            << c.row.Id << '|' << c.row.Latit << '|' << c.row.Lonit << '|' << c.row.Speet << '|'
+            << c.row.Angle << '|' << c.row.Type;
+    }
+}
+
+TEST(RecordBytesTest, BigEndianWithTheMainFileCutTo24Bits) {
+    const struct {
+        PackageRecord record;
+        std::string main;
+        std::string companion;
+    } cases[] = {
+        {{7, 2254321, 11312345, 0x2D, 6, 3},
+         "\x22\x65\xF1\xAC\x9C\xD9\x2D\x06\x03",
+         {"\x00\x22\x65\xF1\x00\xAC\x9C\xD9\x00\x2D\x06\x03\x00\x00\x00\x07", 16}},
+        {{-1, -3386784, 16777216, 0xD3, 0xFF, 0x80},
+         {"\xCC\x52\x60\x00\x00\x00\xD3\xFF\x80", 9},
+         {"\xFF\xCC\x52\x60\x01\x00\x00\x00\x00\xD3\xFF\x80\xFF\xFF\xFF\xFF", 16}},
+        {{kMin, kMax, -1, 0xB8, 0, 0},
+         {"\xFF\xFF\xFF\xFF\xFF\xFF\xB8\x00\x00", 9},
+         {"\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00\xB8\x00\x00\x80\x00\x00\x00", 16}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsString(MainRecordBytes(c.record)), c.main);
+        EXPECT_EQ(AsString(CompanionRecordBytes(c.record)), c.companion);
+    }
+}
+
+TEST(HeaderBlockTest, DateDigitsThenFiller) {
+    const struct {
+        PackageDate date;
+        std::string digits;
+    } cases[] = {
+        {{2024, 3, 7}, "20240307"},
+        {{1999, 12, 31}, "19991231"},
+        {{987, 1, 10}, "09870110"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsString(HeaderBlock(c.date)), c.digits + std::string(504, '\xFF'));
+    }
+}
+
+TEST(CompanionPathTest, ReplacesTheLastSevenCharacters) {
+    const struct {
+        std::string package;
+        std::string companion;
+    } cases[] = {
+        {"/data/dog.bin", "/data/GpsData16Bit.bin"},
+        {"/data/mypoints.bin", "/data/mypoiGpsData16Bit.bin"},
+        {"C:\\data\\dog.bin", "C:\\data\\GpsData16Bit.bin"},
+        {"abcdefgh", "aGpsData16Bit.bin"},
+        {"abcdefg", "GpsData16Bit.bin"},
+        {"ab.bin", "GpsData16Bit.bin"},
+        {"", "GpsData16Bit.bin"},
+        // Code points, not bytes: 表 is three bytes but one character.
+        {"/d/点位表.bin", "/d/GpsData16Bit.bin"},
+        {"/d/数据点位表.bin", "/d/数据GpsData16Bit.bin"},
+        {"/d/x\xF0\x9F\x98\x80.bin\xC3\xA9", "/d/GpsData16Bit.bin"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompanionPath(c.package).string(), c.companion) << c.package;
+    }
+}
+
+// A record per index with every field different, so order and grouping show in the bytes.
+PackageRecord Numbered(std::size_t i) {
+    const auto n = static_cast<std::int32_t>(i);
+    return {n * 3, n, -n, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+            static_cast<std::uint8_t>(i * 7)};
+}
+
+const PackageDate kDate{2024, 3, 7};
+const std::string kHeader = "20240307" + std::string(504, '\xFF');
+const std::string kBlock(512, '\xFF');
+
+class PackageWriterTest : public ::testing::Test {
+protected:
+    bool WritePackage(const fs::path& package, std::size_t records, std::string& error) {
+        PackageWriter writer;
+        if (!writer.Open(package, error)) return false;
+        writer.WriteHeaders(kDate);
+        for (std::size_t i = 0; i < records; ++i) writer.Write(Numbered(i));
+        return writer.Commit(error);
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(PackageWriterTest, LaysOutGroupsTrailersAndFiller) {
+    const fs::path package = dir_ / "mypoints.bin";
+    const fs::path companion = dir_ / "mypoiGpsData16Bit.bin";
+    const struct {
+        std::size_t records;
+        std::size_t mainSize;
+    } cases[] = {
+        {0, 1'049'600},
+        {1, 1'049'609},
+        {27, 1'049'843},
+        {28, 1'049'856},
+        {100, 1'050'512},
+        {229'263, 3'145'715},  // 2 097 139 bytes before the filler: just below the threshold
+        {229'264, 2'097'152},  // exactly at the threshold: no filler
+        {233'000, 2'131'308},
+    };
+    for (const auto& c : cases) {
+        std::string main = kHeader;
+        std::string side = kHeader;
+        for (std::size_t i = 0; i < c.records; ++i) {
+            main += AsString(MainRecordBytes(Numbered(i)));
+            side += AsString(CompanionRecordBytes(Numbered(i)));
+            if ((i + 1) % 28 == 0) main += std::string(4, '\0');
+        }
+        main += kBlock;
+        if (main.size() < 0x200000) main += std::string(2048 * 512, '\xFF');
+        side += kBlock;
+
+        std::string error;
+        ASSERT_TRUE(WritePackage(package, c.records, error)) << error;
+        EXPECT_EQ(main.size(), c.mainSize);
+        EXPECT_TRUE(test::ReadFile(package) == main) << c.records << " records";
+        EXPECT_TRUE(test::ReadFile(companion) == side) << c.records << " records";
+        EXPECT_EQ(fs::file_size(companion), 1024 + 16 * c.records);
+    }
+    EXPECT_EQ(test::FolderListing(dir_.Path()),
+              (std::set<std::string>{"mypoints.bin", "mypoiGpsData16Bit.bin"}));
+}
+
+// Nothing reaches the targets before Commit(): dropping a writer, on purpose or not, leaves
+// the previous package and companion exactly as they were.
+TEST_F(PackageWriterTest, UncommittedPackageLeavesThePreviousOne) {
+    const fs::path package = dir_ / "dog.bin";
+    const fs::path companion = dir_ / kCompanionName;
+    test::WriteFile(package, "old package");
+    test::WriteFile(companion, "old companion");
+    for (bool abandon : {true, false}) {
+        PackageWriter writer;
+        std::string error;
+        ASSERT_TRUE(writer.Open(package, error)) << error;
+        writer.WriteHeaders(kDate);
+        for (std::size_t i = 0; i < 100'000; ++i) writer.Write(Numbered(i));
+        if (abandon) writer.Abandon();
+    }
+    EXPECT_EQ(test::ReadFile(package), "old package");
+    EXPECT_EQ(test::ReadFile(companion), "old companion");
+    EXPECT_EQ(test::FolderListing(dir_.Path()), (std::set<std::string>{"dog.bin", kCompanionName}));
+}
+
+class PackageWriterFailureTest : public PackageWriterTest {
+protected:
+    void SetUp() override {
+        test::WriteFile(package_, "old package");
+        test::WriteFile(companion_, "old companion");
+    }
+
+    void ExpectPreviousPackage() {
+        EXPECT_EQ(test::ReadFile(package_), "old package");
+        EXPECT_EQ(test::ReadFile(companion_), "old companion");
+    }
+
+    const fs::path package_ = dir_ / "dog.bin";
+    const fs::path companion_ = dir_ / kCompanionName;
+};
+
+TEST_F(PackageWriterFailureTest, FolderDoesNotExist) {
+    const fs::path package = dir_ / "nowhere" / "dog.bin";
+    std::string error;
+    EXPECT_FALSE(WritePackage(package, 3, error));
+    EXPECT_NE(error.find(package.string()), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+}
+
+TEST_F(PackageWriterFailureTest, FolderIsReadOnly) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+    fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    std::string error;
+    EXPECT_FALSE(WritePackage(package_, 3, error));
+    EXPECT_NE(error.find(package_.string()), std::string::npos) << error;
+    ExpectPreviousPackage();
+}
+
+// Either file failing keeps both targets as they were: the main file is larger for few rows
+// (its filler), the companion for many.
+TEST_F(PackageWriterFailureTest, WriteBeyondTheFileSizeLimit) {
+    const struct {
+        std::size_t records;
+        std::uint64_t limit;
+        fs::path failing;
+    } cases[] = {
+        {0, 65536, package_},
+        {233'000, 3'000'000, companion_},
+    };
+    for (const auto& c : cases) {
+        const int status = test::RunUnderFileSizeLimit(c.limit, [&] {
+            std::string error;
+            if (WritePackage(package_, c.records, error)) return 1;
+            return error.find(c.failing.string()) == std::string::npos ? 2 : 0;
+        });
+        EXPECT_EQ(status, 0) << c.records << " records";
+        ExpectPreviousPackage();
+        EXPECT_EQ(test::FolderListing(dir_.Path()),
+                  (std::set<std::string>{"dog.bin", kCompanionName}));
+    }
+}
+
+}  // namespace
+}  // namespace tarvelin
