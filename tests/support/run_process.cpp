@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <optional>
 
 extern char** environ;
 
@@ -36,23 +35,25 @@ struct Pipe {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr Clock::time_point kNoKill = Clock::time_point::max();
+
 // Milliseconds poll may wait before the kill is due; -1 when no kill is pending.
-int WaitBudget(const std::optional<Clock::time_point>& killAt) {
-    if (!killAt) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now());
+int WaitBudget(Clock::time_point killAt) {
+    if (killAt == kNoKill) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(killAt - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 void Drain(int outFd, int errFd, ProcessResult& result, pid_t pid,
-           std::optional<Clock::time_point> killAt) {
+           Clock::time_point killAt) {
     std::array<pollfd, 2> polls{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     int open = 2;
     char chunk[65536];
     while (open > 0) {
-        if (killAt && Clock::now() >= *killAt) {
+        if (killAt != kNoKill && Clock::now() >= killAt) {
             kill(pid, SIGKILL);
-            killAt.reset();
+            killAt = kNoKill;
         }
         if (poll(polls.data(), polls.size(), WaitBudget(killAt)) < 0) {
             if (errno == EINTR) continue;
@@ -107,9 +108,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
     }
     out.CloseEnd(1);
     err.CloseEnd(1);
-    std::optional<Clock::time_point> killAt;
-    if (killAfter.count() > 0) killAt = started + killAfter;
-    Drain(out.fds[0], err.fds[0], result, pid, killAt);
+    Drain(out.fds[0], err.fds[0], result, pid,
+          killAfter.count() > 0 ? started + killAfter : kNoKill);
 
     int status = 0;
     rusage usage{};
