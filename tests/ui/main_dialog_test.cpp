@@ -1,0 +1,375 @@
+#include <QAction>
+#include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "jobs/package_format.h"
+#include "staging/table_cursor.h"
+#include "tests/ui/dialog_rig.h"
+#include "ui/about_dialog.h"
+
+using tarvelin::test::DialogRig;
+using tarvelin::test::ReadFile;
+using tarvelin::test::Shown;
+using tarvelin::test::ToQString;
+using tarvelin::test::WriteFile;
+using tarvelin::ui::FileRequest;
+
+namespace {
+
+const QString kMissingFile = Shown("ifor", "sorry！You did not select the file！");
+
+// A header and nine points of exactly 32 bytes each: the Earth bar steps by ten.
+std::string TenLinesOf32Bytes() {
+    std::string text = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGL\n";
+    for (int i = 1; i <= 9; ++i) {
+        text += "0" + std::to_string(i) + ",113.12345,22.54321,3,60,1,90\n";
+    }
+    return text;
+}
+
+// Counts how often a widget is painted.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+class MainDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startValidatesJobAndPaths_data();
+    void startValidatesJobAndPaths();
+    void browseAsksForTheRightFile_data();
+    void browseAsksForTheRightFile();
+    void cancelledBrowse_data();
+    void cancelledBrowse();
+    void earthJobRunsThroughTheDialog();
+    void packagingRunsThroughTheDialog();
+    void switchingJobsKeepsThePaths();
+    void keysEndTheDialog_data();
+    void keysEndTheDialog();
+    void modeBoxTakesOnlyDigits();
+    void aboutBoxOpensWithF1();
+    void cursorFailureIsReportedAndInitGoesOn();
+    void closeDuringAJobWaitsForItsEnd();
+};
+
+void MainDialogTest::startValidatesJobAndPaths_data() {
+    QTest::addColumn<QString>("jobButton");
+    QTest::addColumn<bool>("browsePointList");
+    QTest::addColumn<bool>("browseOutputs");
+    QTest::addColumn<QString>("expected");
+
+    const QString noJob = Shown("info", "You did not choose a package！");
+    QTest::newRow("no job chosen") << QString() << true << true << noJob;
+    QTest::newRow("package without package path")
+        << "packageJobButton" << true << false << kMissingFile;
+    QTest::newRow("package without point list")
+        << "packageJobButton" << false << true << kMissingFile;
+    QTest::newRow("earth without earth path") << "earthJobButton" << true << false << kMissingFile;
+    QTest::newRow("earth without point list") << "earthJobButton" << false << true << kMissingFile;
+}
+
+void MainDialogTest::startValidatesJobAndPaths() {
+    QFETCH(QString, jobButton);
+    QFETCH(bool, browsePointList);
+    QFETCH(bool, browseOutputs);
+    QFETCH(QString, expected);
+
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    WriteFile(points, TenLinesOf32Bytes());
+    // A path typed into the edit is not a chosen point list.
+    QTest::keyClicks(&rig.Find<QLineEdit>("pointListEdit"), ToQString(points));
+    if (browsePointList) {
+        rig.Browse("pointListBrowse", points);
+    }
+    if (browseOutputs) {
+        rig.Browse("packageBrowse", rig.folder / "out.bin");
+        rig.Browse("earthBrowse", rig.folder / "earth.txt");
+    }
+    if (!jobButton.isEmpty()) {
+        rig.Click(jobButton.toLatin1().constData());
+    }
+    rig.Click("startButton");
+
+    QCOMPARE(rig.presenter.shown, QStringList{expected});
+    QVERIFY(!std::filesystem::exists(rig.folder / "out.bin"));
+    QVERIFY(!std::filesystem::exists(rig.folder / "earth.txt"));
+    QVERIFY(!std::filesystem::exists(rig.folder / "GpsData16Bit.bin"));
+}
+
+void MainDialogTest::browseAsksForTheRightFile_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("ownedByDialog");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("point list") << "pointListBrowse" << true << true << QString()
+                                << "gps data file(*.txt) (*.txt)"
+                                << "file";
+    QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
+                             << "Bin file (*.bin) (*.bin);;All files (*.*) (*.*)"
+                             << "gpsdatafile.txt";
+    QTest::newRow("earth") << "earthBrowse" << false << false << "save Eatrh file，Format：*.txt"
+                           << "txt file (*.txt) (*.txt);;All files (*.*) (*.*)"
+                           << "gpsdatafile.txt";
+}
+
+void MainDialogTest::browseAsksForTheRightFile() {
+    QFETCH(QString, button);
+    QFETCH(bool, opens);
+    QFETCH(bool, ownedByDialog);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+
+    DialogRig rig;
+    rig.Browse(button.toLatin1().constData(), std::nullopt);
+
+    QCOMPARE(rig.chooser.requests.size(), 1u);
+    const FileRequest& request = rig.chooser.requests.front();
+    QCOMPARE(request.kind == FileRequest::Kind::kOpen, opens);
+    QCOMPARE(request.owner == rig.dialog.get(), ownedByDialog);
+    QVERIFY(ownedByDialog || request.owner == nullptr);
+    QCOMPARE(request.title, title);
+    QCOMPARE(request.filter, filter);
+    QCOMPARE(request.defaultSuffix, suffix);
+}
+
+void MainDialogTest::cancelledBrowse_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("jobButton");
+    QTest::addColumn<QString>("expected");
+
+    // Cancel keeps the point list but empties an output path behind the edit's back.
+    QTest::newRow("point list") << "pointListBrowse"
+                                << "pointListEdit"
+                                << "earthJobButton" << Shown("info", "Earth data ok！");
+    QTest::newRow("package") << "packageBrowse"
+                             << "packageEdit"
+                             << "packageJobButton" << kMissingFile;
+    QTest::newRow("earth") << "earthBrowse"
+                           << "earthEdit"
+                           << "earthJobButton" << kMissingFile;
+}
+
+void MainDialogTest::cancelledBrowse() {
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, jobButton);
+    QFETCH(QString, expected);
+
+    DialogRig rig;
+    WriteFile(rig.folder / "points.txt", TenLinesOf32Bytes());
+    rig.Browse("pointListBrowse", rig.folder / "points.txt");
+    rig.Browse("packageBrowse", rig.folder / "out.bin");
+    rig.Browse("earthBrowse", rig.folder / "earth.txt");
+    const QString shownBefore = rig.Text(edit.toLatin1().constData());
+
+    rig.Browse(button.toLatin1().constData(), std::nullopt);
+    rig.Click(jobButton.toLatin1().constData());
+    rig.Click("startButton");
+
+    QCOMPARE(rig.Text(edit.toLatin1().constData()), shownBefore);
+    QCOMPARE(rig.presenter.shown, QStringList{expected});
+}
+
+void MainDialogTest::earthJobRunsThroughTheDialog() {
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    const auto earth = rig.folder / "earth.txt";
+    WriteFile(points, TenLinesOf32Bytes());
+    rig.Browse("pointListBrowse", points);
+    rig.Browse("earthBrowse", earth);
+    rig.Click("earthJobButton");
+
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+    PaintCounter statusPaints;
+    rig.Find<QLabel>("statusLine").installEventFilter(&statusPaints);
+    int paintsBeforeMessage = 0;
+    rig.presenter.whilePresented = [&] { paintsBeforeMessage = statusPaints.paints; };
+    QSignalSpy positions(&rig.Find<QProgressBar>("progressBar"), &QProgressBar::valueChanged);
+    rig.Click("startButton");
+
+    QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "Earth data ok！")});
+    QCOMPARE(rig.Text("statusLine"), "data ok!，fileName:" + ToQString(earth));
+    QList<int> seen;
+    for (const QList<QVariant>& change : positions) {
+        seen.append(change.at(0).toInt());
+    }
+    QCOMPARE(seen, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    // The status line was painted while the job still held the user-interface thread.
+    QVERIFY(paintsBeforeMessage > 0);
+    const std::string written = ReadFile(earth);
+    QCOMPARE(written.substr(0, written.find('\n') + 1),
+             std::string("01-113.12345-60-1-90(22.54321,3)\r\n"));
+}
+
+void MainDialogTest::packagingRunsThroughTheDialog() {
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    const auto package = rig.folder / "GpsData.bin";
+    WriteFile(points, "IDX\n1,113.0,23.0,1,60,1,0\n2,113.0,22.0,1,60,1,0\n");
+    rig.Browse("pointListBrowse", points);
+    rig.Browse("packageBrowse", package);
+    rig.Click("packageJobButton");
+
+    // A second run in the same dialog must work on a freshly opened cursor.
+    for (int run = 1; run <= 2; ++run) {
+        rig.Click("startButton");
+        QCOMPARE(rig.presenter.shown, QStringList(run, Shown("info", "data switch ok！")));
+        QCOMPARE(rig.Text("statusLine"), QString("Delete for data......"));
+        QCOMPARE(rig.Find<QProgressBar>("progressBar").value(), 100);
+        QVERIFY(std::filesystem::exists(package));
+        QVERIFY(std::filesystem::exists(tarvelin::CompanionPath(package)));
+    }
+    tarvelin::staging::TableCursor rows;
+    rows.Open(*rig.database, tarvelin::staging::kSelectAll);
+    QVERIFY(rows.BOF());
+}
+
+void MainDialogTest::switchingJobsKeepsThePaths() {
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    WriteFile(points, TenLinesOf32Bytes());
+    rig.Browse("pointListBrowse", points);
+    rig.Browse("packageBrowse", rig.folder / "GpsData.bin");
+    rig.Browse("earthBrowse", rig.folder / "earth.txt");
+    QCOMPARE(rig.Text("modeBox"), QString("Please select method！"));
+
+    rig.Click("packageJobButton");
+    QCOMPARE(rig.Text("modeBox"), QString("data package！"));
+    rig.Click("earthJobButton");
+    QCOMPARE(rig.Text("modeBox"), QString(" Earth File！"));
+    rig.Click("startButton");
+    QVERIFY(!std::filesystem::exists(rig.folder / "GpsData.bin"));
+    rig.Click("packageJobButton");
+    rig.Click("startButton");
+
+    QCOMPARE(rig.presenter.shown,
+             (QStringList{Shown("info", "Earth data ok！"), Shown("info", "data switch ok！")}));
+    QVERIFY(std::filesystem::exists(rig.folder / "earth.txt"));
+    QVERIFY(std::filesystem::exists(rig.folder / "GpsData.bin"));
+}
+
+void MainDialogTest::keysEndTheDialog_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+
+    for (const char* edit : {"pointListEdit", "packageEdit", "earthEdit", "modeBox"}) {
+        QTest::newRow(edit) << edit << int(Qt::Key_Return) << int(QDialog::Accepted);
+    }
+    QTest::newRow("keypad enter") << "earthEdit" << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("escape") << "pointListEdit" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void MainDialogTest::keysEndTheDialog() {
+    QFETCH(QString, widget);
+    QFETCH(int, key);
+    QFETCH(int, result);
+
+    DialogRig rig;
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+    auto& edit = rig.Find<QLineEdit>(widget.toLatin1().constData());
+    edit.setFocus();
+    QTest::keyClick(&edit, static_cast<Qt::Key>(key));
+
+    QVERIFY(!rig.dialog->isVisible());
+    QCOMPARE(rig.dialog->result(), result);
+    QVERIFY(rig.presenter.shown.isEmpty());
+}
+
+void MainDialogTest::modeBoxTakesOnlyDigits() {
+    DialogRig rig;
+    auto& modeBox = rig.Find<QLineEdit>("modeBox");
+    modeBox.end(false);
+    QTest::keyClicks(&modeBox, "a1 b-2.");
+    QCOMPARE(modeBox.text(), QString("Please select method！12"));
+    QTest::keyClick(&modeBox, Qt::Key_Backspace);
+    QCOMPARE(modeBox.text(), QString("Please select method！1"));
+    QCOMPARE(modeBox.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+void MainDialogTest::aboutBoxOpensWithF1() {
+    DialogRig rig;
+    QStringList menu;
+    for (const QAction* action : rig.dialog->actions()) {
+        menu.append(action->text());
+    }
+    QCOMPARE(menu, QStringList{"关于 Tarvelin(&A)..."});
+    QCOMPARE(rig.dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* about = qobject_cast<tarvelin::ui::CAboutDlg*>(QApplication::activeModalWidget());
+        aboutShown = about != nullptr;
+        if (about) {
+            about->accept();
+        }
+    });
+    QTest::keyClick(rig.dialog.get(), Qt::Key_F1);
+    QVERIFY(aboutShown);
+    QVERIFY(rig.dialog->isVisible());
+}
+
+void MainDialogTest::cursorFailureIsReportedAndInitGoesOn() {
+    tarvelin::test::TempDir folder;
+    const auto file = folder / "GpsData.mdb";
+    WriteFile(file, "");  // an SQLite database without DemoTable
+    tarvelin::staging::StagingDatabase database(file);
+    tarvelin::test::RecordingPresenter presenter;
+    tarvelin::test::ScriptedChooser chooser;
+    tarvelin::ui::CTarvelinDlg dialog(database, chooser, presenter);
+
+    QCOMPARE(presenter.shown, QStringList{Shown("tarvelin", "no such table: DemoTable")});
+    QCOMPARE(dialog.findChild<QLineEdit*>("modeBox")->text(), QString("Please select method！"));
+}
+
+void MainDialogTest::closeDuringAJobWaitsForItsEnd() {
+    DialogRig rig;
+    WriteFile(rig.folder / "points.txt", TenLinesOf32Bytes());
+    rig.Browse("pointListBrowse", rig.folder / "points.txt");
+    rig.Browse("earthBrowse", rig.folder / "earth.txt");
+    rig.Click("earthJobButton");
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+
+    bool visibleAfterClose = false;
+    rig.presenter.whilePresented = [&] {
+        rig.dialog->close();
+        visibleAfterClose = rig.dialog->isVisible();
+    };
+    rig.Click("startButton");
+
+    QVERIFY(visibleAfterClose);
+    QVERIFY(!rig.dialog->isVisible());
+    QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "Earth data ok！")});
+}
+
+QTEST_MAIN(MainDialogTest)
+#include "main_dialog_test.moc"

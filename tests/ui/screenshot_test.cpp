@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include "tests/ui/dialog_rig.h"
+#include "ui/about_dialog.h"
+
+namespace {
+
+// The offscreen platform draws no window frame, so a plain title bar with the icon and the
+// caption is painted above the dialog to show its Chinese caption too.
+QImage WithTitleBar(QWidget& window) {
+    const QPixmap content = window.grab();
+    const int barHeight = 28;
+    QImage image(content.width(), content.height() + barHeight, QImage::Format_RGB32);
+    image.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, image.width(), barHeight, QColor(0x1f, 0x4e, 0x79));
+    window.windowIcon().paint(&painter, 6, 6, 16, 16);
+    painter.setPen(Qt::white);
+    painter.setFont(window.font());
+    painter.drawText(QRect(28, 0, image.width() - 34, barHeight), Qt::AlignVCenter,
+                     window.windowTitle());
+    painter.drawPixmap(0, barHeight, content);
+    return image;
+}
+
+void Save(QWidget& window, const QString& name) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString folder = QStringLiteral(TARVELIN_SCREENSHOT_DIR);
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + u'/' + name;
+    QVERIFY2(WithTitleBar(window).save(file), qPrintable("cannot write " + file));
+}
+
+}  // namespace
+
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void rendersTheDialogs();
+};
+
+void ScreenshotTest::rendersTheDialogs() {
+    tarvelin::test::DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    tarvelin::test::WriteFile(points, "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,113.9,22.5,1,60,2,90\n");
+    rig.Browse("pointListBrowse", points);
+    rig.Browse("earthBrowse", rig.folder / "earth.txt");
+    rig.Click("earthJobButton");
+    rig.Click("startButton");
+    Save(*rig.dialog, QStringLiteral("main-dialog.png"));
+
+    tarvelin::ui::CAboutDlg about;
+    Save(about, QStringLiteral("about-dialog.png"));
+}
+
+QTEST_MAIN(ScreenshotTest)
+#include "screenshot_test.moc"

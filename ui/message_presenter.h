@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tarvelin::ui {
+
+// The seam for modal messages, so that tests can answer them.
+class MessagePresenter {
+  public:
+    virtual ~MessagePresenter() = default;
+    // Returns once the user has dismissed the message.
+    virtual void Present(QWidget* owner, const QString& text, const QString& caption) = 0;
+};
+
+// A modal QMessageBox with one OK button and no icon.
+class BoxMessagePresenter : public MessagePresenter {
+  public:
+    void Present(QWidget* owner, const QString& text, const QString& caption) override;
+};
+
+}  // namespace tarvelin::ui

@@ -1,0 +1,39 @@
+#include "ui/tarvelin_app.h"
+
+#include "jobs/outlets.h"
+#include "staging/staging_database.h"
+#include "staging/staging_error.h"
+#include "ui/message_presenter.h"
+#include "ui/tarvelin_dialog.h"
+
+namespace tarvelin::ui {
+
+CTarvelinApp::CTarvelinApp(FileChooser& chooser, MessagePresenter& presenter)
+    : chooser_(chooser), presenter_(presenter) {}
+
+CTarvelinApp::~CTarvelinApp() = default;
+
+bool CTarvelinApp::InitInstance() {
+    if (!lock_.Acquire()) {
+        return false;  // another copy runs; this one ends without a word
+    }
+    try {
+        connection_ = std::make_unique<staging::StagingDatabase>(staging::kStagingFileName);
+    } catch (const staging::StagingError&) {
+        presenter_.Present(
+            nullptr,
+            QStringLiteral("文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！"),
+            QString::fromUtf8(kApplicationTitle));
+        return false;
+    }
+    CTarvelinDlg dialog(*connection_, chooser_, presenter_);
+    if (dialog.exec() == QDialog::Accepted) {
+        if (connection_->IsOpen()) {
+            connection_->Close();
+        }
+        connection_.reset();
+    }
+    return false;
+}
+
+}  // namespace tarvelin::ui

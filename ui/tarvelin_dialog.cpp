@@ -1,0 +1,162 @@
+#include "ui/tarvelin_dialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <filesystem>
+
+#include "jobs/earth_text.h"
+#include "jobs/package_format.h"
+#include "jobs/packaging_run.h"
+#include "staging/staging_error.h"
+#include "ui/about_dialog.h"
+#include "ui/digits_only_typing.h"
+#include "ui/file_chooser.h"
+#include "ui/file_filter.h"
+#include "ui/resources.h"
+#include "ui_main_dialog.h"
+
+namespace tarvelin::ui {
+namespace {
+
+constexpr const char* kPointListFilter = "gps data file(*.txt)|*.txt||";
+constexpr const char* kPackageFilter = "Bin file (*.bin)|*.bin|All files (*.*)|*.*||";
+constexpr const char* kEarthFilter = "txt file (*.txt)|*.txt|All files (*.*)|*.*||";
+constexpr const char* kOutputSuffix = "gpsdatafile.txt";
+
+std::unique_ptr<Ui::CTarvelinDlg> SetUpUi(QDialog& dialog) {
+    auto ui = std::make_unique<Ui::CTarvelinDlg>();
+    ui->setupUi(&dialog);
+    return ui;
+}
+
+std::filesystem::path ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The package and Earth choosers: after Cancel the edit keeps its text, but the path the job
+// uses becomes empty.
+QString ChooseOutput(FileChooser& chooser, const char* filter, const QString& title,
+                     QLineEdit& edit) {
+    const std::optional<QString> chosen =
+        chooser.Choose({FileRequest::Kind::kSave, nullptr, title,
+                        QtFilter(QString::fromUtf8(filter)), QString::fromUtf8(kOutputSuffix)});
+    if (chosen) {
+        edit.setText(*chosen);
+    }
+    return chosen.value_or(QString());
+}
+
+}  // namespace
+
+CTarvelinDlg::CTarvelinDlg(staging::StagingDatabase& database, FileChooser& chooser,
+                           MessagePresenter& presenter, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      database_(database),
+      chooser_(chooser),
+      ui_(SetUpUi(*this)),
+      outlets_(*ui_->statusLine, *ui_->progressBar, presenter, *this) {
+    ui_->modeBox->installEventFilter(new DigitsOnlyTyping(this));
+    connect(ui_->pointListBrowse, &QPushButton::clicked, this, &CTarvelinDlg::OnBrowsePointList);
+    connect(ui_->packageBrowse, &QPushButton::clicked, this, &CTarvelinDlg::OnBrowsePackage);
+    connect(ui_->earthBrowse, &QPushButton::clicked, this, &CTarvelinDlg::OnBrowseEarth);
+    connect(ui_->packageJobButton, &QPushButton::clicked, this, &CTarvelinDlg::OnChoosePackageJob);
+    connect(ui_->earthJobButton, &QPushButton::clicked, this, &CTarvelinDlg::OnChooseEarthJob);
+    connect(ui_->startButton, &QPushButton::clicked, this, &CTarvelinDlg::OnStart);
+    OnInitDialog();
+}
+
+CTarvelinDlg::~CTarvelinDlg() = default;
+
+void CTarvelinDlg::OnInitDialog() {
+    if (const QString aboutText = AboutMenuText(); !aboutText.isEmpty()) {
+        auto* about = new QAction(aboutText, this);
+        about->setShortcut(Qt::Key_F1);
+        connect(about, &QAction::triggered, this, &CTarvelinDlg::OnAbout);
+        addAction(about);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    setWindowIcon(ApplicationIcon());
+    try {
+        cursor_.Open(database_, staging::kSelectAll);
+    } catch (const staging::StagingError& error) {
+        ReportComError(error, outlets_);
+    }
+    jobMode_ = JobMode::kNone;
+    ui_->modeBox->setText(QStringLiteral("Please select method！"));
+}
+
+void CTarvelinDlg::OnBrowsePointList() {
+    const std::optional<QString> chosen =
+        chooser_.Choose({FileRequest::Kind::kOpen, this, QString(),
+                         QtFilter(QString::fromUtf8(kPointListFilter)), QStringLiteral("file")});
+    if (chosen) {
+        pointListPath_ = *chosen;
+        ui_->pointListEdit->setText(*chosen);
+    }
+}
+
+void CTarvelinDlg::OnBrowsePackage() {
+    packagePath_ =
+        ChooseOutput(chooser_, kPackageFilter, QStringLiteral("Save DOG file"), *ui_->packageEdit);
+}
+
+void CTarvelinDlg::OnBrowseEarth() {
+    earthPath_ = ChooseOutput(chooser_, kEarthFilter,
+                              QStringLiteral("save Eatrh file，Format：*.txt"), *ui_->earthEdit);
+}
+
+void CTarvelinDlg::OnChoosePackageJob() {
+    jobMode_ = JobMode::kPackage;
+    ui_->modeBox->setText(QStringLiteral("data package！"));
+}
+
+void CTarvelinDlg::OnChooseEarthJob() {
+    jobMode_ = JobMode::kEarth;
+    ui_->modeBox->setText(QStringLiteral(" Earth File！"));
+}
+
+void CTarvelinDlg::OnStart() {
+    if (jobMode_ == JobMode::kNone) {
+        outlets_.ShowMessage("You did not choose a package！", "info");
+        return;
+    }
+    const QString& outputPath = jobMode_ == JobMode::kPackage ? packagePath_ : earthPath_;
+    if (pointListPath_.isEmpty() || outputPath.isEmpty()) {
+        outlets_.ShowMessage("sorry！You did not select the file！", "ifor");
+        return;
+    }
+    jobRunning_ = true;
+    RunChosenJob();
+    jobRunning_ = false;
+    if (closeHeldBack_) {
+        closeHeldBack_ = false;
+        reject();
+    }
+}
+
+void CTarvelinDlg::RunChosenJob() {
+    const std::filesystem::path pointList = ToPath(pointListPath_);
+    if (jobMode_ == JobMode::kPackage) {
+        if (RunPackaging(database_, cursor_, outlets_, pointList, ToPath(packagePath_), Today())) {
+            outlets_.ShowMessage("data switch ok！", "info");
+        }
+    } else if (ConvertToEarthText(pointList, ToPath(earthPath_), outlets_)) {
+        outlets_.ShowMessage("Earth data ok！", "info");
+    }
+}
+
+void CTarvelinDlg::OnAbout() {
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CTarvelinDlg::closeEvent(QCloseEvent* event) {
+    if (jobRunning_) {
+        closeHeldBack_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace tarvelin::ui

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "staging/table_cursor.h"
+#include "ui/dialog_outlets.h"
+
+namespace Ui {
+class CTarvelinDlg;
+}
+
+namespace tarvelin::staging {
+class StagingDatabase;
+}
+
+namespace tarvelin::ui {
+
+class FileChooser;
+class MessagePresenter;
+
+enum class JobMode { kEarth = 0, kPackage = 1, kNone = 2 };
+
+// The whole user interface: the three paths, the choice of job and the Start command, which
+// runs the job synchronously. The paths change only through the Browse buttons; what is typed
+// into the path edits is shown and nothing more.
+class CTarvelinDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    CTarvelinDlg(staging::StagingDatabase& database, FileChooser& chooser,
+                 MessagePresenter& presenter, QWidget* parent = nullptr);
+    ~CTarvelinDlg() override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void OnInitDialog();
+    void OnBrowsePointList();
+    void OnBrowsePackage();
+    void OnBrowseEarth();
+    void OnChoosePackageJob();
+    void OnChooseEarthJob();
+    void OnStart();
+    void OnAbout();
+    void RunChosenJob();
+
+    staging::StagingDatabase& database_;
+    FileChooser& chooser_;
+    std::unique_ptr<Ui::CTarvelinDlg> ui_;
+    DialogOutlets outlets_;
+    staging::TableCursor cursor_;
+    QString pointListPath_;
+    QString packagePath_;
+    QString earthPath_;
+    JobMode jobMode_ = JobMode::kNone;
+    // The close box is a window-system event, which the painting during a job lets through;
+    // it is held back until the job is over, as a queued click would be.
+    bool jobRunning_ = false;
+    bool closeHeldBack_ = false;
+};
+
+}  // namespace tarvelin::ui
