@@ -12,7 +12,8 @@ namespace tarvelin::staging {
 inline constexpr const char* kStagingFileName = "GpsData.mdb";
 
 // The one connection to the staging store. Opens an existing SQLite file read-write and never
-// creates one; a missing file or one that is not an SQLite database fails here, at open time.
+// creates one; a missing file, one that is not an SQLite database and one that cannot be written
+// fail here, at open time.
 class StagingDatabase {
 public:
     explicit StagingDatabase(const std::filesystem::path& file);  // throws StagingError
@@ -28,13 +29,19 @@ public:
     void Commit();    // throws StagingError
     void Rollback();  // never throws
 
+    // False once an error made SQLite roll the transaction back on its own: later writes would
+    // then commit one by one.
+    bool InTransaction() const;
+
     SQLite::Database& Handle();  // throws StagingError when closed
+    // Cursors share the connection, so it lives until their statements are released.
+    std::shared_ptr<SQLite::Database> Connection();  // throws StagingError when closed
 
     // Creates an empty staging store with its DemoTable; refuses an existing file.
     static void Create(const std::filesystem::path& file);  // throws StagingError
 
 private:
-    std::unique_ptr<SQLite::Database> database_;
+    std::shared_ptr<SQLite::Database> database_;
 };
 
 }  // namespace tarvelin::staging

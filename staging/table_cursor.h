@@ -35,7 +35,8 @@ public:
     void Close();
 
     bool BOF() const;  // right after Open: the statement returned no rows
-    bool EOF() const;
+    // ADO's EOF; <cstdio> owns that name as a macro.
+    bool Eof() const;
     void MoveFirst();
     void MoveNext();
     // The current row's value of `column` as text; null gives empty text.

@@ -1,0 +1,197 @@
+#include "jobs/packaging_run.h"
+
+#include "jobs/headings.h"
+#include "jobs/point_list.h"
+#include "jobs/progress.h"
+
+namespace tarvelin {
+
+namespace {
+
+// One packaging run. Each phase reports its own errors as it meets them and goes on where the
+// job always did; the run only remembers that something was reported, so that nothing of a
+// faulty run is kept. A phase returns false when the run cannot sensibly go on at all.
+class PackagingRun {
+public:
+    PackagingRun(staging::StagingDatabase& database, staging::TableCursor& cursor,
+                 Outlets& outlets)
+        : database_(database), cursor_(cursor), outlets_(outlets) {}
+
+    ~PackagingRun() {
+        // Whatever the way out, the estimate starts from zero next time and a run that did not
+        // commit leaves the store as it found it.
+        ProgressEstimate::Shared().Finish();
+        database_.Rollback();
+    }
+
+    bool Run(const std::filesystem::path& pointListPath, const std::filesystem::path& packagePath,
+             const PackageDate& date) {
+        PointFileReader reader;
+        std::string error;
+        if (!reader.Open(pointListPath, error)) {
+            outlets_.ShowMessage(error);
+            return false;
+        }
+        try {
+            database_.Begin();
+        } catch (const staging::StagingError& e) {
+            ReportComError(e, outlets_);
+            return false;
+        }
+        PackageWriter writer;
+        if (!ImportPoints(reader) || !ExportPackage(packagePath, date, writer) || !PurgeStaging()) {
+            writer.Abandon();
+            return false;
+        }
+        if (reported_) {
+            writer.Abandon();
+            return false;
+        }
+        try {
+            database_.Commit();
+        } catch (const staging::StagingError& e) {
+            ReportComError(e, outlets_);
+            writer.Abandon();
+            return false;
+        }
+        if (!writer.Commit(error)) {
+            outlets_.ShowMessage(error);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    // False when the error cost the transaction: SQLite rolled it back on its own, so any later
+    // write would be committed at once and outlive the run.
+    bool Report(const staging::StagingError& e) {
+        ReportComError(e, outlets_);
+        reported_ = true;
+        return database_.InTransaction();
+    }
+
+    bool ImportPoints(PointFileReader& reader) {
+        auto& progress = ProgressEstimate::Shared();
+        progress.Begin(reader.Length());
+        outlets_.SetStatus("Start to insert GPS data...");
+        try {
+            cursor_.Open(database_, staging::kSelectAll);
+        } catch (const staging::StagingError& e) {
+            if (!Report(e)) {
+                return false;
+            }
+        }
+        FieldSlots slots;
+        std::string line;
+        while (reader.ReadLine(line)) {
+            outlets_.SetProgress(progress.StepImport());
+            SplitLine(line, slots);
+            if (IsHeaderLine(slots)) {
+                continue;
+            }
+            for (const StagingRow& row : MakeRows(slots)) {
+                if (!InsertRow(row)) {
+                    return false;
+                }
+            }
+        }
+        if (reader.Failed()) {
+            outlets_.ShowMessage(reader.Error());
+            return false;
+        }
+        return true;
+    }
+
+    bool InsertRow(const StagingRow& row) {
+        try {
+            cursor_.AddNew();
+            cursor_.Collect("Id", row.Id);
+            cursor_.Collect("Latit", row.Latit);
+            cursor_.Collect("Lonit", row.Lonit);
+            cursor_.Collect("Speet", row.Speet);
+            cursor_.Collect("Angle", row.Angle);
+            cursor_.Collect("Type", row.Type);
+            cursor_.Update();
+        } catch (const staging::StagingError& e) {
+            return Report(e);
+        }
+        return true;
+    }
+
+    bool ExportPackage(const std::filesystem::path& packagePath, const PackageDate& date,
+                       PackageWriter& writer) {
+        std::string error;
+        if (!writer.Open(packagePath, error)) {
+            outlets_.ShowMessage(error);
+            return false;
+        }
+        outlets_.SetStatus("DataShift，Please Wait......");
+        writer.WriteHeaders(date);
+        try {
+            cursor_.Open(database_, staging::kSelectByLatitude);
+            if (!cursor_.BOF()) {
+                cursor_.MoveFirst();
+            }
+            StagingRow row;
+            while (!cursor_.Eof()) {
+                row.Id = cursor_.Collect("Id");
+                row.Lonit = cursor_.Collect("Lonit");
+                row.Latit = cursor_.Collect("Latit");
+                row.Angle = cursor_.Collect("Angle");
+                row.Speet = cursor_.Collect("Speet");
+                row.Type = cursor_.Collect("Type");
+                writer.Write(EncodeRow(row));
+                cursor_.MoveNext();
+            }
+        } catch (const staging::StagingError& e) {
+            if (!Report(e)) {
+                return false;
+            }
+        }
+        outlets_.SetProgress(100);
+        ProgressEstimate::Shared().Finish();
+        return true;
+    }
+
+    bool PurgeStaging() {
+        outlets_.SetStatus("Delete for data......");
+        try {
+            cursor_.Open(database_, staging::kSelectAll);
+        } catch (const staging::StagingError& e) {
+            if (!Report(e)) {
+                return false;
+            }
+        }
+        try {
+            if (cursor_.BOF()) {
+                outlets_.ShowMessage("Data Delete！");
+                return true;
+            }
+            cursor_.MoveFirst();
+            cursor_.Close();
+            cursor_.Open(database_, staging::kDeleteAll);
+        } catch (const staging::StagingError& e) {
+            return Report(e);
+        }
+        return true;
+    }
+
+    staging::StagingDatabase& database_;
+    staging::TableCursor& cursor_;
+    Outlets& outlets_;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+void ReportComError(const staging::StagingError& error, Outlets& outlets) {
+    outlets.ShowMessage(error.what());
+}
+
+bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
+                  Outlets& outlets, const std::filesystem::path& pointListPath,
+                  const std::filesystem::path& packagePath, const PackageDate& date) {
+    return PackagingRun(database, cursor, outlets).Run(pointListPath, packagePath, date);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,26 @@
+#include "staging/staging_error.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace tarvelin::staging {
+
+namespace {
+
+std::string TextFor(int resultCode, const std::string& message) {
+    if (!message.empty()) {
+        return message;
+    }
+    // Codes are shown as the 32-bit value they are, whatever their sign.
+    char text[40];
+    std::snprintf(text, sizeof text, "Unknown error 0x%0lX",
+                  static_cast<unsigned long>(static_cast<std::uint32_t>(resultCode)));
+    return text;
+}
+
+}  // namespace
+
+StagingError::StagingError(int resultCode, const std::string& message)
+    : std::runtime_error(TextFor(resultCode, message)), resultCode_(resultCode) {}
+
+}  // namespace tarvelin::staging
