@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::ProcessResult RunCli(std::vector<std::string> args) {
+    args.insert(args.begin(), TARVELIN_CLI_PATH);
+    return test::RunProcess(args);
+}
+
+TEST(EarthCommandTest, WritesTheEarthTextOfTheSample) {
+    test::TempDir dir;
+    const fs::path earth = dir / "earth.txt";
+    const auto result = RunCli({"earth", TARVELIN_TEST_DATA_DIR "/points-sample.txt", earth});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Earth data ok！\n");
+    EXPECT_NE(result.err.find("data ok!，fileName:" + earth.string()), std::string::npos)
+        << result.err;
+    EXPECT_EQ(test::ReadFile(earth),
+              "1-113.93245-60-2-90(22.54012,1)\r\n"
+              "2-113.95021-80-0-0(22.53187,3)\r\n"
+              "3-114.05873-40-1-180(22.54326,2)\r\n"
+              "4-114.10412-60-2-270(22.55708,1)\r\n"
+              "5-113.88214-120-0-0(22.56931,4)\r\n"
+              "6-151.20930-50-1-45(-33.86785,3)\r\n"
+              "7-151.21507-60-2-359(-33.85612,1)\r\n"
+              "8--0.12755-30-1-135(51.50735,2)\r\n"
+              "9--73.98570-70-2-315(40.74844,1)\r\n"
+              "10-116.39748-80-0-0(39.90872,3)\r\n");
+}
+
+TEST(EarthCommandTest, MissingPointListFailsNamingIt) {
+    test::TempDir dir;
+    const fs::path points = dir / "missing.txt";
+    const fs::path earth = dir / "earth.txt";
+    test::WriteFile(earth, "previous");
+    const auto result = RunCli({"earth", points, earth});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(points.string()), std::string::npos) << result.err;
+    EXPECT_EQ(test::ReadFile(earth), "previous");
+}
+
+TEST(EarthCommandTest, WrongUsageExitsWithTwo) {
+    const std::vector<std::vector<std::string>> usages = {
+        {},
+        {"earth"},
+        {"earth", "points.txt"},
+        {"earth", "points.txt", "earth.txt", "extra.txt"},
+        {"earth", "--no-such-option", "points.txt", "earth.txt"},
+        {"eartj", "points.txt", "earth.txt"},
+    };
+    for (const auto& args : usages) {
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(args);
+        EXPECT_EQ(result.out.find("Earth data ok"), std::string::npos);
+        EXPECT_FALSE(result.err.empty()) << testing::PrintToString(args);
+    }
+}
+
+}  // namespace
+}  // namespace tarvelin
