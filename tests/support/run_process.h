@@ -11,7 +11,6 @@ struct ProcessResult {
     int exitStatus = -1;  // the exit code, or 128 + the signal number when a signal ended it
     std::string out;
     std::string err;
-    long peakRssKiB = 0;  // the child's largest resident set, from wait4's rusage
 };
 
 // Runs `argv` (argv[0] is the program's path, no shell involved) with standard input from
