@@ -11,6 +11,8 @@ inline constexpr int kExitUsage = 2;
 
 // Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
 void AddEarthCommand(CLI::App& app, int& exitCode);
+void AddPackageCommand(CLI::App& app, int& exitCode);
+void AddInitDbCommand(CLI::App& app, int& exitCode);
 void AddDumpCommand(CLI::App& app, int& exitCode);
 void AddCheckCommand(CLI::App& app, int& exitCode);
 

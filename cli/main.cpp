@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
 
     int exitCode = tarvelin::cli::kExitOk;
     tarvelin::cli::AddEarthCommand(app, exitCode);
+    tarvelin::cli::AddPackageCommand(app, exitCode);
+    tarvelin::cli::AddInitDbCommand(app, exitCode);
     tarvelin::cli::AddDumpCommand(app, exitCode);
     tarvelin::cli::AddCheckCommand(app, exitCode);
 

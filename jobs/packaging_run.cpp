@@ -70,16 +70,22 @@ private:
         return database_.InTransaction();
     }
 
+    // A failure to open is reported and the phase goes on; its later steps then fail in turn.
+    bool OpenWholeTable() {
+        try {
+            cursor_.Open(database_, staging::kSelectAll);
+        } catch (const staging::StagingError& e) {
+            return Report(e);
+        }
+        return true;
+    }
+
     bool ImportPoints(PointFileReader& reader) {
         auto& progress = ProgressEstimate::Shared();
         progress.Begin(reader.Length());
         outlets_.SetStatus("Start to insert GPS data...");
-        try {
-            cursor_.Open(database_, staging::kSelectAll);
-        } catch (const staging::StagingError& e) {
-            if (!Report(e)) {
-                return false;
-            }
+        if (!OpenWholeTable()) {
+            return false;
         }
         FieldSlots slots;
         std::string line;
@@ -155,12 +161,8 @@ private:
 
     bool PurgeStaging() {
         outlets_.SetStatus("Delete for data......");
-        try {
-            cursor_.Open(database_, staging::kSelectAll);
-        } catch (const staging::StagingError& e) {
-            if (!Report(e)) {
-                return false;
-            }
+        if (!OpenWholeTable()) {
+            return false;
         }
         try {
             if (cursor_.BOF()) {

@@ -22,8 +22,9 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kCreateTable =
     "CREATE TABLE DemoTable (Id TEXT, Latit TEXT, Lonit TEXT, Speet TEXT, Angle TEXT, Type TEXT)";
 
-StagingError FileError(const std::filesystem::path& file, int resultCode, int errnum) {
-    return StagingError(resultCode, "\"" + file.string() + "\": " + std::strerror(errnum));
+StagingError CreateError(const std::filesystem::path& file, int resultCode, int errnum) {
+    return StagingError(resultCode,
+                        "Cannot create \"" + file.string() + "\": " + std::strerror(errnum));
 }
 
 }  // namespace
@@ -84,12 +85,12 @@ void StagingDatabase::Create(const std::filesystem::path& file) {
     // O_EXCL: the file is ours only if this call made it, so nothing existing is ever touched.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        throw FileError(file, SQLITE_CANTOPEN, errno);
+        throw CreateError(file, SQLITE_CANTOPEN, errno);
     }
     if (::close(fd) != 0) {
         const int errnum = errno;
         ::unlink(file.c_str());
-        throw FileError(file, SQLITE_IOERR, errnum);
+        throw CreateError(file, SQLITE_IOERR, errnum);
     }
     try {
         SqliteCall([&] {

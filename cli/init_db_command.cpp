@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/commands.h"
+#include "staging/staging_database.h"
+#include "staging/staging_error.h"
+
+namespace tarvelin::cli {
+
+void AddInitDbCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand("init-db", "Create an empty staging database.");
+    command->footer("Example:\n  tarvelin-cli init-db GpsData.mdb");
+    auto file = std::make_shared<std::string>(staging::kStagingFileName);
+    command->add_option("FILE", *file, "the database to create; an existing file is refused")
+        ->capture_default_str();
+    command->callback([file, &exitCode] {
+        try {
+            staging::StagingDatabase::Create(*file);
+        } catch (const staging::StagingError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            exitCode = kExitFailed;
+            return;
+        }
+        exitCode = kExitOk;
+    });
+}
+
+}  // namespace tarvelin::cli

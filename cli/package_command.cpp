@@ -1,0 +1,96 @@
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/console_outlets.h"
+#include "jobs/packaging_run.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+constexpr const char* kMissingStore =
+    "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！";
+
+// YYYYMMDD naming a day that exists; nullopt otherwise.
+std::optional<PackageDate> ParseDate(const std::string& text) {
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const PackageDate date{std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)),
+                           std::stoi(text.substr(6, 2))};
+    const std::chrono::year_month_day day{std::chrono::year{date.year},
+                                          std::chrono::month{static_cast<unsigned>(date.month)},
+                                          std::chrono::day{static_cast<unsigned>(date.day)}};
+    if (date.year < 1 || !day.ok()) {
+        return std::nullopt;
+    }
+    return date;
+}
+
+struct PackageOptions {
+    std::string points;
+    std::string package;
+    std::string date;
+    std::string database;
+};
+
+int Package(const PackageOptions& options) {
+    ConsoleOutlets outlets;
+    std::unique_ptr<staging::StagingDatabase> database;
+    try {
+        database = std::make_unique<staging::StagingDatabase>(
+            options.database.empty() ? staging::kStagingFileName : options.database);
+    } catch (const staging::StagingError& e) {
+        if (options.database.empty()) {
+            outlets.ShowMessage(kMissingStore, "ifor");
+        } else {
+            outlets.ShowMessage("Cannot open staging database \"" + options.database +
+                                "\": " + e.what());
+        }
+        return kExitFailed;
+    }
+    // As the dialog does when it starts: the run expects the cursor on the whole table.
+    staging::TableCursor cursor;
+    try {
+        cursor.Open(*database, staging::kSelectAll);
+    } catch (const staging::StagingError& e) {
+        ReportComError(e, outlets);
+    }
+    const PackageDate date = options.date.empty() ? Today() : *ParseDate(options.date);
+    if (!RunPackaging(*database, cursor, outlets, options.points, options.package, date)) {
+        return kExitFailed;
+    }
+    outlets.ShowMessage("data switch ok！", "info");
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddPackageCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand(
+        "package", "Make the data package of a point list through the staging database.");
+    command->footer(
+        "The companion file GpsData16Bit.bin goes next to PACKAGE.\n"
+        "Example:\n  tarvelin-cli package points.txt dog.bin --date 20240229");
+    auto options = std::make_shared<PackageOptions>();
+    command->add_option("POINTS", options->points, "the point list (comma-separated text)")
+        ->required();
+    command->add_option("PACKAGE", options->package, "the main package file to write")
+        ->required();
+    command
+        ->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return ParseDate(text) ? std::string() : "not a calendar date: " + text;
+            },
+            "YYYYMMDD"));
+    command->add_option("--db", options->database,
+                        "the staging database (default: GpsData.mdb in the current folder)");
+    command->callback([options, &exitCode] { exitCode = Package(*options); });
+}
+
+}  // namespace tarvelin::cli
