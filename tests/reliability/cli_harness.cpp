@@ -1,0 +1,92 @@
+#include "tests/reliability/cli_harness.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin::test {
+
+ProcessResult RunCli(const std::vector<std::string>& args,
+                     const std::filesystem::path& workingDirectory,
+                     std::chrono::microseconds killAfter) {
+    std::vector<std::string> argv{TARVELIN_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, workingDirectory, killAfter);
+}
+
+ProcessResult RunCliMeasured(const std::vector<std::string>& args, long& peakRssKiB) {
+    TempDir scratch;
+    const auto figure = scratch / "peak";
+    std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", figure.string(),
+                                  TARVELIN_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto result = RunProcess(argv);
+    peakRssKiB = std::stol("0" + ReadFile(figure));
+    return result;
+}
+
+ProcessResult RunPackage(const std::filesystem::path& points, const std::filesystem::path& package,
+                         const std::filesystem::path& database,
+                         std::chrono::microseconds killAfter) {
+    return RunCli({"package", points.string(), package.string(), "--date", kTestDate, "--db",
+                   database.string()},
+                  {}, killAfter);
+}
+
+void MakeStagingStore(const std::filesystem::path& database) {
+    const auto made = RunCli({"init-db", database.string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+}
+
+StagingState InspectStaging(const std::filesystem::path& database) {
+    StagingState state;
+    try {
+        SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
+        state.integrity = db.execAndGet("PRAGMA integrity_check").getString();
+        state.rows = db.execAndGet("SELECT count(*) FROM DemoTable").getInt64();
+    } catch (const std::exception& e) {
+        state.integrity = e.what();
+    }
+    return state;
+}
+
+bool IsTemporaryName(const std::string& name) {
+    static const std::regex pattern(R"(\..+\.tarvelin-[0-9]+\.tmp)");
+    return std::regex_match(name, pattern);
+}
+
+std::uint64_t PackageLength(std::uint64_t records) {
+    const std::uint64_t beforeFiller = 1024 + 9 * records + 4 * (records / 28);
+    return beforeFiller < 0x200000 ? beforeFiller + 1048576 : beforeFiller;
+}
+
+std::string SeededBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVELIN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVELIN_UNDER_ASAN 1
+#endif
+#endif
+
+bool UnderSanitizer() {
+#ifdef TARVELIN_UNDER_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace tarvelin::test

@@ -1,0 +1,136 @@
+// A disk that fills up mid-run, as a file-size limit and, where the test may mount one, as a
+// small full tmpfs: each job exits 1 naming the file and the reason, and the previous outputs
+// stay as they were.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "jobs/package_format.h"
+#include "tests/reliability/cli_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin::test {
+namespace {
+
+constexpr std::string_view kPrevious = "what was there before";
+
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot TakeSnapshot(const std::filesystem::path& folder) {
+    Snapshot snapshot;
+    for (const auto& name : FolderListing(folder)) {
+        snapshot[name] = ReadFile(folder / name);
+    }
+    return snapshot;
+}
+
+class DiskFull : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string text;
+        for (int i = 0; i < 5000; ++i) {
+            const std::string n = std::to_string(i);
+            text += n + ",113." + n + ",22." + n + ",1,60,2,90\n";
+        }
+        WriteFile(points_, text);
+        MakeStagingStore(store_);
+    }
+
+    // A job's command line, under a file-size limit of `limit` bytes unless it is 0.
+    ProcessResult Run(const std::vector<std::string>& args, std::uint64_t limit = 0) {
+        if (limit == 0) {
+            return RunCli(args);
+        }
+        std::vector<std::string> argv{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit),
+                                      "--", TARVELIN_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProcess(argv);
+    }
+    std::vector<std::string> Earth(const std::filesystem::path& earth) {
+        return {"earth", points_.string(), earth.string()};
+    }
+    std::vector<std::string> Package(const std::filesystem::path& package) {
+        return {"package", points_.string(), package.string(), "--date",
+                kTestDate, "--db",           store_.string()};
+    }
+    void WritePrevious(const std::filesystem::path& folder) {
+        WriteFile(folder / "earth.txt", kPrevious);
+        WriteFile(folder / "package.bin", kPrevious);
+        WriteFile(CompanionPath(folder / "package.bin"), kPrevious);
+    }
+
+    // Exit 1 with the file and the reason named, nothing on standard output, nothing changed.
+    void ExpectCleanFailure(const ProcessResult& result, std::string_view named,
+                            const std::filesystem::path& folder, const Snapshot& before) {
+        EXPECT_EQ(result.exitStatus, 1) << result.err;
+        EXPECT_NE(result.err.find(named), std::string::npos)
+            << "expected \"" << named << "\" in: " << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(TakeSnapshot(folder) == before) << "outputs changed";
+        const auto state = InspectStaging(store_);
+        EXPECT_EQ(state.integrity, "ok");
+        EXPECT_EQ(state.rows, 0);
+    }
+    static std::string Named(const std::filesystem::path& file, int reason) {
+        return "\"" + file.string() + "\": " + std::strerror(reason);
+    }
+
+    TempDir inputs_;
+    TempDir outputs_;
+    TempDir storeDir_;
+    std::filesystem::path points_ = inputs_ / "points.txt";
+    std::filesystem::path store_ = storeDir_ / "GpsData.mdb";
+};
+
+TEST_F(DiskFull, FileSizeLimitFailsEachJobCleanly) {
+    WritePrevious(outputs_.Path());
+    const auto before = TakeSnapshot(outputs_.Path());
+    const auto earth = outputs_ / "earth.txt";
+    const auto package = outputs_ / "package.bin";
+
+    ExpectCleanFailure(Run(Earth(earth), 64 * 1024), Named(earth, EFBIG), outputs_.Path(),
+                       before);
+    // Room for the staging rows, not for the main package file with its filler.
+    ExpectCleanFailure(Run(Package(package), 1024 * 1024), Named(package, EFBIG),
+                       outputs_.Path(), before);
+    // No room for the staging rows: the database's own words.
+    ExpectCleanFailure(Run(Package(package), 32 * 1024), "database or disk is full",
+                       outputs_.Path(), before);
+}
+
+// A 1 MiB tmpfs holding the previous outputs and a file that takes up the rest.
+TEST_F(DiskFull, FullFileSystemFailsEachJobCleanly) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    TempDir mountPoint;
+    const auto& folder = mountPoint.Path();
+    if (::mount("tarvelin-test", folder.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    }
+    struct Unmount {
+        const std::filesystem::path& folder;
+        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder};
+
+    WritePrevious(folder);
+    {
+        std::ofstream fill(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (fill.write(block.data(), block.size()) && fill.flush()) {
+        }
+    }
+    const auto before = TakeSnapshot(folder);
+    const auto earth = folder / "earth.txt";
+    const auto package = folder / "package.bin";
+    ExpectCleanFailure(Run(Earth(earth)), Named(earth, ENOSPC), folder, before);
+    ExpectCleanFailure(Run(Package(package)), Named(package, ENOSPC), folder, before);
+}
+
+}  // namespace
+}  // namespace tarvelin::test

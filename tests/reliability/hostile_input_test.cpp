@@ -1,0 +1,323 @@
+// Inputs and paths no user should give, given anyway: each job either does its work or fails
+// with a message naming the file and the reason, and never damages what was there before.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "jobs/headings.h"
+#include "jobs/package_format.h"
+#include "jobs/point_list.h"
+#include "tests/reliability/cli_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin::test {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::string_view kPoint = "7,113.12345,22.54321,3,60,2,90\n";
+constexpr std::string_view kPointEarth = "7-113.12345-60-2-90(22.54321,3)\r\n";
+constexpr std::string_view kPrevious = "what was there before";
+
+struct Reading {
+    std::uint64_t points = 0;  // lines that are not header lines
+    std::uint64_t rows = 0;    // staging rows they expand to
+};
+
+// The library's own reading of a point list: what a correct run of either job must cover.
+Reading ReadPoints(const std::filesystem::path& path) {
+    Reading reading;
+    PointFileReader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(path, error)) << error;
+    FieldSlots slots;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        SplitLine(line, slots);
+        if (!IsHeaderLine(slots)) {
+            ++reading.points;
+            reading.rows += MakeRows(slots).size();
+        }
+    }
+    return reading;
+}
+
+std::uint64_t CountOf(const std::string& text, char c) {
+    return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), c));
+}
+
+std::string Tail(const std::filesystem::path& path, std::size_t count) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::size_t>(in.tellg());
+    in.seekg(static_cast<std::streamoff>(size - count));
+    std::string tail(count, '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(count));
+    return tail;
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    ProcessResult Earth(const std::filesystem::path& points, const std::filesystem::path& earth) {
+        return RunCli({"earth", points.string(), earth.string()});
+    }
+    ProcessResult Package(const std::filesystem::path& points,
+                          const std::filesystem::path& package) {
+        if (!std::filesystem::exists(database_)) {
+            MakeStagingStore(database_);
+        }
+        return RunPackage(points, package, database_);
+    }
+    void ExpectCompletePackage(const std::filesystem::path& package, std::uint64_t rows) {
+        EXPECT_EQ(std::filesystem::file_size(package), PackageLength(rows));
+        EXPECT_EQ(std::filesystem::file_size(CompanionPath(package)), 1024 + 16 * rows);
+    }
+    void ExpectStagingEmpty() {
+        const auto state = InspectStaging(database_);
+        EXPECT_EQ(state.integrity, "ok");
+        EXPECT_EQ(state.rows, 0);
+    }
+
+    TempDir dir_;
+    TempDir storeDir_;
+    std::filesystem::path database_ = storeDir_ / "GpsData.mdb";
+};
+
+TEST_F(HostileInput, NulBytesAndBinaryGarbageAreData) {
+    const auto points = dir_ / "points.txt";
+    WriteFile(points, "7,1\0x,2,3,4,5,6\n"s + "\xff\xfe\x1a,\x80\r\n");
+    const auto earth = dir_ / "earth.txt";
+    auto result = Earth(points, earth);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFile(earth), "7-1\0x-4-5-6(2,3)\r\n"s + "\xff\xfe\x1a-\x80-4-5-6(2,3)\r\n");
+
+    WriteFile(points, SeededBytes(1 << 20, 1));
+    const Reading reading = ReadPoints(points);
+    result = Earth(points, earth);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(CountOf(ReadFile(earth), '\n'), reading.points);
+
+    const auto package = dir_ / "garbage.bin";
+    result = Package(points, package);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    ExpectCompletePackage(package, reading.rows);
+    ExpectStagingEmpty();
+}
+
+TEST_F(HostileInput, OneLineOf200Megabytes) {
+    constexpr std::size_t kLength = 200u << 20;
+    const auto points = dir_ / "long.txt";
+    WriteFile(points, "1" + std::string(kLength - 1, '2'));
+
+    const auto earth = dir_ / "earth.txt";
+    long peakKiB = 0;
+    auto result = RunCliMeasured({"earth", points.string(), earth.string()}, peakKiB);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(std::filesystem::file_size(earth), kLength + 9);
+    EXPECT_EQ(Tail(earth, 12), "222----(,)\r\n");
+    // The line is held a small number of times, never once per field or per copy step.
+    EXPECT_LT(peakKiB * 1024, 6 * kLength) << "peak RSS " << peakKiB << " KiB";
+
+    const auto package = dir_ / "long.bin";
+    result = Package(points, package);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    ExpectCompletePackage(package, 1);
+    // The identifier's value is far beyond 32 bits: it saturates.
+    EXPECT_EQ(ReadFile(CompanionPath(package)).substr(512 + 12, 4), "\x7f\xff\xff\xff");
+    ExpectStagingEmpty();
+}
+
+TEST_F(HostileInput, DirectoryAsPointListOrOutputIsRefused) {
+    const auto folder = dir_ / "a folder";
+    std::filesystem::create_directory(folder);
+    const auto points = dir_ / "points.txt";
+    WriteFile(points, kPoint);
+    const auto earth = dir_ / "earth.txt";
+    WriteFile(earth, kPrevious);
+    const auto package = dir_ / "previous.bin";
+    WriteFile(package, kPrevious);
+    const std::string reason = std::strerror(EISDIR);
+
+    for (const auto& result : {Earth(folder, earth), Earth(points, folder),
+                               Package(folder, package), Package(points, folder)}) {
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.err.find("\"" + folder.string() + "\": " + reason), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(ReadFile(earth), kPrevious);
+    EXPECT_EQ(ReadFile(package), kPrevious);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    ExpectStagingEmpty();
+}
+
+TEST_F(HostileInput, DevNullIsAnEmptyPointListAndASink) {
+    const auto earth = dir_ / "earth.txt";
+    auto result = Earth("/dev/null", earth);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFile(earth), "");
+
+    const auto points = dir_ / "points.txt";
+    WriteFile(points, kPoint);
+    result = Earth(points, "/dev/null");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(FolderListing(dir_.Path()), (std::set<std::string>{"earth.txt", "points.txt"}));
+
+    const auto package = dir_ / "empty.bin";
+    result = Package("/dev/null", package);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    ExpectCompletePackage(package, 0);
+}
+
+// Runs `job` while `peer` works the other end of the FIFO. Should the job never open it, the
+// test opens the opposite end itself so that the peer cannot wait forever.
+void WithFifoPeer(const std::filesystem::path& fifo, int peerFlags,
+                  const std::function<void(int)>& peer, const std::function<void()>& job) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    std::thread thread([&] {
+        const int fd = ::open(fifo.c_str(), peerFlags | O_CLOEXEC);
+        if (fd >= 0) {
+            peer(fd);
+            ::close(fd);
+        }
+    });
+    job();
+    const int release =
+        ::open(fifo.c_str(), (peerFlags == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    thread.join();
+    if (release >= 0) {
+        ::close(release);
+    }
+}
+
+TEST_F(HostileInput, FifoAsPointListOrEarthOutput) {
+    const std::string points = std::string(kPoint) + "8,114.0,23.0\n";
+    const auto fifo = dir_ / "fifo";
+    const auto earth = dir_ / "earth.txt";
+    WithFifoPeer(
+        fifo, O_WRONLY, [&](int fd) { EXPECT_EQ(::write(fd, points.data(), points.size()), static_cast<ssize_t>(points.size())); },
+        [&] {
+            const auto result = Earth(fifo, earth);
+            EXPECT_EQ(result.exitStatus, 0) << result.err;
+        });
+    EXPECT_EQ(ReadFile(earth), std::string(kPointEarth) + "8-114.0-60-2-90(23.0,3)\r\n");
+
+    std::filesystem::remove(fifo);
+    const auto pointsFile = dir_ / "points.txt";
+    WriteFile(pointsFile, points);
+    std::string received;
+    WithFifoPeer(
+        fifo, O_RDONLY,
+        [&](int fd) {
+            char chunk[4096];
+            for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) {
+                received.append(chunk, static_cast<std::size_t>(n));
+            }
+        },
+        [&] {
+            const auto result = Earth(pointsFile, fifo);
+            EXPECT_EQ(result.exitStatus, 0) << result.err;
+        });
+    EXPECT_EQ(received, ReadFile(earth));
+}
+
+TEST_F(HostileInput, PathsThatAreNotUtf8) {
+    const auto points = dir_ / "points\xff\xfe.txt";
+    WriteFile(points, kPoint);
+    const auto earth = dir_ / "earth\xc3(\x80.txt";
+    const auto result = Earth(points, earth);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFile(earth), kPointEarth);
+    EXPECT_NE(result.err.find("data ok!，fileName:" + earth.string()), std::string::npos);
+
+    // Seven characters go before the companion's name; a stray byte counts as one character
+    // and a well-formed one is never cut.
+    const struct {
+        std::string package;
+        std::string companion;
+    } cases[] = {
+        {"\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8.bin", "\xff\xfe\xfd\xfc\xfbGpsData16Bit.bin"},
+        {"\xe5\x8c\x97\xe5\x8c\x97\xff\xfe.bin", "\xe5\x8c\x97GpsData16Bit.bin"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Package(points, dir_ / c.package);
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        ExpectCompletePackage(dir_ / c.package, 2);
+        EXPECT_TRUE(std::filesystem::exists(dir_ / c.companion)) << c.companion;
+    }
+}
+
+TEST_F(HostileInput, PointListGivenAsItsOwnOutput) {
+    const std::string points = "IDX,LON,LAT\n"s + std::string(kPoint) + "9,113.5,21.0,1,40,0,0\n";
+    const auto copy = dir_ / "copy.txt";
+    WriteFile(copy, points);
+    const auto reference = dir_ / "reference.bin";
+    ASSERT_EQ(Package(copy, reference).exitStatus, 0);
+
+    const auto self = dir_ / "self.txt";
+    WriteFile(self, points);
+    auto result = Package(self, self);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFile(self), ReadFile(reference));
+    EXPECT_EQ(ReadFile(CompanionPath(self)), ReadFile(CompanionPath(reference)));
+
+    WriteFile(self, points);
+    result = Earth(self, self);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadFile(self), std::string(kPointEarth) + "9-113.5-40-0-0(21.0,1)\r\n");
+}
+
+TEST_F(HostileInput, PackagePathOfSevenCharactersOrFewer) {
+    const auto points = dir_ / "points.txt";
+    WriteFile(points, kPoint);
+    MakeStagingStore(database_);
+    std::filesystem::create_directory(dir_ / "d");
+    // The whole path is cut away, folder included: the companion lands in the working folder.
+    for (const std::string package : {"a.bin", "abc.bin", "d/x.bin"}) {
+        std::filesystem::remove(dir_ / "GpsData16Bit.bin");
+        const auto result = RunCli({"package", points.string(), package, "--date", kTestDate,
+                                    "--db", database_.string()},
+                                   dir_.Path());
+        ASSERT_EQ(result.exitStatus, 0) << package << ": " << result.err;
+        EXPECT_EQ(std::filesystem::file_size(dir_ / package), PackageLength(2)) << package;
+        EXPECT_EQ(std::filesystem::file_size(dir_ / "GpsData16Bit.bin"), 1024 + 32) << package;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "d" / "GpsData16Bit.bin"));
+}
+
+TEST_F(HostileInput, FiveMillionEmptyLinesRepeatThePreviousPoint) {
+    constexpr std::size_t kEmptyLines = 5'000'000;
+    const auto points = dir_ / "empty-lines.txt";
+    WriteFile(points, "7,113.12345,22.54321,3,60,1,90\n" + std::string(kEmptyLines, '\n'));
+    // Memory stays bounded whatever the number of lines; sanitizers keep freed memory aside.
+    const long limitKiB = UnderSanitizer() ? 1024 * 1024 : 96 * 1024;
+
+    const auto earth = dir_ / "earth.txt";
+    long peakKiB = 0;
+    auto result = RunCliMeasured({"earth", points.string(), earth.string()}, peakKiB);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::string line = "7-113.12345-60-1-90(22.54321,3)\r\n";
+    EXPECT_EQ(std::filesystem::file_size(earth), line.size() * (kEmptyLines + 1));
+    EXPECT_EQ(Tail(earth, line.size()), line);
+    EXPECT_LT(peakKiB, limitKiB);
+
+    MakeStagingStore(database_);
+    const auto package = dir_ / "repeated.bin";
+    result = RunCliMeasured({"package", points.string(), package.string(), "--date", kTestDate,
+                             "--db", database_.string()},
+                            peakKiB);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    ExpectCompletePackage(package, kEmptyLines + 1);
+    EXPECT_LT(peakKiB, limitKiB);
+    ExpectStagingEmpty();
+}
+
+}  // namespace
+}  // namespace tarvelin::test
