@@ -1,0 +1,189 @@
+#include "jobs/package_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr PackageDate kDate{2024, 1, 31};
+
+// Rows that exercise every field's encoding: negative latitudes, longitudes past 24 bits,
+// headings whose halving wraps, speeds and types cut to 8 bits, negative identifiers.
+std::vector<PackageRecord> SampleRecords(std::size_t count) {
+    static const std::vector<StagingRow> kRows = {
+        {"7", "22.54321", "113.12345", "60", "90", "3"},
+        {"-5", "-33.86785", "151.20732", "2600", "-90", "300"},
+        {"2147483647", "89.99999", "167.77216", "5", "70000", "0"},
+        {"12", "0", "-0.00001", "65", "359", "255"},
+    };
+    std::vector<PackageRecord> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        StagingRow row = kRows[i % kRows.size()];
+        row.Id += std::to_string(i % 10);
+        records.push_back(EncodeRow(row));
+    }
+    return records;
+}
+
+void WritePackage(const std::filesystem::path& path, const std::vector<PackageRecord>& records) {
+    PackageWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, error)) << error;
+    writer.WriteHeaders(kDate);
+    for (const auto& record : records) {
+        writer.Write(record);
+    }
+    ASSERT_TRUE(writer.Commit(error)) << error;
+}
+
+std::vector<PackageEntry> ReadAll(PackageReader& reader) {
+    std::vector<PackageEntry> entries;
+    PackageEntry entry;
+    while (reader.Next(entry)) {
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// Whole groups, a last partial group, none at all, and a package past the filler threshold.
+class PackageReaderRoundTrip : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PackageReaderRoundTrip, YieldsTheWrittenRecordsInOrder) {
+    TempDir dir;
+    const auto records = SampleRecords(GetParam());
+    WritePackage(dir / "dog.bin", records);
+    ASSERT_EQ(std::filesystem::file_size(dir / "dog.bin"), MainFileLength(records.size()));
+
+    PackageReader reader;
+    ASSERT_TRUE(reader.Open(dir / "dog.bin", CompanionPath(dir / "dog.bin"))) << reader.Error();
+    EXPECT_EQ(reader.Date(), "20240131");
+    EXPECT_EQ(reader.RecordCount(), records.size());
+    const auto entries = ReadAll(reader);
+    EXPECT_FALSE(reader.Failed()) << reader.Error();
+    ASSERT_EQ(entries.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ASSERT_EQ(entries[i].index, i);
+        ASSERT_EQ(entries[i].record, records[i]) << "record " << i;
+        ASSERT_EQ(entries[i].lat24, static_cast<std::uint32_t>(records[i].lat) & 0xFFFFFF);
+        ASSERT_EQ(entries[i].lon24, static_cast<std::uint32_t>(records[i].lon) & 0xFFFFFF);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PackageReaderRoundTrip,
+                         ::testing::Values(0, 1, 28, 57, 233000));
+
+TEST(PackageLength, FollowsTheFillerRule) {
+    EXPECT_EQ(MainFileLength(0), 1049600u);
+    EXPECT_EQ(MainFileLength(100), 1050512u);
+    EXPECT_EQ(MainFileLength(233000), 2131308u);
+    EXPECT_EQ(CompanionFileLength(100), 2624u);
+}
+
+// A package of 30 records, then one hand-made fault.
+struct BrokenCase {
+    const char* name;
+    bool inCompanion;  // the file the edit touches
+    std::function<void(std::string&)> edit;
+    bool faultInCompanion;
+    std::uint64_t offset;
+    const char* says;
+};
+
+constexpr std::uint64_t kRecords = 30;
+constexpr std::uint64_t kMainRecordsEnd = 512 + 9 * kRecords + 4;
+constexpr std::uint64_t kCompanionRecordsEnd = 512 + 16 * kRecords;
+
+void PrintTo(const BrokenCase& value, std::ostream* out) { *out << value.name; }
+
+const BrokenCase kBrokenCases[] = {
+    {"FlippedGroupZero", false, [](std::string& b) { b[512 + 28 * 9 + 2] = 0x10; }, false,
+     512 + 28 * 9 + 2, "four zero bytes"},
+    {"TruncatedMainTrailer", false, [](std::string& b) { b.resize(b.size() - 100); }, false,
+     MainFileLength(kRecords) - 100, "need 1049874"},
+    {"TruncatedCompanionTrailer", true, [](std::string& b) { b.resize(b.size() - 1); }, true,
+     kCompanionRecordsEnd + 511, "not 1024 plus 16 per record"},
+    {"CompanionOneRecordShort", true,
+     [](std::string& b) { b.erase(kCompanionRecordsEnd - 16, 16); }, false,
+     MainFileLength(kRecords - 1), "the 29 records of"},
+    {"DateNotDigits", false, [](std::string& b) { b[5] = 'x'; }, false, 5, "not an ASCII digit"},
+    {"HeaderPadding", true, [](std::string& b) { b[300] = 0; }, true, 300, "header byte 0x00"},
+    {"DatesDiffer", true, [](std::string& b) { b[7] = '9'; }, true, 7, "date differs"},
+    {"CompanionAngleHighByte", true, [](std::string& b) { b[512 + 16 * 3 + 8] = 1; }, true,
+     512 + 16 * 3 + 8, "record 3 has 0x01 where 0x00 belongs"},
+    {"MainDisagrees", false, [](std::string& b) { b[512 + 9 * 29 + 4 + 7] ^= 1; }, false,
+     512 + 9 * 29 + 4 + 7, "record 29 has 0x05 where record 29 of"},
+    {"MainTrailer", false, [](std::string& b) { b[kMainRecordsEnd + 511] = 0; }, false,
+     kMainRecordsEnd + 511, "0x00 in the trailer"},
+    {"MainFiller", false, [](std::string& b) { b.back() = 0x7F; }, false,
+     MainFileLength(kRecords) - 1, "0x7F in the filler"},
+    {"CompanionTrailer", true, [](std::string& b) { b[kCompanionRecordsEnd] = 0; }, true,
+     kCompanionRecordsEnd, "0x00 in the trailer"},
+};
+
+class PackageReaderFault : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(PackageReaderFault, NamesTheFileAndOffset) {
+    const BrokenCase& broken = GetParam();
+    TempDir dir;
+    const auto main = dir / "dog.bin";
+    const auto companion = CompanionPath(main);
+    WritePackage(main, SampleRecords(kRecords));
+    const auto edited = broken.inCompanion ? companion : main;
+    std::string bytes = ReadFile(edited);
+    broken.edit(bytes);
+    WriteFile(edited, bytes);
+
+    PackageReader reader;
+    if (reader.Open(main, companion)) {
+        ReadAll(reader);
+    }
+    ASSERT_TRUE(reader.Fault().has_value()) << reader.Error();
+    EXPECT_EQ(reader.Fault()->file, broken.faultInCompanion ? companion : main);
+    EXPECT_EQ(reader.Fault()->offset, broken.offset);
+    EXPECT_NE(reader.Error().find(" at offset " + std::to_string(broken.offset) + ": "),
+              std::string::npos)
+        << reader.Error();
+    EXPECT_NE(reader.Error().find(broken.says), std::string::npos) << reader.Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, PackageReaderFault, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackageReader, StopsAtAFaultAfterTheRecordsBeforeIt) {
+    TempDir dir;
+    WritePackage(dir / "dog.bin", SampleRecords(kRecords));
+    std::string bytes = ReadFile(dir / "dog.bin");
+    bytes[512 + 9 * 10] ^= 0x40;
+    WriteFile(dir / "dog.bin", bytes);
+
+    PackageReader reader;
+    ASSERT_TRUE(reader.Open(dir / "dog.bin", CompanionPath(dir / "dog.bin")));
+    EXPECT_EQ(ReadAll(reader).size(), 10u);
+    EXPECT_TRUE(reader.Fault().has_value());
+}
+
+TEST(PackageReader, MissingCompanionIsAReadErrorNotAFault) {
+    TempDir dir;
+    WritePackage(dir / "dog.bin", {});
+    std::filesystem::remove(CompanionPath(dir / "dog.bin"));
+
+    PackageReader reader;
+    EXPECT_FALSE(reader.Open(dir / "dog.bin", CompanionPath(dir / "dog.bin")));
+    EXPECT_FALSE(reader.Fault().has_value());
+    EXPECT_EQ(reader.Error(), "Cannot open \"" + CompanionPath(dir / "dog.bin").string() +
+                                  "\": No such file or directory");
+}
+
+}  // namespace
+}  // namespace tarvelin

@@ -1,0 +1,153 @@
+#include "jobs/point_list_check.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+using Seen = std::tuple<std::uint64_t, std::string, FindingKind>;
+
+std::vector<Finding> CheckLines(const std::vector<std::string>& lines) {
+    std::vector<Finding> findings;
+    PointListCheck check([&](const Finding& finding) { findings.push_back(finding); });
+    for (const auto& line : lines) {
+        check.CheckLine(line);
+    }
+    return findings;
+}
+
+std::vector<Seen> Summarise(const std::vector<Finding>& findings) {
+    std::vector<Seen> seen;
+    for (const auto& finding : findings) {
+        seen.emplace_back(finding.line, finding.field, finding.kind);
+    }
+    return seen;
+}
+
+constexpr const char* kCleanFirst = "1,113.1,22.5,3,60,1,90";
+
+// A clean first line, then one line that plants one problem.
+struct PlantedCase {
+    const char* name;
+    std::string line;
+    std::vector<std::pair<std::string, FindingKind>> expected;  // on line 2
+};
+
+void PrintTo(const PlantedCase& value, std::ostream* out) { *out << value.name; }
+
+const PlantedCase kPlanted[] = {
+    {"TrailingLetters", "2,113.1x,22.5,3,60,1,90", {{"Lonit", FindingKind::kNotNumber}}},
+    {"EmptyNumber", "2,113.1,22.5,,60,1,90", {{"Type", FindingKind::kNotNumber}}},
+    {"LeadingSpace", "2,113.1,22.5,3, 60,1,90", {{"Speet", FindingKind::kNotNumber}}},
+    {"Exponent", "2,113.1,22.5,3,60,1,1e2", {{"Angle", FindingKind::kNotNumber}}},
+    {"WordId", "two,113.1,22.5,3,60,1,90", {{"Id", FindingKind::kNotNumber}}},
+    {"LatitudeAbove90", "2,113.1,90.5,3,60,1,90", {{"Latit", FindingKind::kOutOfRange}}},
+    {"LongitudeBelowMinus180", "2,-180.5,22.5,3,60,1,90",
+     {{"Lonit", FindingKind::kOutOfRange}, {"Lonit", FindingKind::kNotIn24Bits}}},
+    {"NegativeLatitude", "2,113.1,-33.86785,3,60,1,90", {{"Latit", FindingKind::kNotIn24Bits}}},
+    {"LongitudePast24Bits", "2,167.77216,22.5,3,60,1,90", {{"Lonit", FindingKind::kNotIn24Bits}}},
+    {"Speed2560", "2,113.1,22.5,3,2560,1,90", {{"Speet", FindingKind::kWrapsIn8Bits}}},
+    {"NegativeSpeed", "2,113.1,22.5,3,-10,1,90", {{"Speet", FindingKind::kWrapsIn8Bits}}},
+    {"Type256", "2,113.1,22.5,256,60,1,90", {{"Type", FindingKind::kWrapsIn8Bits}}},
+    {"Heading360", "2,113.1,22.5,3,60,1,360", {{"Angle", FindingKind::kOutOfRange}}},
+    {"NegativeHeadingInMode2", "2,113.1,22.5,3,60,2,-90", {{"Angle", FindingKind::kOutOfRange}}},
+    {"ModeZeroWritten00", "2,113.1,22.5,3,60,00,90", {{"Mode", FindingKind::kModeNotExact}}},
+    {"ModeTwoWithSpace", "2,113.1,22.5,3,60, 2,90", {{"Mode", FindingKind::kModeNotExact}}},
+    {"ThreeFields", "2,114.0,23.0", {{"line", FindingKind::kFewFields}}},
+    {"TrailingCommaLeavesAngle", "2,113.1,22.5,3,60,1,", {{"line", FindingKind::kFewFields}}},
+    {"EighthField", "2,113.1,22.5,3,60,1,90,x", {{"line", FindingKind::kManyFields}}},
+    {"EmptyLine", "", {{"line", FindingKind::kEmptyLine}}},
+    {"SameId", "1,113.2,22.6,3,60,1,90", {{"Id", FindingKind::kDuplicateId}}},
+    {"SameIdOtherText", "1.9,113.2,22.6,3,60,1,90", {{"Id", FindingKind::kDuplicateId}}},
+    {"LateHeader", "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE", {{"line", FindingKind::kLateHeader}}},
+};
+
+class PlantedProblem : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedProblem, IsTheOnlyFinding) {
+    const PlantedCase& planted = GetParam();
+    std::vector<Seen> expected;
+    for (const auto& [field, kind] : planted.expected) {
+        expected.emplace_back(2, field, kind);
+    }
+    EXPECT_EQ(Summarise(CheckLines({kCleanFirst, planted.line})), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PlantedProblem, ::testing::ValuesIn(kPlanted),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PointListCheck, CleanListHasNoFindings) {
+    // Limits that still encode faithfully, a header, the angle a mode-0 point does not use,
+    // and the unusual but exact forms the parse reads in full.
+    EXPECT_TRUE(CheckLines({
+                               "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE",
+                               "1,167.77215,90,255,2559,2,359",
+                               "2,0,0,0,0,0,unused",
+                               "-3,100,-0.000001,0,-9.9,1,0",
+                               "+4,.5,5.,3,60,x,90",
+                           })
+                    .empty());
+}
+
+TEST(PointListCheck, FollowsTheJobsAcrossHeadersAndFirstLines) {
+    // An empty first line is a point of empty fields; an empty line after a header inherits
+    // "IDX" and is skipped with it.
+    EXPECT_EQ(Summarise(CheckLines({"", "IDX", "", "5,1,2"})),
+              (std::vector<Seen>{{1, "line", FindingKind::kEmptyLine},
+                                 {2, "line", FindingKind::kLateHeader},
+                                 {4, "line", FindingKind::kFewFields}}));
+}
+
+TEST(PointListCheck, ChecksOnlyTheFieldsALineFills) {
+    // The short line's inherited Type "999" was reported on line 1 and is not reported again.
+    EXPECT_EQ(Summarise(CheckLines({"1,113.1,22.5,999,60,1,90", "2,113.2,22.6"})),
+              (std::vector<Seen>{{1, "Type", FindingKind::kWrapsIn8Bits},
+                                 {2, "line", FindingKind::kFewFields}}));
+}
+
+TEST(PointListCheck, DetailsSayWhatTheDeviceGets) {
+    const auto findings = CheckLines({"7,113.1x,-33.86785,300,2600,1,45", "7,1,2"});
+    std::vector<std::string> details;
+    for (const auto& finding : findings) {
+        details.push_back(finding.field + " " + finding.text + ": " + finding.detail);
+    }
+    EXPECT_EQ(details, (std::vector<std::string>{
+                           "Lonit 113.1x: not a plain decimal number: read as 113.1",
+                           "Latit -33.86785: negative: the main record's 24 bits read 133.90432",
+                           "Type 300: type outside 0..255: the record holds 44",
+                           "Speet 2600: speed of 2560 or more, or -10 or less: the record holds 4 tens",
+                           "line 7,1,2: only 3 fields: Type, Speet, Mode, Angle keep what earlier "
+                           "lines left in them",
+                           "Id 7: identifier 7 is already used by an earlier point line",
+                       }));
+}
+
+TEST(CheckPointList, StreamsAFileAndCounts) {
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", "\xEF\xBB\xBFIDX,a\r\n1,1,1,1,1,1,1\r\n1,1,1,1,1,1,1\r\n\n");
+    CheckSummary summary;
+    std::string error;
+    std::vector<Finding> findings;
+    ASSERT_TRUE(CheckPointList(dir / "points.txt",
+                               [&](const Finding& finding) { findings.push_back(finding); },
+                               summary, error))
+        << error;
+    EXPECT_EQ(summary.lines, 4u);
+    EXPECT_EQ(summary.Findings(), 2u);
+    EXPECT_EQ(summary.counts[static_cast<std::size_t>(FindingKind::kDuplicateId)], 1u);
+    EXPECT_EQ(summary.counts[static_cast<std::size_t>(FindingKind::kEmptyLine)], 1u);
+
+    EXPECT_FALSE(CheckPointList(dir / "missing.txt", [](const Finding&) {}, summary, error));
+    EXPECT_EQ(error, "Cannot open \"" + (dir / "missing.txt").string() +
+                         "\": No such file or directory");
+}
+
+}  // namespace
+}  // namespace tarvelin

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "jobs/package_format.h"
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+using test::ProcessResult;
+using test::ReadFile;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteFile;
+
+ProcessResult Cli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), TARVELIN_CLI);
+    return RunProcess(arguments);
+}
+
+// Two records: one plain, one with a negative latitude, a longitude past 24 bits, a negative
+// heading and a speed and type cut to 8 bits.
+void WriteSmallPackage(const std::filesystem::path& path) {
+    PackageWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(path, error)) << error;
+    writer.WriteHeaders({2024, 1, 31});
+    writer.Write(EncodeRow({"7", "22.54321", "113.12345", "60", "90", "3"}));
+    writer.Write(EncodeRow({"-5", "-33.86785", "167.77216", "2600", "-90", "300"}));
+    ASSERT_TRUE(writer.Commit(error)) << error;
+}
+
+TEST(DumpCommand, PrintsDateCountAndAlignedRecords) {
+    TempDir dir;
+    WriteSmallPackage(dir / "dog.bin");
+    const auto result = Cli({"dump", (dir / "dog.bin").string()});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "date: 20240131\n"
+              "records: 2\n"
+              "    index     latitude    longitude     lat24     lon24 heading speed/10 type"
+              "          id\n"
+              "        0     22.54321    113.12345   2254321  11312345      90        6    3"
+              "           7\n"
+              "        1    -33.86784    167.77216  13390432         0     422        4   44"
+              "          -5\n");
+}
+
+TEST(DumpCommand, CsvKeepsStandardOutputToTheTable) {
+    TempDir dir;
+    WriteSmallPackage(dir / "dog.bin");
+    std::filesystem::rename(dir / "GpsData16Bit.bin", dir / "elsewhere.bin");
+    const auto result =
+        Cli({"dump", (dir / "dog.bin").string(), "--csv", "--companion", (dir / "elsewhere.bin").string()});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n"
+              "0,22.54321,113.12345,2254321,11312345,90,6,3,7\n"
+              "1,-33.86784,167.77216,13390432,0,422,4,44,-5\n");
+    EXPECT_EQ(result.err, "date: 20240131\nrecords: 2\n");
+}
+
+TEST(DumpCommand, LayoutFaultFailsWithItsOffset) {
+    TempDir dir;
+    WriteSmallPackage(dir / "dog.bin");
+    std::string bytes = ReadFile(dir / "dog.bin");
+    bytes[512 + 9 + 6] = 0;  // the second record's half angle
+    WriteFile(dir / "dog.bin", bytes);
+
+    const auto result = Cli({"dump", (dir / "dog.bin").string(), "--csv"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out,
+              "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n"
+              "0,22.54321,113.12345,2254321,11312345,90,6,3,7\n");
+    EXPECT_NE(result.err.find("Layout fault in \"" + (dir / "dog.bin").string() +
+                              "\" at offset 527: record 1 has 0x00 where record 1 of"),
+              std::string::npos)
+        << result.err;
+
+    const auto missing = Cli({"dump", (dir / "none.bin").string()});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find("Cannot open"), std::string::npos) << missing.err;
+}
+
+TEST(CheckCommand, ReportsEachFindingAndASummary) {
+    TempDir dir;
+    const std::string points = (dir / "points.txt").string();
+    WriteFile(points,
+              "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n"
+              "7,113.12345,22.54321,3,60,2,90\n"
+              "8,113.1\x1b,22.5,3,60,1,90\n"
+              "7,113.1,22.5,3,60,1,90\n");
+    const auto result = Cli({"check", points});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out,
+              points + ":3: Lonit \"113.1\\x1b\": not a plain decimal number: read as 113.1\n" +
+                  points + ":4: Id \"7\": identifier 7 is already used by an earlier point line\n" +
+                  points + ": 4 lines, 2 findings (1 not a number, 1 duplicate id)\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(CheckCommand, CleanListAndUnreadableList) {
+    TempDir dir;
+    const std::string points = (dir / "points.txt").string();
+    WriteFile(points, "IDX\n7,113.12345,22.54321,3,60,2,90\n");
+    const auto clean = Cli({"check", points});
+    EXPECT_EQ(clean.exitStatus, 0) << clean.err;
+    EXPECT_EQ(clean.out, points + ": 2 lines, no findings\n");
+
+    const auto missing = Cli({"check", (dir / "none.txt").string()});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.err,
+              "Cannot open \"" + (dir / "none.txt").string() + "\": No such file or directory\n");
+}
+
+TEST(ReadbackCommands, HelpShowsAnExample) {
+    for (const char* command : {"dump", "check"}) {
+        const auto result = Cli({command, "--help"});
+        EXPECT_EQ(result.exitStatus, 0) << command;
+        EXPECT_NE(result.out.find("Example:\n  tarvelin-cli " + std::string(command)),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+}  // namespace
+}  // namespace tarvelin
