@@ -96,7 +96,9 @@ TEST_F(ConvertToEarthTextTest, SmallFiles) {
         test::WriteFile(points, c.points);
         ASSERT_TRUE(Convert(points, earth));
         EXPECT_EQ(test::ReadFile(earth), c.earth) << testing::PrintToString(c.points);
-        if (c.earth.empty()) EXPECT_TRUE(outlets_.positions.empty());
+        if (c.earth.empty()) {
+            EXPECT_TRUE(outlets_.positions.empty());
+        }
     }
 }
 

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Times `tarvelin-cli earth` against an awk one-liner doing the same re-arrangement on a
+# generated point list of a million lines, checks that both give the same bytes, and measures
+# the tool's peak memory.
+#   bench/earth.sh [BINARY_DIR]     (default: build/bin)
+# Targets: at least 3 times faster than awk, peak resident memory below 20 MB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bin_dir=${1:-build/bin}
+cli="$bin_dir/tarvelin-cli"
+[ -x "$cli" ] || { echo "no executable $cli; build first or name the binary folder" >&2; exit 2; }
+cli=$(realpath "$cli")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelin-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+points="$work/points.txt"
+export LC_ALL=C
+
+# Seeded, so every run measures the same file: points across southern China, the modes the
+# devices use (mostly one-way, some two-way and all-round), headings in whole degrees.
+awk -v lines=1000000 'BEGIN {
+    srand(20240307)
+    print "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE"
+    for (i = 1; i <= lines; i++) {
+        r = rand()
+        mode = r < 0.7 ? 1 : (r < 0.9 ? 2 : 0)
+        printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, 97 + rand() * 25, 18 + rand() * 14,
+               1 + int(rand() * 9), 10 * (3 + int(rand() * 10)), mode, int(rand() * 360)
+    }
+}' > "$points"
+
+awk_rearrange='awk -F, '\''$1 == "IDX" { next } { printf "%s-%s-%s-%s-%s(%s,%s)\r\n", $1, $2, $5, $6, $7, $3, $4 }'\'
+echo "point list: $(wc -l < "$points") lines, $(stat -c %s "$points") bytes"
+
+"$cli" earth "$points" "$work/cli.txt" > /dev/null 2>&1
+eval "$awk_rearrange \"\$points\" > \"\$work/awk.txt\""
+if cmp -s "$work/cli.txt" "$work/awk.txt"; then
+    echo "outputs: identical ($(stat -c %s "$work/cli.txt") bytes)"
+else
+    echo "outputs differ:" >&2
+    cmp "$work/cli.txt" "$work/awk.txt" >&2 || true
+    exit 1
+fi
+
+hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
+    -n tarvelin-cli "$cli earth $points $work/cli.txt" \
+    -n awk "$awk_rearrange $points > $work/awk.txt"
+
+# Columns: command,mean,stddev,median,user,system,min,max (seconds).
+read -r cli_mean awk_mean cli_cpu awk_cpu < <(awk -F, '
+    $1 == "tarvelin-cli" { c = $2; cc = $5 + $6 } $1 == "awk" { a = $2; ac = $5 + $6 }
+    END { print c, a, cc, ac }' "$work/times.csv")
+speedup=$(awk -v c="$cli_mean" -v a="$awk_mean" 'BEGIN { printf "%.1f", a / c }')
+cpu_speedup=$(awk -v c="$cli_cpu" -v a="$awk_cpu" 'BEGIN { printf "%.1f", a / c }')
+
+rss_kib=$(/usr/bin/time -v "$cli" earth "$points" "$work/cli.txt" 2>&1 >/dev/null |
+          awk -F': ' '/Maximum resident set size/ { print $2 }')
+rss_mib=$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+
+echo
+echo "tarvelin-cli earth: mean $(awk -v s="$cli_mean" 'BEGIN { printf "%.3f", s }') s;" \
+     "awk: mean $(awk -v s="$awk_mean" 'BEGIN { printf "%.3f", s }') s;" \
+     "speed-up ${speedup}x (target >= 3)"
+# The tool syncs its output before renaming it into place; awk does not, so on a slow disk
+# the CPU times show the conversion itself better than the wall-clock times.
+echo "CPU time (user + system): tarvelin-cli $(awk -v s="$cli_cpu" 'BEGIN { printf "%.3f", s }') s;" \
+     "awk $(awk -v s="$awk_cpu" 'BEGIN { printf "%.3f", s }') s; ratio ${cpu_speedup}x"
+echo "tarvelin-cli earth peak RSS: ${rss_mib} MiB (target < 20 MB)"
+
+status=0
+awk -v x="$speedup" 'BEGIN { exit !(x >= 3) }' || { echo "speed target missed" >&2; status=1; }
+[ "$rss_kib" -lt $((20 * 1000 * 1000 / 1024)) ] || { echo "memory target missed" >&2; status=1; }
+exit $status
