@@ -53,7 +53,8 @@ bool InputFile::Fill() {
             return true;
         }
         if (got == 0) {
-            error_ = "Cannot read \"" + path_.string() + "\": the file got shorter while being read";
+            error_ =
+                "Cannot read \"" + path_.string() + "\": the file got shorter while being read";
             return false;
         }
         if (errno != EINTR) {

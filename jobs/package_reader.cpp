@@ -117,8 +117,7 @@ bool PackageReader::ReadHeaders() {
         }
     }
     if (const auto at = FirstDifference(companionHeader, mainHeader)) {
-        return Fail(companion_, *at,
-                    "the date differs from the one in " + Quoted(main_.Path()));
+        return Fail(companion_, *at, "the date differs from the one in " + Quoted(main_.Path()));
     }
     date_.assign(mainHeader.begin(), mainHeader.begin() + kDateDigits);
     return true;
@@ -169,11 +168,11 @@ bool PackageReader::Next(PackageEntry& entry) {
         const auto* nonZero = std::find_if(padding.begin(), padding.end(),
                                            [](std::uint8_t byte) { return byte != 0; });
         if (nonZero != padding.end()) {
-            return Fail(main_, paddingOffset + static_cast<std::uint64_t>(nonZero - padding.begin()),
+            return Fail(main_,
+                        paddingOffset + static_cast<std::uint64_t>(nonZero - padding.begin()),
                         HexByte(*nonZero) + " after record " + index +
                             ", where the four zero bytes closing a group of " +
-                            DecimalText(static_cast<std::uint64_t>(kRecordsPerGroup)) +
-                            " belong");
+                            DecimalText(static_cast<std::uint64_t>(kRecordsPerGroup)) + " belong");
         }
     }
     entry.index = next_ - 1;
@@ -188,8 +187,8 @@ bool PackageReader::CheckTrailer(InputFile& file, std::uint64_t trailerEnd) {
     std::array<std::uint8_t, 4096> chunk{};
     while (file.Offset() < file.Length()) {
         const std::uint64_t start = file.Offset();
-        const auto size = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunk.size(), file.Length() - start));
+        const auto size =
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), file.Length() - start));
         if (!Read(file, chunk.data(), size)) {
             return false;
         }

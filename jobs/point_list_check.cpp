@@ -1,9 +1,8 @@
 #include "jobs/point_list_check.h"
 
-#include <roaring/roaring.hh>
-
 #include <algorithm>
 #include <numeric>
+#include <roaring/roaring.hh>
 
 #include "jobs/decimal_value.h"
 #include "jobs/number_text.h"
@@ -81,8 +80,9 @@ void PointListCheck::CheckLine(std::string_view line) {
     if (line.empty()) {
         // An empty line right after a header inherits "IDX" and is skipped with it.
         if (!IsHeaderLine(slots_)) {
-            ReportLine(line, FindingKind::kEmptyLine,
-                       pointSeen_ ? "repeats the previous point" : "becomes a point with empty fields");
+            ReportLine(
+                line, FindingKind::kEmptyLine,
+                pointSeen_ ? "repeats the previous point" : "becomes a point with empty fields");
             pointSeen_ = true;
         }
         return;
@@ -119,7 +119,8 @@ void PointListCheck::CheckFields(std::size_t filled) {
         if (slot == kMode) {
             const std::string_view trimmed = TrimSpaces(text);
             const double value = DecimalValue(trimmed);
-            if (text != "0" && text != "2" && IsPlainDecimal(trimmed) && (value == 0 || value == 2)) {
+            if (text != "0" && text != "2" && IsPlainDecimal(trimmed) &&
+                (value == 0 || value == 2)) {
                 Report(slot, FindingKind::kModeNotExact,
                        value == 0 ? "reads as 0 but is not exactly \"0\": one heading, not nine"
                                   : "reads as 2 but is not exactly \"2\": one heading, not two");
@@ -189,7 +190,8 @@ void PointListCheck::CheckIdentifier() {
 
 void PointListCheck::Report(std::size_t slot, FindingKind kind, std::string detail) {
     ++summary_.counts[static_cast<std::size_t>(kind)];
-    sink_(Finding{summary_.lines, std::string(SlotName(slot)), slots_[slot], kind, std::move(detail)});
+    sink_(Finding{summary_.lines, std::string(SlotName(slot)), slots_[slot], kind,
+                  std::move(detail)});
 }
 
 void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::string detail) {

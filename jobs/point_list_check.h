@@ -16,16 +16,16 @@ namespace tarvelin {
 
 // What a line of a point list does that the jobs accept silently but a device would not want.
 enum class FindingKind : std::uint8_t {
-    kNotNumber,       // a numeric field that reads as a prefix of its text, or as 0
-    kOutOfRange,      // latitude, longitude or heading outside its range
-    kNotIn24Bits,     // a latitude or longitude whose low 24 bits in the main record wrap
-    kWrapsIn8Bits,    // a speed or type whose record byte wraps
-    kModeNotExact,    // a mode meant as 0 or 2 that the jobs do not take as such
-    kFewFields,       // later slots keep what earlier lines left in them
-    kManyFields,      // fields after the seventh are ignored
-    kEmptyLine,       // the previous point again
-    kDuplicateId,     // an identifier an earlier point line already encodes to
-    kLateHeader,      // a header line after the first line
+    kNotNumber,     // a numeric field that reads as a prefix of its text, or as 0
+    kOutOfRange,    // latitude, longitude or heading outside its range
+    kNotIn24Bits,   // a latitude or longitude whose low 24 bits in the main record wrap
+    kWrapsIn8Bits,  // a speed or type whose record byte wraps
+    kModeNotExact,  // a mode meant as 0 or 2 that the jobs do not take as such
+    kFewFields,     // later slots keep what earlier lines left in them
+    kManyFields,    // fields after the seventh are ignored
+    kEmptyLine,     // the previous point again
+    kDuplicateId,   // an identifier an earlier point line already encodes to
+    kLateHeader,    // a header line after the first line
 };
 inline constexpr std::size_t kFindingKinds = 10;
 
@@ -37,7 +37,7 @@ struct Finding {
     std::string field;       // the slot's name, or "line" for the line as a whole
     std::string text;        // the field's text, or the whole line
     FindingKind kind = FindingKind::kNotNumber;
-    std::string detail;      // what the jobs make of it
+    std::string detail;  // what the jobs make of it
 };
 
 struct CheckSummary {

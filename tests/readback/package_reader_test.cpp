@@ -80,8 +80,7 @@ TEST_P(PackageReaderRoundTrip, YieldsTheWrittenRecordsInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, PackageReaderRoundTrip,
-                         ::testing::Values(0, 1, 28, 57, 233000));
+INSTANTIATE_TEST_SUITE_P(Counts, PackageReaderRoundTrip, ::testing::Values(0, 1, 28, 57, 233000));
 
 TEST(PackageLength, FollowsTheFillerRule) {
     EXPECT_EQ(MainFileLength(0), 1049600u);

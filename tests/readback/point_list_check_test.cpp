@@ -49,7 +49,8 @@ const PlantedCase kPlanted[] = {
     {"Exponent", "2,113.1,22.5,3,60,1,1e2", {{"Angle", FindingKind::kNotNumber}}},
     {"WordId", "two,113.1,22.5,3,60,1,90", {{"Id", FindingKind::kNotNumber}}},
     {"LatitudeAbove90", "2,113.1,90.5,3,60,1,90", {{"Latit", FindingKind::kOutOfRange}}},
-    {"LongitudeBelowMinus180", "2,-180.5,22.5,3,60,1,90",
+    {"LongitudeBelowMinus180",
+     "2,-180.5,22.5,3,60,1,90",
      {{"Lonit", FindingKind::kOutOfRange}, {"Lonit", FindingKind::kNotIn24Bits}}},
     {"NegativeLatitude", "2,113.1,-33.86785,3,60,1,90", {{"Latit", FindingKind::kNotIn24Bits}}},
     {"LongitudePast24Bits", "2,167.77216,22.5,3,60,1,90", {{"Lonit", FindingKind::kNotIn24Bits}}},
@@ -118,35 +119,38 @@ TEST(PointListCheck, DetailsSayWhatTheDeviceGets) {
     for (const auto& finding : findings) {
         details.push_back(finding.field + " " + finding.text + ": " + finding.detail);
     }
-    EXPECT_EQ(details, (std::vector<std::string>{
-                           "Lonit 113.1x: not a plain decimal number: read as 113.1",
-                           "Latit -33.86785: negative: the main record's 24 bits read 133.90432",
-                           "Type 300: type outside 0..255: the record holds 44",
-                           "Speet 2600: speed of 2560 or more, or -10 or less: the record holds 4 tens",
-                           "line 7,1,2: only 3 fields: Type, Speet, Mode, Angle keep what earlier "
-                           "lines left in them",
-                           "Id 7: identifier 7 is already used by an earlier point line",
-                       }));
+    EXPECT_EQ(details,
+              (std::vector<std::string>{
+                  "Lonit 113.1x: not a plain decimal number: read as 113.1",
+                  "Latit -33.86785: negative: the main record's 24 bits read 133.90432",
+                  "Type 300: type outside 0..255: the record holds 44",
+                  "Speet 2600: speed of 2560 or more, or -10 or less: the record holds 4 tens",
+                  "line 7,1,2: only 3 fields: Type, Speet, Mode, Angle keep what earlier "
+                  "lines left in them",
+                  "Id 7: identifier 7 is already used by an earlier point line",
+              }));
 }
 
 TEST(CheckPointList, StreamsAFileAndCounts) {
     test::TempDir dir;
-    test::WriteFile(dir / "points.txt", "\xEF\xBB\xBFIDX,a\r\n1,1,1,1,1,1,1\r\n1,1,1,1,1,1,1\r\n\n");
+    test::WriteFile(dir / "points.txt",
+                    "\xEF\xBB\xBFIDX,a\r\n1,1,1,1,1,1,1\r\n1,1,1,1,1,1,1\r\n\n");
     CheckSummary summary;
     std::string error;
     std::vector<Finding> findings;
-    ASSERT_TRUE(CheckPointList(dir / "points.txt",
-                               [&](const Finding& finding) { findings.push_back(finding); },
-                               summary, error))
+    ASSERT_TRUE(CheckPointList(
+        dir / "points.txt", [&](const Finding& finding) { findings.push_back(finding); }, summary,
+        error))
         << error;
     EXPECT_EQ(summary.lines, 4u);
     EXPECT_EQ(summary.Findings(), 2u);
     EXPECT_EQ(summary.counts[static_cast<std::size_t>(FindingKind::kDuplicateId)], 1u);
     EXPECT_EQ(summary.counts[static_cast<std::size_t>(FindingKind::kEmptyLine)], 1u);
 
-    EXPECT_FALSE(CheckPointList(dir / "missing.txt", [](const Finding&) {}, summary, error));
-    EXPECT_EQ(error, "Cannot open \"" + (dir / "missing.txt").string() +
-                         "\": No such file or directory");
+    EXPECT_FALSE(CheckPointList(
+        dir / "missing.txt", [](const Finding&) {}, summary, error));
+    EXPECT_EQ(error,
+              "Cannot open \"" + (dir / "missing.txt").string() + "\": No such file or directory");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "jobs/decimal_value.h"
+#include "jobs/number_text.h"
 #include "jobs/package_format.h"
 #include "tests/support/run_process.h"
 #include "tests/support/temp_dir.h"
@@ -53,8 +57,8 @@ TEST(DumpCommand, CsvKeepsStandardOutputToTheTable) {
     TempDir dir;
     WriteSmallPackage(dir / "dog.bin");
     std::filesystem::rename(dir / "GpsData16Bit.bin", dir / "elsewhere.bin");
-    const auto result =
-        Cli({"dump", (dir / "dog.bin").string(), "--csv", "--companion", (dir / "elsewhere.bin").string()});
+    const auto result = Cli({"dump", (dir / "dog.bin").string(), "--csv", "--companion",
+                             (dir / "elsewhere.bin").string()});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
               "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n"
@@ -84,6 +88,63 @@ TEST(DumpCommand, LayoutFaultFailsWithItsOffset) {
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("Cannot open"), std::string::npos) << missing.err;
+}
+
+// The staged rows of a point list in the order the export reads them back: by latitude as a
+// number, rows of equal latitude in the order they were inserted.
+std::vector<PackageRecord> StagedEncodings(const std::string& points) {
+    std::vector<StagingRow> rows;
+    FieldSlots slots;
+    std::istringstream lines(points);
+    for (std::string line; std::getline(lines, line);) {
+        SplitLine(line, slots);
+        if (!IsHeaderLine(slots)) {
+            const auto made = MakeRows(slots);
+            rows.insert(rows.end(), made.begin(), made.end());
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const StagingRow& a, const StagingRow& b) {
+        return DecimalValue(a.Latit) < DecimalValue(b.Latit);
+    });
+    std::vector<PackageRecord> records;
+    std::transform(rows.begin(), rows.end(), std::back_inserter(records), EncodeRow);
+    return records;
+}
+
+TEST(DumpCommand, ShowsWhatThePackageJobStaged) {
+    TempDir dir;
+    const std::string points =
+        "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n"
+        "1,113.0,23.0,1,60,1,0\n"
+        "2,113.0,22.0,1,60,2,90\n"
+        "3,114.5,-33.86785,7,2600,0,\n"
+        "4,167.77216,22.0\n"
+        "\n";
+    WriteFile(dir / "points.txt", points);
+    const auto db = (dir / "staging.db").string();
+    ASSERT_EQ(Cli({"init-db", db}).exitStatus, 0);
+    const auto packaged = Cli({"package", (dir / "points.txt").string(), (dir / "dog.bin").string(),
+                               "--date", "20231105", "--db", db});
+    ASSERT_EQ(packaged.exitStatus, 0) << packaged.err;
+
+    std::string expected = "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n";
+    std::uint64_t index = 0;
+    for (const auto& record : StagedEncodings(points)) {
+        const auto low24 = [](std::int32_t value) {
+            return std::uint64_t{static_cast<std::uint32_t>(value) & 0xFFFFFFu};
+        };
+        expected += DecimalText(index++) + "," + DegreesText(record.lat) + "," +
+                    DegreesText(record.lon) + "," + DecimalText(low24(record.lat)) + "," +
+                    DecimalText(low24(record.lon)) + "," +
+                    DecimalText(std::uint64_t{2u * record.halfAngle}) + "," +
+                    DecimalText(std::uint64_t{record.speed}) + "," +
+                    DecimalText(std::uint64_t{record.type}) + "," +
+                    DecimalText(std::int64_t{record.id}) + "\n";
+    }
+    const auto dumped = Cli({"dump", (dir / "dog.bin").string(), "--csv"});
+    EXPECT_EQ(dumped.exitStatus, 0) << dumped.err;
+    EXPECT_EQ(dumped.err, "date: 20231105\nrecords: 30\n");
+    EXPECT_EQ(dumped.out, expected);
 }
 
 TEST(CheckCommand, ReportsEachFindingAndASummary) {
