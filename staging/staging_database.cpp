@@ -17,7 +17,7 @@ namespace {
 
 // Long enough to ride out another process's short transaction, short enough that a user
 // waiting on a store held for good soon sees "database is locked".
-constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyTimeoutMs = 3000;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE DemoTable (Id TEXT, Latit TEXT, Lonit TEXT, Speet TEXT, Angle TEXT, Type TEXT)";

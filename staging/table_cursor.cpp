@@ -190,7 +190,10 @@ void TableCursor::Collect(std::string_view column, std::string_view text) {
     if (!IsOpen() || !s.adding) {
         Misuse();
     }
+    // A row with a column the table lacks is dropped whole, never inserted without it.
+    s.adding = false;
     const int index = s.ColumnIndex(column);
+    s.adding = true;
     std::size_t slot = 0;
     while (slot < s.addColumns.size() && s.addColumns[slot] != index) {
         ++slot;

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/Database.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jobs/packaging_run.h"
+#include "tests/staging/staging_store.h"
+#include "tests/support/recording_outlets.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+using Message = test::RecordingOutlets::Message;
+
+constexpr PackageDate kDate{2024, 2, 29};
+const std::vector<std::string> kAllStatuses = {
+    "Start to insert GPS data...", "DataShift，Please Wait......", "Delete for data......"};
+
+// A file of one 23-byte line: the estimate, started from zero, puts the bar at
+// trunc(50 - (23 - 32) / 23 x 50) = 69, and the end of the export at 100.
+constexpr const char* kOneLine = "3,114.0,30.0,1,60,1,45\n";
+const std::vector<int> kOneLinePositions = {69, 100};
+
+std::string Bytes(const auto& array) { return std::string(array.begin(), array.end()); }
+
+struct Package {
+    std::string main;
+    std::string companion;
+};
+
+// The two files for `rows` in this order, built from the encoder alone.
+Package Expected(const std::vector<StagingRow>& rows) {
+    Package package{Bytes(HeaderBlock(kDate)), Bytes(HeaderBlock(kDate))};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PackageRecord record = EncodeRow(rows[i]);
+        package.main += Bytes(MainRecordBytes(record));
+        package.companion += Bytes(CompanionRecordBytes(record));
+        if ((i + 1) % kRecordsPerGroup == 0) {
+            package.main.append(kGroupPadding, '\0');
+        }
+    }
+    package.main.append(kTrailerSize, '\xff');
+    if (package.main.size() < kFillerThreshold) {
+        package.main.append(kFillerBlocks * 512, '\xff');
+    }
+    package.companion.append(kTrailerSize, '\xff');
+    return package;
+}
+
+// The rows of one point line, as the import makes them.
+std::vector<StagingRow> RowsOf(const std::string& line) {
+    FieldSlots slots;
+    SplitLine(line, slots);
+    return MakeRows(slots);
+}
+
+class PackagingRunTest : public ::testing::Test {
+protected:
+    PackagingRunTest() { cursor.Open(database, staging::kSelectAll); }
+
+    bool Run(const std::string& pointList) {
+        test::WriteFile(points, pointList);
+        return RunPackaging(database, cursor, outlets, points, package, kDate);
+    }
+
+    Package Written() const {
+        return {test::ReadFile(package), test::ReadFile(store.folder / "GpsData16Bit.bin")};
+    }
+
+    void WritePreviousPackage() const {
+        test::WriteFile(package, "previous main");
+        test::WriteFile(store.folder / "GpsData16Bit.bin", "previous companion");
+    }
+
+    void ExpectPreviousPackage() const {
+        EXPECT_EQ(test::ReadFile(package), "previous main");
+        EXPECT_EQ(test::ReadFile(store.folder / "GpsData16Bit.bin"), "previous companion");
+    }
+
+    test::StagingStore store;
+    staging::StagingDatabase database{store.file};
+    staging::TableCursor cursor;
+    test::RecordingOutlets outlets;
+    fs::path points = store.folder / "points.txt";
+    fs::path package = store.folder / "dog.bin";
+};
+
+TEST_F(PackagingRunTest, MixedListComesOutInNumericLatitudeOrder) {
+    const std::vector<std::string> lines = {
+        "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE",
+        "1,113.0,23.0,1,60,1,0",
+        "2,113.0,22.0,1,60,1,10",
+        "3,113.5,-5.5,2,120,0,77",
+        "4,114.0,100.25,1,30,2,10",
+        "5,151.2093,-33.86785,3,45,1,5",
+        "6,114.2,22.0,1,50,2,350",
+        "7,114.3,9.5,1,10,1,7",
+        "8,114.4,-100.5,1,10,1,8",
+        "9,114.5,22.00,1,10,1,9",
+    };
+    std::string list;
+    for (const auto& line : lines) {
+        list += line + "\r\n";
+    }
+    ASSERT_TRUE(Run(list));
+
+    std::vector<StagingRow> order;
+    for (const int line : {8, 5, 3, 7, 2, 6, 9, 1, 4}) {
+        for (const StagingRow& row : RowsOf(lines[line])) {
+            order.push_back(row);
+        }
+    }
+    ASSERT_EQ(order.size(), 19u);
+    const Package expected = Expected(order);
+    const Package written = Written();
+    EXPECT_EQ(written.main, expected.main);
+    EXPECT_EQ(written.companion, expected.companion);
+
+    EXPECT_EQ(outlets.statuses, kAllStatuses);
+    EXPECT_TRUE(outlets.messages.empty());
+    ASSERT_EQ(outlets.positions.size(), lines.size() + 1);
+    EXPECT_EQ(outlets.positions.back(), 100);
+    EXPECT_TRUE(store.Rows().empty());
+}
+
+TEST_F(PackagingRunTest, HeaderOnlyListGivesAnEmptyPackageAndTheDeleteMessage) {
+    for (const char* list : {"IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n", ""}) {
+        WritePreviousPackage();
+        outlets = {};
+        ASSERT_TRUE(Run(list)) << list;
+        EXPECT_EQ(outlets.messages, (std::vector<Message>{{"Data Delete！", kApplicationTitle}}));
+        EXPECT_EQ(outlets.statuses, kAllStatuses);
+        const Package written = Written();
+        EXPECT_EQ(written.main, Expected({}).main);
+        EXPECT_EQ(written.companion, Expected({}).companion);
+    }
+}
+
+TEST_F(PackagingRunTest, SecondRunPackagesOnlyItsOwnPoints) {
+    ASSERT_TRUE(Run("1,113.0,23.0,1,60,2,90\n2,113.0,22.0,1,60,1,0\n"));
+    cursor.Close();  // the second run must not rely on the cursor the first one left
+    outlets = {};
+    ASSERT_TRUE(Run(kOneLine));
+    EXPECT_EQ(Written().main, Expected(RowsOf(kOneLine)).main);
+    EXPECT_EQ(outlets.positions, kOneLinePositions);
+}
+
+// A trigger that refuses one row stands for any row the store rejects. ABORT undoes the one
+// insert; ROLLBACK takes the whole transaction with it, so the run must stop writing at once.
+TEST_F(PackagingRunTest, RefusedRowFailsTheRunAndKeepsEverythingAsItWas) {
+    const struct {
+        const char* raise;
+        std::vector<std::string> statuses;
+    } cases[] = {
+        {"ABORT", kAllStatuses},
+        {"ROLLBACK", {kAllStatuses[0]}},
+    };
+    for (const auto& c : cases) {
+        store.Execute("DROP TRIGGER IF EXISTS no3; DELETE FROM DemoTable;"
+                      "INSERT INTO DemoTable VALUES ('old', '1.0', '2.0', '0', '0', '0');"
+                      "CREATE TRIGGER no3 BEFORE INSERT ON DemoTable WHEN NEW.Id = '3' "
+                      "BEGIN SELECT RAISE(" + std::string(c.raise) + ", 'no 3'); END");
+        WritePreviousPackage();
+        outlets = {};
+        EXPECT_FALSE(Run("1,113.0,23.0,1,60,1,0\n3,113.0,22.0,1,60,1,0\n4,113.0,21.0,1,60,2,0\n"))
+            << c.raise;
+        EXPECT_EQ(outlets.messages, (std::vector<Message>{{"no 3", kApplicationTitle}})) << c.raise;
+        EXPECT_EQ(outlets.statuses, c.statuses) << c.raise;
+        ExpectPreviousPackage();
+        EXPECT_EQ(store.Rows(), (std::vector<std::string>{"old|1.0|2.0|0|0|0"})) << c.raise;
+        EXPECT_FALSE(database.InTransaction());
+    }
+}
+
+TEST_F(PackagingRunTest, StoreHeldByAnotherProcessIsReportedAndNothingIsLost) {
+    WritePreviousPackage();
+    SQLite::Database other(store.file, SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
+    EXPECT_FALSE(Run("1,113.0,23.0,1,60,1,0\n"));
+    EXPECT_EQ(outlets.messages, (std::vector<Message>{{"database is locked", kApplicationTitle}}));
+    ExpectPreviousPackage();
+    other.exec("COMMIT");
+    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"theirs|||||"}));
+}
+
+TEST_F(PackagingRunTest, UnreadablePointListOrUnwritablePackageStopsTheRun) {
+    store.Execute("INSERT INTO DemoTable VALUES ('old', '1.0', '2.0', '0', '0', '0')");
+    EXPECT_FALSE(RunPackaging(database, cursor, outlets, store.folder / "missing.txt", package,
+                              kDate));
+    ASSERT_EQ(outlets.messages.size(), 1u);
+    EXPECT_NE(outlets.messages[0].text.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(outlets.messages[0].caption, kApplicationTitle);
+    EXPECT_TRUE(outlets.statuses.empty());
+    EXPECT_FALSE(fs::exists(package));
+
+    outlets = {};
+    package = store.folder / "no-such-folder" / "dog.bin";
+    EXPECT_FALSE(Run("1,113.0,23.0,1,60,1,0\n"));
+    ASSERT_EQ(outlets.messages.size(), 1u);
+    EXPECT_NE(outlets.messages[0].text.find(package.string()), std::string::npos)
+        << outlets.messages[0].text;
+    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"old|1.0|2.0|0|0|0"}));
+
+    // A stopped run leaves the estimate at zero, as a finished one does.
+    outlets = {};
+    package = store.folder / "dog.bin";
+    ASSERT_TRUE(Run(kOneLine));
+    EXPECT_EQ(outlets.positions, kOneLinePositions);
+}
+
+TEST_F(PackagingRunTest, StoreWithoutDemoTableReportsEachFailureAndFails) {
+    WritePreviousPackage();
+    store.Execute("DROP TABLE DemoTable");
+    EXPECT_FALSE(Run("1,113.0,23.0,1,60,2,0\n"));
+    const std::string missing = "no such table: DemoTable";
+    const std::string closed = "Unknown error 0x15";
+    std::vector<std::string> texts;
+    for (const auto& message : outlets.messages) {
+        texts.push_back(message.text);
+    }
+    // Reopening for the import, its two rows, the ordered walk, reopening for the purge, BOF.
+    EXPECT_EQ(texts, (std::vector<std::string>{missing, closed, closed, missing, missing, closed}));
+    EXPECT_EQ(outlets.statuses, kAllStatuses);
+    ExpectPreviousPackage();
+}
+
+}  // namespace
+}  // namespace tarvelin
