@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMissingStore =
+    "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！\n";
+
+test::ProcessResult RunCliIn(const fs::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), TARVELIN_CLI_PATH);
+    return test::RunProcess(args, folder);
+}
+
+TEST(PackageCommandTest, PackagesThroughTheStoreInTheCurrentFolder) {
+    test::TempDir dir;
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
+    ASSERT_TRUE(fs::exists(dir / "GpsData.mdb"));
+    const auto result = RunCliIn(
+        dir.Path(),
+        {"package", TARVELIN_TEST_DATA_DIR "/points-sample.txt", "dog.bin", "--date", "20240229"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "data switch ok！\n");
+    EXPECT_EQ(result.err,
+              "Start to insert GPS data...\nDataShift，Please Wait......\nDelete for data......\n");
+    const std::string main = test::ReadFile(dir / "dog.bin");
+    const std::string companion = test::ReadFile(dir / "GpsData16Bit.bin");
+    EXPECT_EQ(main.substr(0, 9), "20240229\xff");
+    EXPECT_EQ(companion.substr(0, 8), "20240229");
+    // Both files hold the same records: 1024 + 16 N bytes, and 1024 + 9 N + 4 (N / 28) before
+    // the filler.
+    const std::size_t records = (companion.size() - 1024) / 16;
+    EXPECT_GT(records, 0u);
+    EXPECT_EQ(main.size(), 1024 + 9 * records + 4 * (records / 28) + 1048576);
+}
+
+TEST(PackageCommandTest, MissingOrBadStoreFailsBeforeAnythingIsWritten) {
+    test::TempDir dir;
+    const std::string points = TARVELIN_TEST_DATA_DIR "/points-sample.txt";
+    auto result = RunCliIn(dir.Path(), {"package", points, "dog.bin"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kMissingStore);
+    EXPECT_EQ(result.out, "");
+
+    test::WriteFile(dir / "GpsData.mdb", std::string(2048, 'x'));
+    result = RunCliIn(dir.Path(), {"package", points, "dog.bin"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, kMissingStore);
+
+    result = RunCliIn(dir.Path(), {"package", points, "dog.bin", "--db", "GpsData.mdb"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "Cannot open staging database \"GpsData.mdb\": file is not a database\n");
+    result = RunCliIn(dir.Path(), {"package", points, "dog.bin", "--db", "other.mdb"});
+    EXPECT_EQ(result.err,
+              "Cannot open staging database \"other.mdb\": unable to open database file\n");
+    EXPECT_FALSE(fs::exists(dir / "other.mdb"));
+    EXPECT_FALSE(fs::exists(dir / "dog.bin"));
+}
+
+TEST(PackageCommandTest, DateMustBeARealDayOfEightDigits) {
+    test::TempDir dir;
+    for (const char* date : {"2024022", "202402290", "2024-2-2", "20230229", "20241301", "20240100",
+                             "00000101", "２０２４０２２９", ""}) {
+        const auto result = RunCliIn(dir.Path(), {"package", "p.txt", "d.bin", "--date", date});
+        EXPECT_EQ(result.exitStatus, 2) << date;
+    }
+    test::WriteFile(dir / "p.txt", "1,113.0,23.0,1,60,1,0\n");
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
+    const auto result = RunCliIn(dir.Path(), {"package", "p.txt", "d.bin", "--date", "20000229"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(test::ReadFile(dir / "d.bin").substr(0, 8), "20000229");
+}
+
+TEST(InitDbCommandTest, CreatesTheNamedStoreAndRefusesAnExistingFile) {
+    test::TempDir dir;
+    EXPECT_EQ(RunCliIn(dir.Path(), {"init-db", "mine.mdb"}).exitStatus, 0);
+    EXPECT_TRUE(fs::exists(dir / "mine.mdb"));
+    EXPECT_FALSE(fs::exists(dir / "GpsData.mdb"));
+
+    test::WriteFile(dir / "GpsData.mdb", "precious");
+    const auto result = RunCliIn(dir.Path(), {"init-db"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "Cannot create \"GpsData.mdb\": File exists\n");
+    EXPECT_EQ(test::ReadFile(dir / "GpsData.mdb"), "precious");
+}
+
+}  // namespace
+}  // namespace tarvelin
