@@ -1,6 +1,6 @@
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -32,15 +32,15 @@ std::string TenLinesOf32Bytes() {
     return text;
 }
 
-// Counts how often a widget is painted.
-class PaintCounter : public QObject {
+// Keeps the text a label showed each time it was painted.
+class PaintedTexts : public QObject {
   public:
-    int paints = 0;
+    QStringList texts;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
-            ++paints;
+            texts.append(static_cast<QLabel*>(watched)->text());
         }
         return QObject::eventFilter(watched, event);
     }
@@ -204,10 +204,10 @@ void MainDialogTest::earthJobRunsThroughTheDialog() {
 
     rig.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
-    PaintCounter statusPaints;
+    PaintedTexts statusPaints;
     rig.Find<QLabel>("statusLine").installEventFilter(&statusPaints);
-    int paintsBeforeMessage = 0;
-    rig.presenter.whilePresented = [&] { paintsBeforeMessage = statusPaints.paints; };
+    QStringList paintedBeforeMessage;
+    rig.presenter.whilePresented = [&] { paintedBeforeMessage = statusPaints.texts; };
     QSignalSpy positions(&rig.Find<QProgressBar>("progressBar"), &QProgressBar::valueChanged);
     rig.Click("startButton");
 
@@ -218,8 +218,8 @@ void MainDialogTest::earthJobRunsThroughTheDialog() {
         seen.append(change.at(0).toInt());
     }
     QCOMPARE(seen, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
-    // The status line was painted while the job still held the user-interface thread.
-    QVERIFY(paintsBeforeMessage > 0);
+    // The final status was on screen while the job still held the user-interface thread.
+    QVERIFY(paintedBeforeMessage.contains(rig.Text("statusLine")));
     const std::string written = ReadFile(earth);
     QCOMPARE(written.substr(0, written.find('\n') + 1),
              std::string("01-113.12345-60-1-90(22.54321,3)\r\n"));
