@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -61,24 +63,38 @@ TEST(DecimalValueTest, ParsesTheLongestNumericPrefix) {
     }
 }
 
-// The package stores trunc(value x 100000): only a correctly rounded parse gives the same bytes.
-TEST(DecimalValueTest, RoundsCorrectly) {
-    const ParseCase cases[] = {
-        {"22.54321", 22.54321},
-        {"113.12345", 113.12345},
-        {"-33.86785", -33.86785},
-        {"0.1000000000000000055511151231257827", 0.1},
-        {"9007199254740993", 9007199254740992.0},
-        {"123456789012345678901234567890", 123456789012345678901234567890.0},
-        {"0.0000000000000000000000000000000000000001", 1e-40},
+// The C library's strtod reads the same grammar in the C locale, apart from "inf", "nan" and
+// hexadecimal, which these texts cannot form; it serves as the oracle for odd mixtures.
+TEST(DecimalValueTest, AgreesWithStrtodOnDecimalTexts) {
+    auto expectSame = [](const std::string& text) {
+        ASSERT_EQ(DecimalValue(text), std::strtod(text.c_str(), nullptr)) << '"' << text << '"';
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DecimalValue(c.text), c.expected) << c.text;
+    // The package stores trunc(value x 100000): only correct rounding gives the same bytes.
+    for (const char* text :
+         {"22.54321", "113.12345", "-33.86785", "9007199254740993",
+          "0.1000000000000000055511151231257827", "123456789012345678901234567890", "4.9e-324",
+          "2.4703282292062328e-324", "2.2250738585072011e-308", "1e-320", "1.7976931348623157e308",
+          "1.7976931348623159e308", "179769313486231580793728971405301e276"}) {
+        expectSame(text);
+    }
+    const std::string alphabet = " +-.eE,01234567890123456789012345678901234567890123456789";
+    std::uint32_t seed = 4242;
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t length = 1 + i % 30;
+        for (std::size_t j = 0; j < length; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % alphabet.size()];
+        }
+        expectSame(text);
     }
 }
 
 TEST(DecimalValueTest, StopsAtEmbeddedNul) {
-    EXPECT_EQ(DecimalValue(std::string_view("12\0" "3", 4)), 12.0);
+    EXPECT_EQ(DecimalValue(std::string_view("12\0"
+                                            "3",
+                                            4)),
+              12.0);
 }
 
 TEST(TruncTest, RoundsTowardZeroAndSaturates) {

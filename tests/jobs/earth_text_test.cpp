@@ -23,7 +23,8 @@ TEST(EarthLineTest, RearrangesTheSlotsByteForByte) {
         FieldSlots slots;
         std::string expected;
     } cases[] = {
-        {{"7", "113.12345", "22.54321", "3", "60", "2", "90"}, "7-113.12345-60-2-90(22.54321,3)\r\n"},
+        {{"7", "113.12345", "22.54321", "3", "60", "2", "90"},
+         "7-113.12345-60-2-90(22.54321,3)\r\n"},
         {{"5", "", "1", "2", "", "0", ""}, "5---0-(1,2)\r\n"},
         {{}, "----(,)\r\n"},
         {{" a ", "b\r", "c\0"s, "\xE7\x82\xB9", "-", "(", ")"},
@@ -35,7 +36,7 @@ TEST(EarthLineTest, RearrangesTheSlotsByteForByte) {
 }
 
 class ConvertToEarthTextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ProgressEstimate::Shared().Finish(); }
     void TearDown() override { ProgressEstimate::Shared().Finish(); }
 
@@ -86,8 +87,12 @@ TEST_F(ConvertToEarthTextTest, SmallFiles) {
         {"", ""},
         {"5,,1,2,,0,\n\n", "5---0-(1,2)\r\n5---0-(1,2)\r\n"},
         {"\n", "----(,)\r\n"},
-        {"\xEF\xBB\xBFIDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n\r\n1,2,3,4,5,6,7\r\n", "1-2-5-6-7(3,4)\r\n"},
-        {"1,2,3,4,5,6,7\r\n\xEF\xBB\xBF" "8", "1-2-5-6-7(3,4)\r\n\xEF\xBB\xBF" "8-2-5-6-7(3,4)\r\n"},
+        {"\xEF\xBB\xBFIDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\r\n\r\n1,2,3,4,5,6,7\r\n",
+         "1-2-5-6-7(3,4)\r\n"},
+        {"1,2,3,4,5,6,7\r\n\xEF\xBB\xBF"
+         "8",
+         "1-2-5-6-7(3,4)\r\n\xEF\xBB\xBF"
+         "8-2-5-6-7(3,4)\r\n"},
     };
     const auto points = dir_ / "points.txt";
     const auto earth = dir_ / "earth.txt";
@@ -153,7 +158,7 @@ TEST_F(ConvertToEarthTextTest, ThePointListItselfAsOutputLosesNothing) {
 
 // A failed conversion reports once, naming the file, and leaves every file as it was.
 class EarthFailureTest : public ConvertToEarthTextTest {
-protected:
+  protected:
     void ExpectReportedFailure(bool result, const fs::path& named) {
         EXPECT_FALSE(result);
         ASSERT_EQ(outlets_.messages.size(), 1u);

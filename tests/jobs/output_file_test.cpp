@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
-protected:
+  protected:
     std::set<std::string> Names() const { return test::FolderListing(dir_.Path()); }
 
     test::TempDir dir_;
@@ -61,9 +61,9 @@ TEST_F(OutputFileTest, NewFileGetsTheUsualPermissions) {
     out.Write("x");
     ASSERT_TRUE(out.Commit(error)) << error;
     umask(mask);
-    EXPECT_EQ(fs::status(target_).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                  fs::perms::others_read);
+    EXPECT_EQ(fs::status(target_).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read |
+                                                     fs::perms::others_read);
 }
 
 // Abandoned before or after Finish(), or simply dropped: the previous target stays and no

@@ -34,9 +34,8 @@ TEST(EncodeRowTest, ComputesEveryField) {
         return row;
     };
     auto record = [](std::int32_t id, std::int32_t lat, std::int32_t lon, std::uint8_t half,
-                     std::uint8_t speed, std::uint8_t type) {
-        return PackageRecord{id, lat, lon, half, speed, type};
-    };
+                     std::uint8_t speed,
+                     std::uint8_t type) { return PackageRecord{id, lat, lon, half, speed, type}; };
     const struct {
         StagingRow row;
         PackageRecord expected;
@@ -135,7 +134,11 @@ TEST(CompanionPathTest, ReplacesTheLastSevenCharacters) {
 // A record per index with every field different, so order and grouping show in the bytes.
 PackageRecord Numbered(std::size_t i) {
     const auto n = static_cast<std::int32_t>(i);
-    return {n * 3, n, -n, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8),
+    return {n * 3,
+            n,
+            -n,
+            static_cast<std::uint8_t>(i),
+            static_cast<std::uint8_t>(i >> 8),
             static_cast<std::uint8_t>(i * 7)};
 }
 
@@ -144,7 +147,7 @@ const std::string kHeader = "20240307" + std::string(504, '\xFF');
 const std::string kBlock(512, '\xFF');
 
 class PackageWriterTest : public ::testing::Test {
-protected:
+  protected:
     bool WritePackage(const fs::path& package, std::size_t records, std::string& error) {
         PackageWriter writer;
         if (!writer.Open(package, error)) return false;
@@ -163,13 +166,10 @@ TEST_F(PackageWriterTest, LaysOutGroupsTrailersAndFiller) {
         std::size_t records;
         std::size_t mainSize;
     } cases[] = {
-        {0, 1'049'600},
-        {1, 1'049'609},
-        {27, 1'049'843},
-        {28, 1'049'856},
-        {100, 1'050'512},
-        {229'263, 3'145'715},  // 2 097 139 bytes before the filler: just below the threshold
-        {229'264, 2'097'152},  // exactly at the threshold: no filler
+        {0, 1'049'600},       {1, 1'049'609},       {27, 1'049'843}, {28, 1'049'856},
+        {100, 1'050'512},     {229'263, 3'145'715},  // 2 097 139 bytes before the filler: just
+                                                     // below the threshold
+        {229'264, 2'097'152},                        // exactly at the threshold: no filler
         {233'000, 2'131'308},
     };
     for (const auto& c : cases) {
@@ -216,7 +216,7 @@ TEST_F(PackageWriterTest, UncommittedPackageLeavesThePreviousOne) {
 }
 
 class PackageWriterFailureTest : public PackageWriterTest {
-protected:
+  protected:
     void SetUp() override {
         test::WriteFile(package_, "old package");
         test::WriteFile(companion_, "old companion");

@@ -31,7 +31,8 @@ TEST(SplitLineTest, OverwritesOnlyTheSlotsALineFills) {
         {"1,2,3,4,5,6,7,8,9", {"1", "2", "3", "4", "5", "6", "7"}},
         {"a,b,c,d,e,f,g,", {"a", "b", "c", "d", "e", "f", "g"}},
         {"p,q,r,s,t,u,,v", {"p", "q", "r", "s", "t", "u", ""}},
-        {"IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE", {"IDX", "LON", "LAT", "TYPE", "SPEED", "DIR", "ANGLE"}},
+        {"IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE",
+         {"IDX", "LON", "LAT", "TYPE", "SPEED", "DIR", "ANGLE"}},
         {"5,1", {"5", "1", "LAT", "TYPE", "SPEED", "DIR", "ANGLE"}},
     };
     FieldSlots slots;
@@ -73,7 +74,7 @@ TEST(IsHeaderLineTest, EmptyLineAfterHeaderStaysAHeader) {
 }
 
 class PointFileReaderTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::string> ReadAll(const std::string& content) {
         const auto path = dir_ / "points.txt";
         test::WriteFile(path, content);
@@ -106,7 +107,11 @@ TEST_F(PointFileReaderTest, SplitsLinesAtLfAndCrLfOnly) {
         {"a\r\r\n", {"a\r"}},
         {"a\nb\r", {"a", "b\r"}},
         {"\r", {"\r"}},
-        {"a\0b\x1a" "c\n\x1a"s, {"a\0b\x1a" "c"s, "\x1a"}},
+        {"a\0b\x1a"
+         "c\n\x1a"s,
+         {"a\0b\x1a"
+          "c"s,
+          "\x1a"}},
         {"\xEF\xBB\xBFIDX,1\r\n2\n", {"IDX,1", "2"}},
         {"\xEF\xBB\xBF", {}},
         {"\xEF\xBB\xBF\n", {""}},

@@ -9,7 +9,7 @@ namespace {
 
 // The estimate is process-wide: every test starts and ends with it at rest.
 class ProgressEstimateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { estimate_.Finish(); }
     void TearDown() override { estimate_.Finish(); }
 
