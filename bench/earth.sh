@@ -5,9 +5,9 @@
 #   bench/earth.sh [BINARY_DIR]     (default: build/bin)
 # Targets: at least 3 times faster than awk, peak resident memory below 20 MB.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-bin_dir=${1:-build/bin}
+# A folder named on the command line is taken from where the script was started.
+bin_dir=${1:-$(dirname "$0")/../build/bin}
 cli="$bin_dir/tarvelin-cli"
 [ -x "$cli" ] || { echo "no executable $cli; build first or name the binary folder" >&2; exit 2; }
 cli=$(realpath "$cli")
@@ -33,7 +33,7 @@ awk -v lines=1000000 'BEGIN {
 awk_rearrange='awk -F, '\''$1 == "IDX" { next } { printf "%s-%s-%s-%s-%s(%s,%s)\r\n", $1, $2, $5, $6, $7, $3, $4 }'\'
 echo "point list: $(wc -l < "$points") lines, $(stat -c %s "$points") bytes"
 
-"$cli" earth "$points" "$work/cli.txt" > /dev/null 2>&1
+"$cli" earth "$points" "$work/cli.txt" > /dev/null 2> "$work/cli.err" || { cat "$work/cli.err" >&2; exit 1; }
 eval "$awk_rearrange \"\$points\" > \"\$work/awk.txt\""
 if cmp -s "$work/cli.txt" "$work/awk.txt"; then
     echo "outputs: identical ($(stat -c %s "$work/cli.txt") bytes)"
@@ -43,9 +43,10 @@ else
     exit 1
 fi
 
+q_cli=$(printf %q "$cli") q_points=$(printf %q "$points") q_work=$(printf %q "$work")
 hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
-    -n tarvelin-cli "$cli earth $points $work/cli.txt" \
-    -n awk "$awk_rearrange $points > $work/awk.txt"
+    -n tarvelin-cli "$q_cli earth $q_points $q_work/cli.txt" \
+    -n awk "$awk_rearrange $q_points > $q_work/awk.txt"
 
 # Columns: command,mean,stddev,median,user,system,min,max (seconds).
 read -r cli_mean awk_mean cli_cpu awk_cpu < <(awk -F, '
