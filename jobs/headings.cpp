@@ -9,8 +9,9 @@ namespace tarvelin {
 namespace {
 
 std::string OppositeHeading(std::string_view angle) {
-    // Wider than 32 bits so that a saturated heading cannot overflow.
-    std::int64_t opposite = std::int64_t{Trunc(DecimalValue(angle))} + 180;
+    // 32-bit arithmetic that wraps, as the device tools this mirrors compute it.
+    auto opposite = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(Trunc(DecimalValue(angle))) + 180u);
     if (opposite > 359) {
         opposite -= 360;
     }

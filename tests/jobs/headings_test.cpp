@@ -30,6 +30,9 @@ TEST(ExpandHeadingsTest, FollowsTheDirectionMode) {
         {"2", "", {"", "180"}},
         {"2", "abc", {"abc", "180"}},
         {"2", "-1e400", {"-1e400", "-2147483468"}},
+        // The sum is 32-bit and wraps past the largest heading.
+        {"2", "2147483600", {"2147483600", "-2147483516"}},
+        {"2", "1e400", {"1e400", "-2147483469"}},
         {"0", "123", kCompass},
         {"0", "", kCompass},
         {"1", "123", {"123"}},
