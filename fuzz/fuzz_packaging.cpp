@@ -49,6 +49,11 @@ std::vector<PackageRecord> ExpectedRecords(std::string_view points, SQLite::Data
     return records;
 }
 
+bool IsFill(std::string_view bytes) {
+    static const std::string fill(0x200000 + 512, '\xFF');
+    return bytes.size() <= fill.size() && bytes == std::string_view(fill).substr(0, bytes.size());
+}
+
 void CheckFiles(const std::vector<PackageRecord>& records, const std::string& main,
                 const std::string& companion) {
     const std::size_t n = records.size();
@@ -75,9 +80,8 @@ void CheckFiles(const std::vector<PackageRecord>& records, const std::string& ma
         Require(companion.compare(512 + 16 * i, 16, std::string(wide.begin(), wide.end())) == 0,
                 "companion record differs from the encoded row");
     }
-    Require(main.find_first_not_of('\xFF', at) == std::string::npos, "main trailer and filler");
-    Require(companion.find_first_not_of('\xFF', 512 + 16 * n) == std::string::npos,
-            "companion trailer");
+    Require(IsFill(std::string_view(main).substr(at)), "main trailer and filler");
+    Require(IsFill(std::string_view(companion).substr(512 + 16 * n)), "companion trailer");
 }
 
 struct Store {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 namespace tarvelin::fuzz {
 
@@ -40,9 +39,14 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    // In one piece: the package's megabyte of filler, read a byte at a time, would dominate.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     Require(static_cast<bool>(in), "cannot read an output file");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Require(static_cast<bool>(in), "cannot read an output file");
+    return bytes;
 }
 
 std::vector<std::string> ReferenceLines(std::string_view bytes) {

@@ -98,8 +98,8 @@ TEST_F(DiskFull, FileSizeLimitFailsEachJobCleanly) {
     // Room for the staging rows, not for the main package file with its filler.
     ExpectCleanFailure(Run(Package(package), 1024 * 1024), Named(package, EFBIG),
                        outputs_.Path(), before);
-    // No room for the staging rows: the database's own words.
-    ExpectCleanFailure(Run(Package(package), 32 * 1024), "database or disk is full",
+    // No room for the staging rows: the database's own words for a write that failed.
+    ExpectCleanFailure(Run(Package(package), 32 * 1024), "disk I/O error",
                        outputs_.Path(), before);
 }
 

@@ -122,8 +122,9 @@ TEST_F(HostileInput, OneLineOf200Megabytes) {
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(std::filesystem::file_size(earth), kLength + 9);
     EXPECT_EQ(Tail(earth, 12), "222----(,)\r\n");
-    // The line is held a small number of times, never once per field or per copy step.
-    EXPECT_LT(peakKiB * 1024, 6 * kLength) << "peak RSS " << peakKiB << " KiB";
+    // The line is held a few times over (buffer, line, slot, output line), not once per step;
+    // sanitizers keep freed copies aside for a while.
+    EXPECT_LT(peakKiB * 1024, (UnderSanitizer() ? 8 : 6) * kLength) << "peak " << peakKiB << " KiB";
 
     const auto package = dir_ / "long.bin";
     result = Package(points, package);

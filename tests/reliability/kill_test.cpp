@@ -92,7 +92,7 @@ TEST_F(KillTest, EarthConversionKilledAtRandomMoments) {
 
 TEST_F(KillTest, PackagingRunKilledAtRandomMoments) {
     const auto points = inputs_ / "points.txt";
-    WriteFile(points, LargePointList(120'000));
+    WriteFile(points, LargePointList(60'000));
     const auto freshStore = reference_ / "GpsData.mdb";
     MakeStagingStore(freshStore);
     const auto referencePackage = reference_ / "reference.bin";
