@@ -156,6 +156,8 @@ TEST_F(HostileInput, DirectoryAsPointListOrOutputIsRefused) {
     EXPECT_EQ(ReadFile(earth), kPrevious);
     EXPECT_EQ(ReadFile(package), kPrevious);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(FolderListing(dir_.Path()),
+              (std::set<std::string>{"a folder", "earth.txt", "points.txt", "previous.bin"}));
     ExpectStagingEmpty();
 }
 
