@@ -31,10 +31,18 @@ StagingError CreateError(const std::filesystem::path& file, int resultCode, int 
 
 StagingDatabase::StagingDatabase(const std::filesystem::path& file) {
     SqliteCall([&] {
-        database_ = std::make_shared<SQLite::Database>(file, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        // One thread uses a connection, so SQLite's own locking of every call is not needed.
+        database_ = std::make_shared<SQLite::Database>(
+            file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, kBusyTimeoutMs);
         // SQLite reads the file only when it first needs to; reading the schema now makes a
         // file that is no database fail here rather than in the middle of a run.
         database_->exec("SELECT count(*) FROM sqlite_schema");
+        // A killed run is undone from the rollback journal, which the kernel keeps whether or
+        // not it reached the disk, so the syncs matter only if the machine itself goes down;
+        // the table holds nothing between runs that the point list cannot give again.
+        database_->exec("PRAGMA synchronous = OFF");
+        // Helper threads for the sort behind the ordered export.
+        database_->exec("PRAGMA threads = 4");
     });
     // Without write permission SQLite quietly opens read-only; every insert would fail later.
     if (sqlite3_db_readonly(database_->getHandle(), "main") == 1) {
