@@ -143,7 +143,7 @@ void PackageWriter::Write(const PackageRecord& record) {
     }
 }
 
-bool PackageWriter::Commit(std::string& error) {
+bool PackageWriter::Finish(std::string& error) {
     main_.Write(kFillBlock.data(), kTrailerSize);
     if (main_.Size() < kFillerThreshold) {
         for (std::size_t i = 0; i < kFillerBlocks; ++i) {
@@ -155,8 +155,10 @@ bool PackageWriter::Commit(std::string& error) {
         Abandon();
         return false;
     }
-    return main_.Place(error) && companion_.Place(error);
+    return true;
 }
+
+bool PackageWriter::Place(std::string& error) { return main_.Place(error) && companion_.Place(error); }
 
 void PackageWriter::Abandon() {
     main_.Abandon();

@@ -60,7 +60,11 @@ public:
     void Write(const PackageRecord& record);
     // Writes the trailers and the filler, then puts both files in place. On failure `error`
     // names the file and the reason, and neither target has been touched.
-    bool Commit(std::string& error);
+    bool Commit(std::string& error) { return Finish(error) && Place(error); }
+    // Commit in two steps, for callers that must settle something else in between: Finish()
+    // writes and syncs everything, and only Place() touches the targets.
+    bool Finish(std::string& error);
+    bool Place(std::string& error);
     // Drops both files; the targets stay as they were.
     void Abandon();
 

@@ -47,6 +47,12 @@ public:
             writer.Abandon();
             return false;
         }
+        // The package is complete on disk before the store commits, and put in place only
+        // after it has: a failure on either side leaves both as they were.
+        if (!writer.Finish(error)) {
+            outlets_.ShowMessage(error);
+            return false;
+        }
         try {
             database_.Commit();
         } catch (const staging::StagingError& e) {
@@ -54,7 +60,7 @@ public:
             writer.Abandon();
             return false;
         }
-        if (!writer.Commit(error)) {
+        if (!writer.Place(error)) {
             outlets_.ShowMessage(error);
             return false;
         }
