@@ -98,8 +98,19 @@ TEST_F(DiskFull, FileSizeLimitFailsEachJobCleanly) {
     // Room for the staging rows, not for the main package file with its filler.
     ExpectCleanFailure(Run(Package(package), 1024 * 1024), Named(package, EFBIG),
                        outputs_.Path(), before);
-    // No room for the staging rows: the database's own words for a write that failed.
-    ExpectCleanFailure(Run(Package(package), 32 * 1024), "disk I/O error",
+}
+
+TEST_F(DiskFull, StagingStoreThatCannotGrowFailsTheRun) {
+    WritePrevious(outputs_.Path());
+    const auto before = TakeSnapshot(outputs_.Path());
+    // Rows well beyond what SQLite keeps in memory, so the store itself must grow mid-import.
+    std::string text;
+    for (int i = 0; i < 30'000; ++i) {
+        text += std::to_string(i) + ",113.5,22.5,1,60,0,90\n";
+    }
+    WriteFile(points_, text);
+    // The database's own words for a write that failed.
+    ExpectCleanFailure(Run(Package(outputs_ / "package.bin"), 32 * 1024), "disk I/O error",
                        outputs_.Path(), before);
 }
 
