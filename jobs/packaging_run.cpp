@@ -93,6 +93,7 @@ private:
         if (!OpenWholeTable()) {
             return false;
         }
+        cursor_.HoldRows([this](const staging::StagingError& e) { return Report(e); });
         FieldSlots slots;
         std::string line;
         while (reader.ReadLine(line)) {
@@ -107,6 +108,9 @@ private:
                 }
             }
         }
+        if (!cursor_.SendHeldRows()) {
+            return false;
+        }
         if (reader.Failed()) {
             outlets_.ShowMessage(reader.Error());
             return false;
@@ -114,20 +118,16 @@ private:
         return true;
     }
 
+    // Rows are held, so nothing here throws: a row's failure reaches Report when it is sent.
     bool InsertRow(const StagingRow& row) {
-        try {
-            cursor_.AddNew();
-            cursor_.Collect("Id", row.Id);
-            cursor_.Collect("Latit", row.Latit);
-            cursor_.Collect("Lonit", row.Lonit);
-            cursor_.Collect("Speet", row.Speet);
-            cursor_.Collect("Angle", row.Angle);
-            cursor_.Collect("Type", row.Type);
-            cursor_.Update();
-        } catch (const staging::StagingError& e) {
-            return Report(e);
-        }
-        return true;
+        cursor_.AddNew();
+        cursor_.Collect("Id", row.Id);
+        cursor_.Collect("Latit", row.Latit);
+        cursor_.Collect("Lonit", row.Lonit);
+        cursor_.Collect("Speet", row.Speet);
+        cursor_.Collect("Angle", row.Angle);
+        cursor_.Collect("Type", row.Type);
+        return cursor_.Update();
     }
 
     bool ExportPackage(const std::filesystem::path& packagePath, const PackageDate& date,

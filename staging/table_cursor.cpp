@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -15,9 +16,14 @@ namespace tarvelin::staging {
 
 namespace {
 
+// Rows sent in one statement while holding: enough to share the statement's fixed cost, few
+// enough that a failed group costs little to send again.
+constexpr std::size_t kGroupRows = 64;
+
 // A call that needs a row, an open cursor or a started insert, made without one. SQLite has no
 // text for it, so the user sees the result code.
-[[noreturn]] void Misuse() { throw StagingError(SQLITE_MISUSE, ""); }
+StagingError MisuseError() { return StagingError(SQLITE_MISUSE, ""); }
+[[noreturn]] void Misuse() { throw MisuseError(); }
 
 std::string QuotedIdentifier(std::string_view name) {
     std::string quoted = "\"";
@@ -30,6 +36,13 @@ std::string QuotedIdentifier(std::string_view name) {
     return quoted + '"';
 }
 
+void Run(SQLite::Statement& statement) {
+    SqliteCall([&] {
+        statement.exec();
+        statement.reset();
+    });
+}
+
 }  // namespace
 
 struct TableCursor::State {
@@ -40,6 +53,14 @@ struct TableCursor::State {
     bool bof = true;
     bool eof = true;
     bool atFirstRow = false;
+    // Callers name the columns of every row in the same order, so each lookup by name first
+    // tries the column found at the same turn of the row before.
+    struct ColumnTurns {
+        std::vector<int> found;
+        std::size_t turn = 0;
+    };
+    ColumnTurns readTurns;
+    ColumnTurns addTurns;
 
     // The row being added: the column indices in the order they were set, and their texts.
     bool adding = false;
@@ -48,6 +69,21 @@ struct TableCursor::State {
     // One prepared INSERT, kept for as long as rows keep naming the same columns.
     std::optional<SQLite::Statement> insert;
     std::vector<int> insertColumns;
+
+    // Holding: rows waiting to be sent, all naming heldColumns, their values row after row.
+    RowFailure failed;
+    std::optional<StagingError> rowError;  // the first failure of the row being added
+    std::vector<int> heldColumns;
+    std::vector<std::string> heldValues;
+    std::size_t heldRows = 0;
+    // An INSERT of kGroupRows rows for groupColumns, and the savepoint that undoes a group.
+    std::optional<SQLite::Statement> groupInsert;
+    std::vector<int> groupColumns;
+    std::optional<SQLite::Statement> savepoint;
+    std::optional<SQLite::Statement> release;
+    std::optional<SQLite::Statement> undo;
+
+    bool Holding() const { return static_cast<bool>(failed); }
 
     int ColumnIndex(std::string_view column) const {
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -58,27 +94,153 @@ struct TableCursor::State {
         throw StagingError(SQLITE_ERROR, "no such column: " + std::string(column));
     }
 
+    int ColumnIndex(std::string_view column, ColumnTurns& turns) const {
+        const std::size_t turn = turns.turn++;
+        if (turn < turns.found.size() && columns[turns.found[turn]] == column) {
+            return turns.found[turn];
+        }
+        const int index = ColumnIndex(column);
+        turns.found.resize(turn + 1);
+        turns.found[turn] = index;
+        return index;
+    }
+
     // Steps the query to its next row and keeps BOF and EOF as the caller sees them.
     void Step() {
+        readTurns.turn = 0;
         eof = !SqliteCall([&] { return query->executeStep(); });
     }
 
-    void PrepareInsert() {
+    std::string InsertSql(const std::vector<int>& names, std::size_t rows) const {
         std::string sql = "INSERT INTO DemoTable (";
-        std::string placeholders;
-        for (const int column : addColumns) {
-            if (!placeholders.empty()) {
+        std::string placeholders = "(";
+        for (const int column : names) {
+            if (placeholders.size() > 1) {
                 sql += ',';
                 placeholders += ',';
             }
             sql += QuotedIdentifier(columns[column]);
             placeholders += '?';
         }
-        sql += ") VALUES (" + placeholders + ")";
-        insert.reset();
-        insertColumns.clear();
-        SqliteCall([&] { insert.emplace(*connection, sql); });
-        insertColumns = addColumns;
+        placeholders += ')';
+        sql += ") VALUES " + placeholders;
+        for (std::size_t row = 1; row < rows; ++row) {
+            sql += ',' + placeholders;
+        }
+        return sql;
+    }
+
+    // Statements are kept for as long as rows keep naming the same columns.
+    static SQLite::Statement& Prepared(SQLite::Database& connection,
+                                       std::optional<SQLite::Statement>& statement,
+                                       std::vector<int>& preparedFor, const std::vector<int>& names,
+                                       const std::string& sql) {
+        if (!statement || preparedFor != names) {
+            statement.reset();
+            preparedFor.clear();
+            SqliteCall([&] { statement.emplace(connection, sql); });
+            preparedFor = names;
+        }
+        return *statement;
+    }
+
+    // Inserts `rows` rows of `names`, their texts taken in order from `values`.
+    void Insert(SQLite::Statement& statement, const std::vector<int>& names,
+                const std::string* values, std::size_t rows) {
+        try {
+            SqliteCall([&] {
+                for (std::size_t i = 0; i < names.size() * rows; ++i) {
+                    // Bound as text with its length: bytes such as NUL stay part of the value.
+                    statement.bindNoCopy(static_cast<int>(i) + 1, values[i]);
+                }
+            });
+            Run(statement);
+        } catch (const StagingError&) {
+            statement.tryReset();
+            throw;
+        }
+    }
+
+    void InsertOne(const std::vector<int>& names, const std::string* values) {
+        Insert(Prepared(*connection, insert, insertColumns, names, InsertSql(names, 1)), names,
+               values, 1);
+    }
+
+    // False when the group could not be sent whole; `error` then says why, unless the group
+    // was undone and its rows should be sent one by one.
+    bool SendGroup(std::optional<StagingError>& error) {
+        try {
+            if (!savepoint) {
+                SqliteCall([&] {
+                    savepoint.emplace(*connection, "SAVEPOINT held_rows");
+                    release.emplace(*connection, "RELEASE held_rows");
+                    undo.emplace(*connection, "ROLLBACK TO held_rows");
+                });
+            }
+            Run(*savepoint);
+        } catch (const StagingError&) {
+            return false;
+        }
+        try {
+            Insert(Prepared(*connection, groupInsert, groupColumns, heldColumns,
+                            InsertSql(heldColumns, kGroupRows)),
+                   heldColumns, heldValues.data(), kGroupRows);
+            Run(*release);
+            return true;
+        } catch (const StagingError& e) {
+            // The transaction went with the error: nothing can be sent again inside it.
+            if (sqlite3_get_autocommit(connection->getHandle()) != 0) {
+                error = e;
+                return false;
+            }
+        }
+        try {
+            Run(*undo);
+            Run(*release);
+        } catch (const StagingError& e) {
+            error = e;
+        }
+        return false;
+    }
+
+    // False when `failed` gave up.
+    bool SendHeld() {
+        const std::size_t rows = heldRows;
+        heldRows = 0;
+        if (rows == kGroupRows) {
+            std::optional<StagingError> error;
+            if (SendGroup(error)) {
+                return true;
+            }
+            if (error) {
+                failed(*error);
+                return false;
+            }
+        }
+        for (std::size_t row = 0; row < rows; ++row) {
+            try {
+                InsertOne(heldColumns, &heldValues[row * heldColumns.size()]);
+            } catch (const StagingError& e) {
+                if (!failed(e)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool Hold() {
+        if (heldRows > 0 && heldColumns != addColumns && !SendHeld()) {
+            return false;
+        }
+        if (heldRows == 0) {
+            heldColumns = addColumns;
+            heldValues.resize(heldColumns.size() * kGroupRows);
+        }
+        std::copy_n(addValues.begin(), heldColumns.size(),
+                    heldValues.begin() + static_cast<std::ptrdiff_t>(heldRows * heldColumns.size()));
+        ++heldRows;
+        return heldRows < kGroupRows || SendHeld();
     }
 };
 
@@ -118,9 +280,18 @@ void TableCursor::Close() {
     // Statements go before the connection they belong to.
     s.insert.reset();
     s.insertColumns.clear();
+    s.groupInsert.reset();
+    s.groupColumns.clear();
+    s.savepoint.reset();
+    s.release.reset();
+    s.undo.reset();
+    s.failed = nullptr;
+    s.heldRows = 0;
     s.query.reset();
     s.connection.reset();
     s.columns.clear();
+    s.readTurns = {};
+    s.addTurns = {};
     s.bof = s.eof = true;
     s.atFirstRow = false;
     s.adding = false;
@@ -163,11 +334,14 @@ void TableCursor::MoveNext() {
 }
 
 std::string TableCursor::Collect(std::string_view column) const {
-    const State& s = *state_;
+    State& s = *state_;
     if (!IsOpen() || s.eof) {
         Misuse();
     }
-    const SQLite::Column value = s.query->getColumn(s.ColumnIndex(column));
+    // Rows are read column after column in the same order, so the next lookup starts where
+    // the last one ended.
+    const int index = s.ColumnIndex(column, s.readTurns);
+    const SQLite::Column value = s.query->getColumn(index);
     // The text first, then its length: SQLite's order for a value that may need converting.
     const char* text = value.getText(nullptr);
     if (text == nullptr) {
@@ -178,22 +352,38 @@ std::string TableCursor::Collect(std::string_view column) const {
 
 void TableCursor::AddNew() {
     State& s = *state_;
+    s.rowError.reset();
     if (!IsOpen()) {
-        Misuse();
+        if (!s.Holding()) {
+            Misuse();
+        }
+        s.rowError = MisuseError();
     }
     s.adding = true;
     s.addColumns.clear();
+    s.addTurns.turn = 0;
 }
 
 void TableCursor::Collect(std::string_view column, std::string_view text) {
     State& s = *state_;
+    if (s.rowError) {
+        return;
+    }
     if (!IsOpen() || !s.adding) {
         Misuse();
     }
-    // A row with a column the table lacks is dropped whole, never inserted without it.
-    s.adding = false;
-    const int index = s.ColumnIndex(column);
-    s.adding = true;
+    int index = 0;
+    try {
+        index = s.ColumnIndex(column, s.addTurns);
+    } catch (const StagingError& e) {
+        if (!s.Holding()) {
+            // A row with a column the table lacks is dropped whole, never inserted without it.
+            s.adding = false;
+            throw;
+        }
+        s.rowError = e;
+        return;
+    }
     std::size_t slot = 0;
     while (slot < s.addColumns.size() && s.addColumns[slot] != index) {
         ++slot;
@@ -207,29 +397,35 @@ void TableCursor::Collect(std::string_view column, std::string_view text) {
     s.addValues[slot].assign(text);
 }
 
-void TableCursor::Update() {
+bool TableCursor::Update() {
     State& s = *state_;
-    if (!IsOpen() || !s.adding) {
+    if (!s.adding || (!IsOpen() && !s.rowError)) {
         Misuse();
     }
     // A failed row is not retried: whatever happens below, this row is finished.
     s.adding = false;
-    if (!s.insert || s.insertColumns != s.addColumns) {
-        s.PrepareInsert();
+    if (!s.Holding()) {
+        s.InsertOne(s.addColumns, s.addValues.data());
+        return true;
     }
-    try {
-        SqliteCall([&] {
-            for (std::size_t i = 0; i < s.addColumns.size(); ++i) {
-                // Bound as text with its length: bytes such as NUL stay part of the value.
-                s.insert->bindNoCopy(static_cast<int>(i) + 1, s.addValues[i]);
-            }
-            s.insert->exec();
-            s.insert->reset();
-        });
-    } catch (const StagingError&) {
-        s.insert->tryReset();
-        throw;
+    if (s.rowError) {
+        // Rows held before this one go first, so that failures come in row order.
+        const StagingError error = *s.rowError;
+        s.rowError.reset();
+        return s.SendHeld() && s.failed(error);
     }
+    return s.Hold();
+}
+
+void TableCursor::HoldRows(RowFailure failed) {
+    state_->failed = std::move(failed);
+}
+
+bool TableCursor::SendHeldRows() {
+    State& s = *state_;
+    const bool goOn = !s.Holding() || s.SendHeld();
+    s.failed = nullptr;
+    return goOn;
 }
 
 }  // namespace tarvelin::staging

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@ class Statement;
 namespace tarvelin::staging {
 
 class StagingDatabase;
+class StagingError;
 
 // The statements the jobs run, in SQLite's dialect.
 inline constexpr const char* kSelectAll = "SELECT * FROM DemoTable";
@@ -43,10 +44,23 @@ public:
     std::string Collect(std::string_view column) const;
 
     // AddNew, then Collect(column, text) for each column, then Update: inserts one row, every
-    // value bound as text. Needs the cursor open on kSelectAll.
+    // value bound as text. Needs the cursor open on kSelectAll. Update returns false only while
+    // holding rows, once `failed` gave up.
     void AddNew();
     void Collect(std::string_view column, std::string_view text);
-    void Update();
+    bool Update();
+
+    // Returns false to give up the rows not yet sent.
+    using RowFailure = std::function<bool(const StagingError&)>;
+    // From here on rows are held and sent to SQLite many to a statement, which spares the cost
+    // of a statement per row. Each row still succeeds or fails on its own, as if sent alone: a
+    // group that fails is undone and its rows are sent again one by one. Nothing throws for a
+    // row any more; each failure goes to `failed` instead, in row order, when the rows are sent,
+    // that is by a later Update or by SendHeldRows. A failure that costs the transaction gives
+    // up the rest. Close (and so Open) drops the rows not yet sent and ends holding.
+    void HoldRows(RowFailure failed);
+    // Sends the rows still held and ends holding; false when `failed` gave up.
+    bool SendHeldRows();
 
 private:
     struct State;

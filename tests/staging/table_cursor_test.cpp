@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,119 @@ TEST_F(TableCursorTest, AFailedInsertLeavesTheCursorReadyForTheNextRow) {
     Insert({{"Type", "u"}, {"Id", "5"}});
     EXPECT_EQ(store.Rows(),
               (std::vector<std::string>{"1|||||t", "4|||||t", "5|||||u"}));
+}
+
+// Held rows go out many to a statement; a trigger that refuses some of them shows that each
+// row still stands alone. FAIL keeps the rows a statement made before the refused one, so a
+// group that is sent again must first be undone, or those rows would come twice.
+TEST_F(TableCursorTest, HeldRowsSucceedOrFailOneByOneInRowOrder) {
+    // Refused rows in the first group, two side by side in the second, one in the remainder.
+    const std::vector<std::string> refusedIds = {"3", "70", "71", "149"};
+    for (const std::string raise : {"ABORT", "FAIL", "IGNORE"}) {
+        const bool ignored = raise == "IGNORE";
+        store.Execute("DELETE FROM DemoTable");
+        for (const std::string& id : refusedIds) {
+            store.Execute("DROP TRIGGER IF EXISTS refuse" + id + "; CREATE TRIGGER refuse" + id +
+                          " BEFORE INSERT ON DemoTable WHEN NEW.Id = '" + id + "' BEGIN SELECT RAISE(" +
+                          raise + (ignored ? "" : ", 'no " + id + "'") + "); END");
+        }
+        cursor.Open(database, kSelectAll);
+        std::vector<std::string> failures;
+        cursor.HoldRows([&](const StagingError& e) {
+            failures.push_back(e.what());
+            return true;
+        });
+        std::vector<std::string> kept;
+        std::vector<std::string> refused;
+        for (int id = 1; id <= 150; ++id) {
+            const std::string text = std::to_string(id);
+            cursor.AddNew();
+            cursor.Collect("Id", text);
+            cursor.Collect("Type", "t");
+            EXPECT_TRUE(cursor.Update());
+            if (std::find(refusedIds.begin(), refusedIds.end(), text) == refusedIds.end()) {
+                kept.push_back(text + "|||||t");
+            } else if (!ignored) {
+                refused.push_back("no " + text);
+            }
+        }
+        EXPECT_TRUE(cursor.SendHeldRows());
+        EXPECT_EQ(failures, refused) << raise;
+        EXPECT_EQ(store.Rows(), kept) << raise;
+    }
+}
+
+TEST_F(TableCursorTest, HeldRowFailuresOfEveryKindComeInRowOrder) {
+    store.Execute("CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '2' "
+                  "BEGIN SELECT RAISE(ABORT, 'no 2'); END");
+    cursor.Open(database, kSelectAll);
+    std::vector<std::string> failures;
+    const auto record = [&](const StagingError& e) {
+        failures.push_back(e.what());
+        return true;
+    };
+    cursor.HoldRows(record);
+    // The refused row waits among the held ones; the row naming no column of the table fails
+    // at once, yet is reported after it.
+    const std::pair<const char*, const char*> rows[] = {
+        {"Id", "1"}, {"Id", "2"}, {"Nope", "x"}, {"Type", "t"}};
+    for (const auto& [column, text] : rows) {
+        cursor.AddNew();
+        cursor.Collect(column, text);
+        EXPECT_TRUE(cursor.Update());
+    }
+    EXPECT_TRUE(cursor.SendHeldRows());
+    EXPECT_EQ(failures, (std::vector<std::string>{"no 2", "no such column: Nope"}));
+    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|||||", "|||||t"}));
+
+    // A closed cursor refuses every row, each on its own.
+    cursor.Close();
+    failures.clear();
+    cursor.HoldRows(record);
+    for (int i = 0; i < 2; ++i) {
+        cursor.AddNew();
+        cursor.Collect("Id", "x");
+        EXPECT_TRUE(cursor.Update());
+    }
+    EXPECT_TRUE(cursor.SendHeldRows());
+    EXPECT_EQ(failures, (std::vector<std::string>{"Unknown error 0x15", "Unknown error 0x15"}));
+}
+
+TEST_F(TableCursorTest, GivingUpOnAHeldRowDropsTheRest) {
+    const struct {
+        const char* raise;
+        bool goOn;  // what the failure handler answers
+    } cases[] = {{"ABORT", false}, {"ROLLBACK", true}};
+    for (const auto& c : cases) {
+        store.Execute("DROP TRIGGER IF EXISTS refuse; "
+                      "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '40' "
+                      "BEGIN SELECT RAISE(" + std::string(c.raise) + ", 'no 40'); END");
+        database.Begin();
+        cursor.Open(database, kSelectAll);
+        std::vector<std::string> failures;
+        cursor.HoldRows([&](const StagingError& e) {
+            failures.push_back(e.what());
+            return c.goOn;
+        });
+        bool goOn = true;
+        int sent = 0;
+        while (goOn && sent < 200) {
+            cursor.AddNew();
+            cursor.Collect("Id", std::to_string(++sent));
+            goOn = cursor.Update();
+        }
+        EXPECT_FALSE(goOn) << c.raise;
+        EXPECT_LT(sent, 200) << c.raise;
+        EXPECT_EQ(failures, (std::vector<std::string>{"no 40"})) << c.raise;
+        if (database.InTransaction()) {
+            // Only the rows before the refused one went in.
+            database.Commit();
+            EXPECT_EQ(store.Rows().size(), 39u) << c.raise;
+        } else {
+            EXPECT_TRUE(store.Rows().empty()) << c.raise;
+        }
+        store.Execute("DELETE FROM DemoTable");
+    }
 }
 
 }  // namespace
