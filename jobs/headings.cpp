@@ -1,5 +1,6 @@
 #include "jobs/headings.h"
 
+#include <array>
 #include <cstdint>
 
 #include "jobs/decimal_value.h"
@@ -7,6 +8,10 @@
 namespace tarvelin {
 
 namespace {
+
+// The compass ends at 359, not at 360 or a second 0.
+constexpr std::array<std::string_view, 9> kCompass = {"0",   "45",  "90",  "135", "180",
+                                                      "225", "270", "315", "359"};
 
 std::string OppositeHeading(std::string_view angle) {
     // 32-bit arithmetic that wraps, as the device tools this mirrors compute it.
@@ -18,26 +23,50 @@ std::string OppositeHeading(std::string_view angle) {
     return std::to_string(opposite);
 }
 
+// Hands each heading of the point to `put`, in order.
+template <typename Put>
+void EachHeading(std::string_view mode, std::string_view angle, Put put) {
+    if (mode == "0") {
+        for (const std::string_view heading : kCompass) {
+            put(heading);
+        }
+        return;
+    }
+    put(angle);
+    if (mode == "2") {
+        put(OppositeHeading(angle));
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> ExpandHeadings(std::string_view mode, std::string_view angle) {
-    if (mode == "0") {
-        // The compass ends at 359, not at 360 or a second 0.
-        return {"0", "45", "90", "135", "180", "225", "270", "315", "359"};
-    }
-    if (mode == "2") {
-        return {std::string(angle), OppositeHeading(angle)};
-    }
-    return {std::string(angle)};
+    std::vector<std::string> headings;
+    EachHeading(mode, angle, [&](std::string_view heading) { headings.emplace_back(heading); });
+    return headings;
 }
 
 std::vector<StagingRow> MakeRows(const FieldSlots& slots) {
     std::vector<StagingRow> rows;
-    for (auto& heading : ExpandHeadings(slots[kMode], slots[kAngle])) {
-        rows.push_back({slots[kId], slots[kLatit], slots[kLonit], slots[kSpeet], std::move(heading),
-                        slots[kType]});
-    }
+    MakeRows(slots, rows);
     return rows;
+}
+
+void MakeRows(const FieldSlots& slots, std::vector<StagingRow>& rows) {
+    std::size_t count = 0;
+    EachHeading(slots[kMode], slots[kAngle], [&](std::string_view heading) {
+        if (rows.size() == count) {
+            rows.emplace_back();
+        }
+        StagingRow& row = rows[count++];
+        row.Id = slots[kId];
+        row.Latit = slots[kLatit];
+        row.Lonit = slots[kLonit];
+        row.Speet = slots[kSpeet];
+        row.Angle = heading;
+        row.Type = slots[kType];
+    });
+    rows.resize(count);
 }
 
 }  // namespace tarvelin

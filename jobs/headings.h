@@ -27,5 +27,7 @@ std::vector<std::string> ExpandHeadings(std::string_view mode, std::string_view 
 
 // One row per heading of the point, in ExpandHeadings' order.
 std::vector<StagingRow> MakeRows(const FieldSlots& slots);
+// The same into `rows`, reusing the room it already has: the import makes rows for every line.
+void MakeRows(const FieldSlots& slots, std::vector<StagingRow>& rows);
 
 }  // namespace tarvelin

@@ -96,13 +96,15 @@ private:
         cursor_.HoldRows([this](const staging::StagingError& e) { return Report(e); });
         FieldSlots slots;
         std::string line;
+        std::vector<StagingRow> rows;
         while (reader.ReadLine(line)) {
             outlets_.SetProgress(progress.StepImport());
             SplitLine(line, slots);
             if (IsHeaderLine(slots)) {
                 continue;
             }
-            for (const StagingRow& row : MakeRows(slots)) {
+            MakeRows(slots, rows);
+            for (const StagingRow& row : rows) {
                 if (!InsertRow(row)) {
                     return false;
                 }

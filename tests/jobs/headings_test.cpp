@@ -65,6 +65,15 @@ TEST(MakeRowsTest, OneRowPerHeadingWithTheSlotsUntouched) {
         expected.Angle = kCompass[i];
         EXPECT_EQ(rows[i], expected);
     }
+
+    // Refilled in place, a list that held more rows keeps none of them.
+    std::vector<StagingRow> reused = rows;
+    MakeRows(twoWay, reused);
+    EXPECT_EQ(reused, MakeRows(twoWay));
+    FieldSlots oneWay = twoWay;
+    oneWay[kMode] = "";
+    MakeRows(oneWay, reused);
+    EXPECT_EQ(reused, (std::vector<StagingRow>{first}));
 }
 
 }  // namespace
