@@ -1,14 +1,13 @@
 #include "staging/table_cursor.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "staging/sqlite_call.h"
+#include "staging/sqlite_statement.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 
@@ -36,19 +35,12 @@ std::string QuotedIdentifier(std::string_view name) {
     return quoted + '"';
 }
 
-void Run(SQLite::Statement& statement) {
-    SqliteCall([&] {
-        statement.exec();
-        statement.reset();
-    });
-}
-
 }  // namespace
 
 struct TableCursor::State {
     // Declared first so that it outlives the statements below.
     std::shared_ptr<SQLite::Database> connection;
-    std::optional<SQLite::Statement> query;
+    std::optional<SqliteStatement> query;
     std::vector<std::string> columns;  // of the query, in its order
     bool bof = true;
     bool eof = true;
@@ -67,7 +59,7 @@ struct TableCursor::State {
     std::vector<int> addColumns;
     std::vector<std::string> addValues;
     // One prepared INSERT, kept for as long as rows keep naming the same columns.
-    std::optional<SQLite::Statement> insert;
+    std::optional<SqliteStatement> insert;
     std::vector<int> insertColumns;
 
     // Holding: rows waiting to be sent, all naming heldColumns, their values row after row.
@@ -77,11 +69,11 @@ struct TableCursor::State {
     std::vector<std::string> heldValues;
     std::size_t heldRows = 0;
     // An INSERT of kGroupRows rows for groupColumns, and the savepoint that undoes a group.
-    std::optional<SQLite::Statement> groupInsert;
+    std::optional<SqliteStatement> groupInsert;
     std::vector<int> groupColumns;
-    std::optional<SQLite::Statement> savepoint;
-    std::optional<SQLite::Statement> release;
-    std::optional<SQLite::Statement> undo;
+    std::optional<SqliteStatement> savepoint;
+    std::optional<SqliteStatement> release;
+    std::optional<SqliteStatement> undo;
 
     bool Holding() const { return static_cast<bool>(failed); }
 
@@ -108,7 +100,7 @@ struct TableCursor::State {
     // Steps the query to its next row and keeps BOF and EOF as the caller sees them.
     void Step() {
         readTurns.turn = 0;
-        eof = !SqliteCall([&] { return query->executeStep(); });
+        eof = !query->Step();
     }
 
     std::string InsertSql(const std::vector<int>& names, std::size_t rows) const {
@@ -131,39 +123,29 @@ struct TableCursor::State {
     }
 
     // Statements are kept for as long as rows keep naming the same columns.
-    static SQLite::Statement& Prepared(SQLite::Database& connection,
-                                       std::optional<SQLite::Statement>& statement,
-                                       std::vector<int>& preparedFor, const std::vector<int>& names,
-                                       const std::string& sql) {
+    SqliteStatement& Prepared(std::optional<SqliteStatement>& statement,
+                              std::vector<int>& preparedFor, const std::vector<int>& names,
+                              std::size_t rows) {
         if (!statement || preparedFor != names) {
             statement.reset();
             preparedFor.clear();
-            SqliteCall([&] { statement.emplace(connection, sql); });
+            statement.emplace(connection->getHandle(), InsertSql(names, rows));
             preparedFor = names;
         }
         return *statement;
     }
 
     // Inserts `rows` rows of `names`, their texts taken in order from `values`.
-    void Insert(SQLite::Statement& statement, const std::vector<int>& names,
-                const std::string* values, std::size_t rows) {
-        try {
-            SqliteCall([&] {
-                for (std::size_t i = 0; i < names.size() * rows; ++i) {
-                    // Bound as text with its length: bytes such as NUL stay part of the value.
-                    statement.bindNoCopy(static_cast<int>(i) + 1, values[i]);
-                }
-            });
-            Run(statement);
-        } catch (const StagingError&) {
-            statement.tryReset();
-            throw;
+    static void Insert(SqliteStatement& statement, const std::vector<int>& names,
+                       const std::string* values, std::size_t rows) {
+        for (std::size_t i = 0; i < names.size() * rows; ++i) {
+            statement.BindText(static_cast<int>(i) + 1, values[i]);
         }
+        statement.Exec();
     }
 
     void InsertOne(const std::vector<int>& names, const std::string* values) {
-        Insert(Prepared(*connection, insert, insertColumns, names, InsertSql(names, 1)), names,
-               values, 1);
+        Insert(Prepared(insert, insertColumns, names, 1), names, values, 1);
     }
 
     // False when the group could not be sent whole; `error` then says why, unless the group
@@ -171,21 +153,18 @@ struct TableCursor::State {
     bool SendGroup(std::optional<StagingError>& error) {
         try {
             if (!savepoint) {
-                SqliteCall([&] {
-                    savepoint.emplace(*connection, "SAVEPOINT held_rows");
-                    release.emplace(*connection, "RELEASE held_rows");
-                    undo.emplace(*connection, "ROLLBACK TO held_rows");
-                });
+                savepoint.emplace(connection->getHandle(), "SAVEPOINT held_rows");
+                release.emplace(connection->getHandle(), "RELEASE held_rows");
+                undo.emplace(connection->getHandle(), "ROLLBACK TO held_rows");
             }
-            Run(*savepoint);
+            savepoint->Exec();
         } catch (const StagingError&) {
             return false;
         }
         try {
-            Insert(Prepared(*connection, groupInsert, groupColumns, heldColumns,
-                            InsertSql(heldColumns, kGroupRows)),
-                   heldColumns, heldValues.data(), kGroupRows);
-            Run(*release);
+            Insert(Prepared(groupInsert, groupColumns, heldColumns, kGroupRows), heldColumns,
+                   heldValues.data(), kGroupRows);
+            release->Exec();
             return true;
         } catch (const StagingError& e) {
             // The transaction went with the error: nothing can be sent again inside it.
@@ -195,8 +174,8 @@ struct TableCursor::State {
             }
         }
         try {
-            Run(*undo);
-            Run(*release);
+            undo->Exec();
+            release->Exec();
         } catch (const StagingError& e) {
             error = e;
         }
@@ -253,7 +232,7 @@ void TableCursor::Open(StagingDatabase& database, std::string_view statement) {
     Close();
     auto connection = database.Connection();
     State& s = *state_;
-    SqliteCall([&] { s.query.emplace(*connection, std::string(statement)); });
+    s.query.emplace(connection->getHandle(), statement);
     s.connection = std::move(connection);
     try {
         s.Step();
@@ -261,13 +240,13 @@ void TableCursor::Open(StagingDatabase& database, std::string_view statement) {
         Close();
         throw;
     }
-    if (s.query->getColumnCount() == 0) {
+    if (s.query->ColumnCount() == 0) {
         // A statement that returns no rows has done its work; nothing is left to walk.
         Close();
         return;
     }
-    for (int i = 0; i < s.query->getColumnCount(); ++i) {
-        s.columns.emplace_back(s.query->getColumnName(i));
+    for (int i = 0; i < s.query->ColumnCount(); ++i) {
+        s.columns.emplace_back(s.query->ColumnName(i));
     }
     s.bof = s.eof;
     s.atFirstRow = !s.eof;
@@ -319,7 +298,7 @@ void TableCursor::MoveFirst() {
     if (s.atFirstRow) {
         return;
     }
-    SqliteCall([&] { s.query->reset(); });
+    s.query->Reset();
     s.Step();
     s.atFirstRow = !s.eof;
 }
@@ -341,13 +320,11 @@ std::string TableCursor::Collect(std::string_view column) const {
     // Rows are read column after column in the same order, so the next lookup starts where
     // the last one ended.
     const int index = s.ColumnIndex(column, s.readTurns);
-    const SQLite::Column value = s.query->getColumn(index);
-    // The text first, then its length: SQLite's order for a value that may need converting.
-    const char* text = value.getText(nullptr);
-    if (text == nullptr) {
+    std::string_view text;
+    if (!s.query->Text(index, text)) {
         return {};
     }
-    return std::string(text, static_cast<std::size_t>(value.getBytes()));
+    return std::string(text);
 }
 
 void TableCursor::AddNew() {

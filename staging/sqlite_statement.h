@@ -1,0 +1,41 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin::staging {
+
+// One prepared statement, called straight through SQLite's C interface: a run reads and binds
+// millions of values, and every wrapper layer costs on each of them. Failing calls throw
+// StagingError with SQLite's own text and result code.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* connection, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // True while it gives rows.
+    bool Step();
+    // Runs it to its end and makes it ready to run again, whether or not it failed.
+    void Exec();
+    void Reset();
+
+    // `text` must outlive the next Exec or Step.
+    void BindText(int index, const std::string& text);
+
+    int ColumnCount() const;
+    const char* ColumnName(int index) const;
+    // The current row's value as text; false for null.
+    bool Text(int index, std::string_view& text) const;
+
+private:
+    [[noreturn]] void Fail(int resultCode) const;
+
+    sqlite3* connection_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+}  // namespace tarvelin::staging
