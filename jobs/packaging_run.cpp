@@ -68,15 +68,15 @@ public:
     }
 
 private:
-    // False when the error cost the transaction: SQLite rolled it back on its own, so any later
-    // write would be committed at once and outlive the run.
+    // False when the run cannot go on: the error cost the transaction (SQLite rolled it back on
+    // its own, so any later write would be committed at once and outlive the run), or it
+    // concerns the whole store, where every further row would fail with a message of its own.
     bool Report(const staging::StagingError& e) {
         ReportComError(e, outlets_);
         reported_ = true;
-        return database_.InTransaction();
+        return database_.InTransaction() && e.ConcernsOneRow();
     }
 
-    // A failure to open is reported and the phase goes on; its later steps then fail in turn.
     bool OpenWholeTable() {
         try {
             cursor_.Open(database_, staging::kSelectAll);

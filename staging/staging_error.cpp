@@ -1,5 +1,7 @@
 #include "staging/staging_error.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -22,5 +24,16 @@ std::string TextFor(int resultCode, const std::string& message) {
 
 StagingError::StagingError(int resultCode, const std::string& message)
     : std::runtime_error(TextFor(resultCode, message)), resultCode_(resultCode) {}
+
+bool StagingError::ConcernsOneRow() const {
+    switch (resultCode_ & 0xFF) {
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+        case SQLITE_TOOBIG:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace tarvelin::staging

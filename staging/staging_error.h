@@ -12,6 +12,9 @@ class StagingError : public std::runtime_error {
 public:
     StagingError(int resultCode, const std::string& message);
     int ResultCode() const { return resultCode_; }
+    // The refusal of one row's values (a constraint or trigger, a value too big): the next row
+    // may well go in. Anything else concerns the store as a whole and will fail every row.
+    bool ConcernsOneRow() const;
 
 private:
     int resultCode_;

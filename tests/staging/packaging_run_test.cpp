@@ -213,19 +213,15 @@ TEST_F(PackagingRunTest, UnreadablePointListOrUnwritablePackageStopsTheRun) {
     EXPECT_EQ(outlets.positions, kOneLinePositions);
 }
 
-TEST_F(PackagingRunTest, StoreWithoutDemoTableReportsEachFailureAndFails) {
+TEST_F(PackagingRunTest, StoreWithoutDemoTableIsReportedOnceAndFails) {
     WritePreviousPackage();
     store.Execute("DROP TABLE DemoTable");
-    EXPECT_FALSE(Run("1,113.0,23.0,1,60,2,0\n"));
-    const std::string missing = "no such table: DemoTable";
-    const std::string closed = "Unknown error 0x15";
-    std::vector<std::string> texts;
-    for (const auto& message : outlets.messages) {
-        texts.push_back(message.text);
-    }
-    // Reopening for the import, its two rows, the ordered walk, reopening for the purge, BOF.
-    EXPECT_EQ(texts, (std::vector<std::string>{missing, closed, closed, missing, missing, closed}));
-    EXPECT_EQ(outlets.statuses, kAllStatuses);
+    // A store-wide fault ends the run at once: one message, not one per row.
+    EXPECT_FALSE(Run("1,113.0,23.0,1,60,2,0\n2,113.0,22.0,1,60,0,0\n"));
+    ASSERT_EQ(outlets.messages.size(), 1u);
+    EXPECT_EQ(outlets.messages[0].text, "no such table: DemoTable");
+    EXPECT_EQ(outlets.messages[0].caption, kApplicationTitle);
+    EXPECT_EQ(outlets.statuses, std::vector<std::string>{"Start to insert GPS data..."});
     ExpectPreviousPackage();
 }
 
