@@ -40,7 +40,8 @@ bool MagnitudeIsLarge(std::string_view mantissa, std::string_view exponent) {
     if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) {
         at = 1;
     }
-    for (; at < exponent.size() && exp < 1'000'000; ++at) {
+    // Capped far beyond any text's length, so the digit count can never outweigh the cap.
+    for (; at < exponent.size() && exp < 100'000'000'000'000'000; ++at) {
         exp = exp * 10 + (exponent[at] - '0');
     }
     return lead + (negative ? -exp : exp) >= 0;

@@ -90,6 +90,14 @@ TEST(DecimalValueTest, AgreesWithStrtodOnDecimalTexts) {
     }
 }
 
+// Which way an unrepresentable value falls depends on the digits and the exponent together;
+// either may be millions of characters long.
+TEST(DecimalValueTest, VeryLongMantissaAndExponentDecideTogether) {
+    const std::string zeros(10'000'000, '0');
+    EXPECT_EQ(DecimalValue("1" + zeros + "e-99999999"), 0.0);
+    EXPECT_EQ(DecimalValue("0." + zeros + "1e99999999"), kInf);
+}
+
 TEST(DecimalValueTest, StopsAtEmbeddedNul) {
     EXPECT_EQ(DecimalValue(std::string_view("12\0"
                                             "3",
