@@ -12,6 +12,8 @@ std::optional<QString> DialogFileChooser::Choose(const FileRequest& request) {
     // reported by the job.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(request.filter);
+    // The list of file types shows each description alone, without Qt's pattern after it.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -13,8 +13,14 @@ QString QtFilter(const QString& windowsFilter) {
         if (fields[i].isEmpty()) {
             break;
         }
-        const QString globs = fields[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
-        entries.append(fields[i] + QStringLiteral(" (") + globs + u')');
+        QStringList globs = fields[i + 1].split(u';', Qt::SkipEmptyParts);
+        // There "*.*" matches every name, one without a dot too; Qt's "*.*" wants the dot.
+        for (QString& glob : globs) {
+            if (glob == u"*.*") {
+                glob = QStringLiteral("*");
+            }
+        }
+        entries.append(fields[i] + QStringLiteral(" (") + globs.join(u' ') + u')');
     }
     return entries.join(u";;");
 }

@@ -126,10 +126,10 @@ void MainDialogTest::browseAsksForTheRightFile_data() {
                                 << "gps data file(*.txt) (*.txt)"
                                 << "file";
     QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
-                             << "Bin file (*.bin) (*.bin);;All files (*.*) (*.*)"
+                             << "Bin file (*.bin) (*.bin);;All files (*.*) (*)"
                              << "gpsdatafile.txt";
     QTest::newRow("earth") << "earthBrowse" << false << false << "save Eatrh file，Format：*.txt"
-                           << "txt file (*.txt) (*.txt);;All files (*.*) (*.*)"
+                           << "txt file (*.txt) (*.txt);;All files (*.*) (*)"
                            << "gpsdatafile.txt";
 }
 
