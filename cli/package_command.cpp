@@ -60,7 +60,8 @@ int Package(const PackageOptions& options) {
     } catch (const staging::StagingError& e) {
         ReportComError(e, outlets);
     }
-    const PackageDate date = options.date.empty() ? Today() : *ParseDate(options.date);
+    const std::optional<PackageDate> date =
+        options.date.empty() ? std::nullopt : ParseDate(options.date);
     if (!RunPackaging(*database, cursor, outlets, options.points, options.package, date)) {
         return kExitFailed;
     }

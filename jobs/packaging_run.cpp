@@ -25,7 +25,7 @@ public:
     }
 
     bool Run(const std::filesystem::path& pointListPath, const std::filesystem::path& packagePath,
-             const PackageDate& date) {
+             const std::optional<PackageDate>& date) {
         PointFileReader reader;
         std::string error;
         if (!reader.Open(pointListPath, error)) {
@@ -132,15 +132,17 @@ private:
         return cursor_.Update();
     }
 
-    bool ExportPackage(const std::filesystem::path& packagePath, const PackageDate& date,
+    bool ExportPackage(const std::filesystem::path& packagePath,
+                       const std::optional<PackageDate>& date,
                        PackageWriter& writer) {
+        const PackageDate headerDate = date ? *date : Today();
         std::string error;
         if (!writer.Open(packagePath, error)) {
             outlets_.ShowMessage(error);
             return false;
         }
         outlets_.SetStatus("DataShift，Please Wait......");
-        writer.WriteHeaders(date);
+        writer.WriteHeaders(headerDate);
         try {
             cursor_.Open(database_, staging::kSelectByLatitude);
             if (!cursor_.BOF()) {
@@ -200,7 +202,8 @@ void ReportComError(const staging::StagingError& error, Outlets& outlets) {
 
 bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
                   Outlets& outlets, const std::filesystem::path& pointListPath,
-                  const std::filesystem::path& packagePath, const PackageDate& date) {
+                  const std::filesystem::path& packagePath,
+                  const std::optional<PackageDate>& date) {
     return PackagingRun(database, cursor, outlets).Run(pointListPath, packagePath, date);
 }
 

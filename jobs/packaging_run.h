@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "outlets.h"
 #include "package_format.h"
@@ -13,11 +14,13 @@ namespace tarvelin {
 // Shows the error's text with the application's title as caption.
 void ReportComError(const staging::StagingError& error, Outlets& outlets);
 
-// Import, export and purge, as one transaction of the staging store. False, with the reasons
+// Import, export and purge, as one transaction of the staging store. The headers carry `date`,
+// or without one the local date at the start of the export. False, with the reasons
 // already shown, when any database error was reported or a file could not be read or written;
 // then no package is put in place and DemoTable is as it was before the run.
 bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
                   Outlets& outlets, const std::filesystem::path& pointListPath,
-                  const std::filesystem::path& packagePath, const PackageDate& date);
+                  const std::filesystem::path& packagePath,
+                  const std::optional<PackageDate>& date = std::nullopt);
 
 }  // namespace tarvelin

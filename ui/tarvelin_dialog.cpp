@@ -137,7 +137,7 @@ void CTarvelinDlg::OnStart() {
 void CTarvelinDlg::RunChosenJob() {
     const std::filesystem::path pointList = ToPath(pointListPath_);
     if (jobMode_ == JobMode::kPackage) {
-        if (RunPackaging(database_, cursor_, outlets_, pointList, ToPath(packagePath_), Today())) {
+        if (RunPackaging(database_, cursor_, outlets_, pointList, ToPath(packagePath_))) {
             outlets_.ShowMessage("data switch ok！", "info");
         }
     } else if (ConvertToEarthText(pointList, ToPath(earthPath_), outlets_)) {
