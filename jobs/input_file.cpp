@@ -1,14 +1,7 @@
 #include "jobs/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include "jobs/output_file.h"
 
 namespace tarvelin {
 
@@ -16,24 +9,11 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 }
 
-InputFile::~InputFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 bool InputFile::Open(const std::filesystem::path& path) {
-    path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = FileError("Cannot open", path, errno);
+    if (!file_.Open(path, error_)) {
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        error_ = FileError("Cannot read", path, errno);
-        return false;
-    }
+    const struct stat& info = file_.Info();
     if (!S_ISREG(info.st_mode)) {
         // Only a regular file has a length to check the layout against.
         error_ = "Cannot read \"" + path.string() + "\": not a regular file";
@@ -45,23 +25,16 @@ bool InputFile::Open(const std::filesystem::path& path) {
 }
 
 bool InputFile::Fill() {
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got > 0) {
-            begin_ = 0;
-            end_ = static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) {
-            error_ =
-                "Cannot read \"" + path_.string() + "\": the file got shorter while being read";
-            return false;
-        }
-        if (errno != EINTR) {
-            error_ = FileError("Cannot read", path_, errno);
-            return false;
-        }
+    const ssize_t got = file_.Read(buffer_.data(), buffer_.size(), error_);
+    if (got == 0) {
+        error_ = "Cannot read \"" + Path().string() + "\": the file got shorter while being read";
     }
+    if (got <= 0) {
+        return false;
+    }
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
 }
 
 bool InputFile::Read(void* out, std::size_t size) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "read_descriptor.h"
+
 namespace tarvelin {
 
 // Reads a binary file front to back through a buffer, so files of any size stream in pieces.
@@ -13,15 +15,10 @@ namespace tarvelin {
 // one.
 class InputFile {
 public:
-    InputFile() = default;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile();
-
     bool Open(const std::filesystem::path& path);
     // False, with Error() set, unless all `size` bytes were read.
     bool Read(void* out, std::size_t size);
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return file_.Path(); }
     std::uint64_t Length() const { return length_; }
     // Where the next Read() starts.
     std::uint64_t Offset() const { return offset_; }
@@ -30,8 +27,7 @@ public:
 private:
     bool Fill();
 
-    int fd_ = -1;
-    std::filesystem::path path_;
+    ReadDescriptor file_;
     std::uint64_t length_ = 0;
     std::uint64_t offset_ = 0;
     std::vector<unsigned char> buffer_;

@@ -1,13 +1,6 @@
 #include "jobs/point_list.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
-
-#include "jobs/output_file.h"
 
 namespace tarvelin {
 
@@ -31,24 +24,11 @@ void SplitLine(std::string_view line, FieldSlots& slots) {
 
 bool IsHeaderLine(const FieldSlots& slots) { return slots[kId] == "IDX"; }
 
-PointFileReader::~PointFileReader() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 bool PointFileReader::Open(const std::filesystem::path& path, std::string& error) {
-    path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error = FileError("Cannot open", path, errno);
+    if (!file_.Open(path, error)) {
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        error = FileError("Cannot read", path, errno);
-        return false;
-    }
+    const struct stat& info = file_.Info();
     length_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     buffer_.resize(kReadChunk);
 
@@ -77,21 +57,13 @@ bool PointFileReader::Fill() {
     if (buffer_.size() - end_ < kReadChunk) {
         buffer_.resize(end_ + kReadChunk);
     }
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            error_ = FileError("Cannot read", path_, errno);
-            return false;
-        }
+    const ssize_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_, error_);
+    if (got <= 0) {
+        atEnd_ = got == 0;
+        return false;
     }
+    end_ += static_cast<std::size_t>(got);
+    return true;
 }
 
 bool PointFileReader::ReadLine(std::string& line) {

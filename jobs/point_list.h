@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "read_descriptor.h"
+
 namespace tarvelin {
 
 // Id, longitude, latitude, type, speed, direction mode, heading. Kept across the lines of one
@@ -25,11 +27,6 @@ bool IsHeaderLine(const FieldSlots& slots);
 // A UTF-8 byte-order mark at the very start is not part of the first line.
 class PointFileReader {
 public:
-    PointFileReader() = default;
-    PointFileReader(const PointFileReader&) = delete;
-    PointFileReader& operator=(const PointFileReader&) = delete;
-    ~PointFileReader();
-
     // On failure `error` names the file and the system's reason.
     bool Open(const std::filesystem::path& path, std::string& error);
     std::uint64_t Length() const { return length_; }
@@ -43,8 +40,7 @@ private:
     // False at end of file or on an error.
     bool Fill();
 
-    int fd_ = -1;
-    std::filesystem::path path_;
+    ReadDescriptor file_;
     std::uint64_t length_ = 0;
     std::string buffer_;
     std::size_t begin_ = 0;

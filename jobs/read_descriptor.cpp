@@ -1,0 +1,45 @@
+#include "jobs/read_descriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "jobs/output_file.h"
+
+namespace tarvelin {
+
+ReadDescriptor::~ReadDescriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        error = FileError("Cannot open", path, errno);
+        return false;
+    }
+    if (::fstat(fd_, &info_) != 0) {
+        error = FileError("Cannot read", path, errno);
+        return false;
+    }
+    return true;
+}
+
+ssize_t ReadDescriptor::Read(void* into, std::size_t size, std::string& error) {
+    for (;;) {
+        const ssize_t got = ::read(fd_, into, size);
+        if (got >= 0) {
+            return got;
+        }
+        if (errno != EINTR) {
+            error = FileError("Cannot read", path_, errno);
+            return -1;
+        }
+    }
+}
+
+}  // namespace tarvelin
