@@ -35,9 +35,21 @@ void ConsoleOutlets::SetProgress(int position) {
 void ConsoleOutlets::ShowMessage(const std::string& text,
                                  const std::optional<std::string>& caption) {
     EndBar();
-    std::FILE* stream = caption == "info" ? stdout : stderr;
-    std::fprintf(stream, "%s\n", text.c_str());
-    std::fflush(stream);
+    if (caption == "info") {
+        completions_.Write(text);
+        completions_.Write("\n");
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool ConsoleOutlets::Close() {
+    std::string error;
+    if (!completions_.Close(error)) {
+        SetStatus(error);
+        return false;
+    }
+    return true;
 }
 
 void ConsoleOutlets::EndBar() {

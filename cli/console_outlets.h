@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/standard_output.h"
 #include "jobs/outlets.h"
 
 namespace tarvelin::cli {
@@ -16,8 +17,14 @@ public:
     void ShowMessage(const std::string& text,
                      const std::optional<std::string>& caption = std::nullopt) override;
 
+    // Delivers the completion messages; false, with the reason printed, when standard output
+    // would not take them, so that a lost "ok" is never an exit status of success.
+    bool Close();
+
 private:
     void EndBar();
+
+    StandardOutput completions_;
 
     bool drawBar_;
     int shownPosition_ = -1;

@@ -21,7 +21,7 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
             return;
         }
         outlets.ShowMessage("Earth data ok！", "info");
-        exitCode = kExitOk;
+        exitCode = outlets.Close() ? kExitOk : kExitFailed;
     });
 }
 

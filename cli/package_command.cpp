@@ -46,7 +46,7 @@ int Package(const PackageOptions& options) {
             options.database.empty() ? staging::kStagingFileName : options.database);
     } catch (const staging::StagingError& e) {
         if (options.database.empty()) {
-            outlets.ShowMessage(kMissingStore, "ifor");
+            outlets.ShowMessage(kMissingStore);
         } else {
             outlets.ShowMessage("Cannot open staging database \"" + options.database +
                                 "\": " + e.what());
@@ -66,7 +66,7 @@ int Package(const PackageOptions& options) {
         return kExitFailed;
     }
     outlets.ShowMessage("data switch ok！", "info");
-    return kExitOk;
+    return outlets.Close() ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -50,6 +50,18 @@ TEST(EarthCommandTest, MissingPointListFailsNamingIt) {
     EXPECT_EQ(test::ReadFile(earth), "previous");
 }
 
+TEST(EarthCommandTest, CompletionThatStandardOutputRefusesIsAFailure) {
+    test::TempDir dir;
+    const fs::path earth = dir / "earth.txt";
+    const std::string command = std::string("exec '") + TARVELIN_CLI_PATH + "' earth '" +
+                                TARVELIN_TEST_DATA_DIR "/points-sample.txt' '" + earth.string() +
+                                "' > /dev/full";
+    const auto result = test::RunProcess({"/bin/sh", "-c", command});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("Cannot write \"standard output\""), std::string::npos)
+        << result.err;
+}
+
 TEST(EarthCommandTest, WrongUsageExitsWithTwo) {
     const std::vector<std::vector<std::string>> usages = {
         {},
