@@ -51,16 +51,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Stable: rows of equal latitude keep their input order, as the store's rowid tie-break does.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const SortedRecord& a, const SortedRecord& b) { return a.latitude < b.latitude; });
+    std::stable_sort(
+        records.begin(), records.end(),
+        [](const SortedRecord& a, const SortedRecord& b) { return a.latitude < b.latitude; });
 
     PackageWriter writer;
     if (!writer.Open(argv[2], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    writer.WriteHeaders({std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)),
-                         std::stoi(date.substr(6, 2))});
+    writer.WriteHeaders(
+        {std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2))});
     for (const SortedRecord& sorted : records) {
         writer.Write(sorted.record);
     }

@@ -8,7 +8,7 @@ namespace tarvelin::cli {
 // Status texts and messages on standard error, completion messages (caption "info") on
 // standard output, and a progress bar on standard error only when it is a terminal.
 class ConsoleOutlets : public Outlets {
-public:
+  public:
     ConsoleOutlets();
     ~ConsoleOutlets() override;
 
@@ -21,7 +21,7 @@ public:
     // would not take them, so that a lost "ok" is never an exit status of success.
     bool Close();
 
-private:
+  private:
     void EndBar();
 
     StandardOutput completions_;

@@ -80,10 +80,8 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
     auto options = std::make_shared<PackageOptions>();
     command->add_option("POINTS", options->points, "the point list (comma-separated text)")
         ->required();
-    command->add_option("PACKAGE", options->package, "the main package file to write")
-        ->required();
-    command
-        ->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
+    command->add_option("PACKAGE", options->package, "the main package file to write")->required();
+    command->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
         ->check(CLI::Validator(
             [](const std::string& text) {
                 return ParseDate(text) ? std::string() : "not a calendar date: " + text;

@@ -8,13 +8,13 @@ namespace tarvelin::cli {
 // Buffers a command's report for standard output and latches the first write error, so a full
 // disk or a closed pipe is reported instead of leaving a silently short listing.
 class StandardOutput {
-public:
+  public:
     void Write(std::string_view text);
     // Writes what is buffered and flushes. False, with `error` naming the reason, when any
     // write failed.
     bool Close(std::string& error);
 
-private:
+  private:
     void Flush();
 
     std::string buffer_;

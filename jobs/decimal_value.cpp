@@ -88,9 +88,11 @@ double DecimalValue(std::string_view text) {
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         const std::string_view mantissa = text.substr(start, mantissaEnd - start);
-        const std::string_view exponent =
-            at > mantissaEnd ? text.substr(mantissaEnd + 1, at - mantissaEnd - 1) : std::string_view{};
-        value = MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
+        const std::string_view exponent = at > mantissaEnd
+                                              ? text.substr(mantissaEnd + 1, at - mantissaEnd - 1)
+                                              : std::string_view{};
+        value =
+            MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
 }

@@ -15,8 +15,8 @@ constexpr std::array<std::string_view, 9> kCompass = {"0",   "45",  "90",  "135"
 
 std::string OppositeHeading(std::string_view angle) {
     // 32-bit arithmetic that wraps, as the device tools this mirrors compute it.
-    auto opposite = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(Trunc(DecimalValue(angle))) + 180u);
+    auto opposite =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(Trunc(DecimalValue(angle))) + 180u);
     if (opposite > 359) {
         opposite -= 360;
     }

@@ -14,7 +14,7 @@ namespace tarvelin {
 // The first error is latched; a file that ends before the length it had when opened counts as
 // one.
 class InputFile {
-public:
+  public:
     bool Open(const std::filesystem::path& path);
     // False, with Error() set, unless all `size` bytes were read.
     bool Read(void* out, std::size_t size);
@@ -24,7 +24,7 @@ public:
     std::uint64_t Offset() const { return offset_; }
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     bool Fill();
 
     ReadDescriptor file_;

@@ -11,7 +11,7 @@ inline constexpr const char* kApplicationTitle = "tarvelin";
 // The only ways a job reaches its user: the status line, the progress bar (0-100; the outlet
 // clamps) and modal messages. The dialog, the command-line tool and the tests implement it.
 class Outlets {
-public:
+  public:
     virtual ~Outlets() = default;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetProgress(int position) = 0;

@@ -13,7 +13,7 @@ namespace tarvelin {
 // syncing it, so a failure or a kill leaves the previous target as it was. The first error is
 // latched: later writes do nothing and Commit() reports it.
 class OutputFile {
-public:
+  public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -36,7 +36,7 @@ public:
     // Finish() and Place() can leave one behind; the next Open() for that target removes it.
     static std::filesystem::path TemporaryName(const std::filesystem::path& target, long pid);
 
-private:
+  private:
     void FlushBuffer();
     void Fail(std::string_view what, int errnum);
     void RemoveStaleTemporaries() const;

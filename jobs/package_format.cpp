@@ -31,8 +31,11 @@ std::vector<std::size_t> CharacterStarts(const std::string& text) {
     while (at < text.size()) {
         starts.push_back(at);
         const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead >= 0xF8 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
-                           : lead >= 0xC0 ? 2 : 1;
+        std::size_t length = lead >= 0xF8   ? 1
+                             : lead >= 0xF0 ? 4
+                             : lead >= 0xE0 ? 3
+                             : lead >= 0xC0 ? 2
+                                            : 1;
         if (length > 1) {
             for (std::size_t i = 1; i < length; ++i) {
                 if (at + i >= text.size() ||
@@ -60,7 +63,8 @@ PackageRecord EncodeRow(const StagingRow& row) {
     record.id = Trunc(DecimalValue(row.Id));
     record.lat = Scaled(row.Latit);
     record.lon = Scaled(row.Lonit);
-    const auto angle = static_cast<std::int16_t>(static_cast<std::uint16_t>(Trunc(DecimalValue(row.Angle))));
+    const auto angle =
+        static_cast<std::int16_t>(static_cast<std::uint16_t>(Trunc(DecimalValue(row.Angle))));
     record.halfAngle = LowByte(angle / 2);
     record.speed = LowByte(Trunc(DecimalValue(row.Speet) / 10.0));
     record.type = LowByte(Trunc(DecimalValue(row.Type)));
@@ -158,7 +162,9 @@ bool PackageWriter::Finish(std::string& error) {
     return true;
 }
 
-bool PackageWriter::Place(std::string& error) { return main_.Place(error) && companion_.Place(error); }
+bool PackageWriter::Place(std::string& error) {
+    return main_.Place(error) && companion_.Place(error);
+}
 
 void PackageWriter::Abandon() {
     main_.Abandon();

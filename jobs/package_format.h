@@ -54,7 +54,7 @@ PackageDate Today();
 // Writes the main package file and its companion side by side. Both go through OutputFile, so
 // nothing replaces an existing package until Commit() has finished both files.
 class PackageWriter {
-public:
+  public:
     bool Open(const std::filesystem::path& packagePath, std::string& error);
     void WriteHeaders(const PackageDate& date);
     void Write(const PackageRecord& record);
@@ -68,7 +68,7 @@ public:
     // Drops both files; the targets stay as they were.
     void Abandon();
 
-private:
+  private:
     OutputFile main_;
     OutputFile companion_;
     std::uint8_t groupCounter_ = 0;

@@ -36,7 +36,7 @@ std::uint64_t CompanionFileLength(std::uint64_t records);
 // length for that count. Records stream one at a time; the trailers and the filler are checked
 // after the last one. Reading stops at the first fault.
 class PackageReader {
-public:
+  public:
     // Checks both lengths and both headers. False on a layout fault or a read error. Once per
     // reader.
     bool Open(const std::filesystem::path& packagePath, const std::filesystem::path& companionPath);
@@ -52,7 +52,7 @@ public:
     // Names the file and the reason, and for a layout fault the offset.
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     bool CheckLengths();
     bool ReadHeaders();
     bool CheckTrailer(InputFile& file, std::uint64_t trailerEnd);

@@ -12,9 +12,8 @@ namespace {
 // job always did; the run only remembers that something was reported, so that nothing of a
 // faulty run is kept. A phase returns false when the run cannot sensibly go on at all.
 class PackagingRun {
-public:
-    PackagingRun(staging::StagingDatabase& database, staging::TableCursor& cursor,
-                 Outlets& outlets)
+  public:
+    PackagingRun(staging::StagingDatabase& database, staging::TableCursor& cursor, Outlets& outlets)
         : database_(database), cursor_(cursor), outlets_(outlets) {}
 
     ~PackagingRun() {
@@ -67,7 +66,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // False when the run cannot go on: the error cost the transaction (SQLite rolled it back on
     // its own, so any later write would be committed at once and outlive the run), or it
     // concerns the whole store, where every further row would fail with a message of its own.
@@ -133,8 +132,7 @@ private:
     }
 
     bool ExportPackage(const std::filesystem::path& packagePath,
-                       const std::optional<PackageDate>& date,
-                       PackageWriter& writer) {
+                       const std::optional<PackageDate>& date, PackageWriter& writer) {
         const PackageDate headerDate = date ? *date : Today();
         std::string error;
         if (!writer.Open(packagePath, error)) {

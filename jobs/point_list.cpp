@@ -71,7 +71,8 @@ bool PointFileReader::ReadLine(std::string& line) {
     for (;;) {
         const void* found = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
         if (found != nullptr) {
-            const auto newline = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+            const auto newline =
+                static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
             std::size_t lineEnd = newline;
             if (lineEnd > begin_ && buffer_[lineEnd - 1] == '\r') {
                 --lineEnd;

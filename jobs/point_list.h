@@ -26,7 +26,7 @@ bool IsHeaderLine(const FieldSlots& slots);
 // Streams a point list one line at a time. Lines end with LF or CR LF; every other byte is data.
 // A UTF-8 byte-order mark at the very start is not part of the first line.
 class PointFileReader {
-public:
+  public:
     // On failure `error` names the file and the system's reason.
     bool Open(const std::filesystem::path& path, std::string& error);
     std::uint64_t Length() const { return length_; }
@@ -36,7 +36,7 @@ public:
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     // False at end of file or on an error.
     bool Fill();
 

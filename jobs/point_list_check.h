@@ -50,7 +50,7 @@ struct CheckSummary {
 // Lints a point list line by line with the jobs' own reading rules: the same splitting, the
 // same slots kept across lines, the same header skip. It only reports; the jobs are unchanged.
 class PointListCheck {
-public:
+  public:
     using Sink = std::function<void(const Finding&)>;
 
     explicit PointListCheck(Sink sink);
@@ -62,7 +62,7 @@ public:
     void CheckLine(std::string_view line);
     const CheckSummary& Summary() const { return summary_; }
 
-private:
+  private:
     void CheckFields(std::size_t filled);
     void CheckIdentifier();
     void Report(std::size_t slot, FindingKind kind, std::string detail);

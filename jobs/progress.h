@@ -8,7 +8,7 @@ namespace tarvelin {
 // arithmetic is single precision on purpose: the bar positions must match the original's.
 // One estimate serves the whole process (ProgressEstimate::Shared()).
 class ProgressEstimate {
-public:
+  public:
     static ProgressEstimate& Shared();
 
     // Keeps the low 32 bits of the input's length.
@@ -19,7 +19,7 @@ public:
     int StepEarth();
     void Finish();
 
-private:
+  private:
     int Step(double scale);
 
     std::int32_t fileLength_ = 0;

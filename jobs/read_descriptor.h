@@ -12,7 +12,7 @@ namespace tarvelin {
 // A file opened for reading, closed with this object; the one place where the readers open and
 // read, so every failure is named the same way.
 class ReadDescriptor {
-public:
+  public:
     ReadDescriptor() = default;
     ReadDescriptor(const ReadDescriptor&) = delete;
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
@@ -26,7 +26,7 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     const struct stat& Info() const { return info_; }
 
-private:
+  private:
     int fd_ = -1;
     std::filesystem::path path_;
     struct stat info_ {};

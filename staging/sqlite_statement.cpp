@@ -65,7 +65,8 @@ bool SqliteStatement::Text(int index, std::string_view& text) const {
     if (bytes == nullptr) {
         return false;
     }
-    text = std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+    text =
+        std::string_view(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
     return true;
 }
 

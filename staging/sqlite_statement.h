@@ -11,7 +11,7 @@ namespace tarvelin::staging {
 // millions of values, and every wrapper layer costs on each of them. Failing calls throw
 // StagingError with SQLite's own text and result code.
 class SqliteStatement {
-public:
+  public:
     SqliteStatement(sqlite3* connection, std::string_view sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
@@ -31,7 +31,7 @@ public:
     // The current row's value as text; false for null.
     bool Text(int index, std::string_view& text) const;
 
-private:
+  private:
     [[noreturn]] void Fail(int resultCode) const;
 
     sqlite3* connection_;

@@ -15,7 +15,7 @@ inline constexpr const char* kStagingFileName = "GpsData.mdb";
 // creates one; a missing file, one that is not an SQLite database and one that cannot be written
 // fail here, at open time.
 class StagingDatabase {
-public:
+  public:
     explicit StagingDatabase(const std::filesystem::path& file);  // throws StagingError
     ~StagingDatabase();
     StagingDatabase(const StagingDatabase&) = delete;
@@ -40,7 +40,7 @@ public:
     // Creates an empty staging store with its DemoTable; refuses an existing file.
     static void Create(const std::filesystem::path& file);  // throws StagingError
 
-private:
+  private:
     std::shared_ptr<SQLite::Database> database_;
 };
 

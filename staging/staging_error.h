@@ -9,14 +9,14 @@ namespace tarvelin::staging {
 // SQLite's own message for the error or, where it has none, "Unknown error 0x%0lX" with the
 // result code.
 class StagingError : public std::runtime_error {
-public:
+  public:
     StagingError(int resultCode, const std::string& message);
     int ResultCode() const { return resultCode_; }
     // The refusal of one row's values (a constraint or trigger, a value too big): the next row
     // may well go in. Anything else concerns the store as a whole and will fail every row.
     bool ConcernsOneRow() const;
 
-private:
+  private:
     int resultCode_;
 };
 

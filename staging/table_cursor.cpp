@@ -216,8 +216,9 @@ struct TableCursor::State {
             heldColumns = addColumns;
             heldValues.resize(heldColumns.size() * kGroupRows);
         }
-        std::copy_n(addValues.begin(), heldColumns.size(),
-                    heldValues.begin() + static_cast<std::ptrdiff_t>(heldRows * heldColumns.size()));
+        std::copy_n(
+            addValues.begin(), heldColumns.size(),
+            heldValues.begin() + static_cast<std::ptrdiff_t>(heldRows * heldColumns.size()));
         ++heldRows;
         return heldRows < kGroupRows || SendHeld();
     }
@@ -394,9 +395,7 @@ bool TableCursor::Update() {
     return s.Hold();
 }
 
-void TableCursor::HoldRows(RowFailure failed) {
-    state_->failed = std::move(failed);
-}
+void TableCursor::HoldRows(RowFailure failed) { state_->failed = std::move(failed); }
 
 bool TableCursor::SendHeldRows() {
     State& s = *state_;

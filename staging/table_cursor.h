@@ -23,7 +23,7 @@ inline constexpr const char* kDeleteAll = "DELETE FROM DemoTable";
 // A walk over the rows of one statement, and the way rows are added to DemoTable. Every failing
 // call throws StagingError.
 class TableCursor {
-public:
+  public:
     TableCursor();
     ~TableCursor();
     TableCursor(const TableCursor&) = delete;
@@ -62,7 +62,7 @@ public:
     // Sends the rows still held and ends holding; false when `failed` gave up.
     bool SendHeldRows();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -58,8 +58,7 @@ TEST(EarthCommandTest, CompletionThatStandardOutputRefusesIsAFailure) {
                                 "' > /dev/full";
     const auto result = test::RunProcess({"/bin/sh", "-c", command});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_NE(result.err.find("Cannot write \"standard output\""), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("Cannot write \"standard output\""), std::string::npos) << result.err;
 }
 
 TEST(EarthCommandTest, WrongUsageExitsWithTwo) {

@@ -166,10 +166,14 @@ TEST_F(PackageWriterTest, LaysOutGroupsTrailersAndFiller) {
         std::size_t records;
         std::size_t mainSize;
     } cases[] = {
-        {0, 1'049'600},       {1, 1'049'609},       {27, 1'049'843}, {28, 1'049'856},
-        {100, 1'050'512},     {229'263, 3'145'715},  // 2 097 139 bytes before the filler: just
-                                                     // below the threshold
-        {229'264, 2'097'152},                        // exactly at the threshold: no filler
+        {0, 1'049'600},
+        {1, 1'049'609},
+        {27, 1'049'843},
+        {28, 1'049'856},
+        {100, 1'050'512},
+        {229'263, 3'145'715},  // 2 097 139 bytes before the filler: just
+                               // below the threshold
+        {229'264, 2'097'152},  // exactly at the threshold: no filler
         {233'000, 2'131'308},
     };
     for (const auto& c : cases) {

@@ -21,7 +21,7 @@ ProcessResult RunCli(const std::vector<std::string>& args,
 ProcessResult RunCliMeasured(const std::vector<std::string>& args, long& peakRssKiB) {
     TempDir scratch;
     const auto figure = scratch / "peak";
-    std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", figure.string(),
+    std::vector<std::string> argv{"/usr/bin/time",  "-f", "%M", "-o", figure.string(),
                                   TARVELIN_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     auto result = RunProcess(argv);

@@ -30,7 +30,7 @@ Snapshot TakeSnapshot(const std::filesystem::path& folder) {
 }
 
 class DiskFull : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string text;
         for (int i = 0; i < 5000; ++i) {
@@ -46,8 +46,8 @@ protected:
         if (limit == 0) {
             return RunCli(args);
         }
-        std::vector<std::string> argv{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit),
-                                      "--", TARVELIN_CLI_PATH};
+        std::vector<std::string> argv{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), "--",
+                                      TARVELIN_CLI_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProcess(argv);
     }
@@ -93,11 +93,10 @@ TEST_F(DiskFull, FileSizeLimitFailsEachJobCleanly) {
     const auto earth = outputs_ / "earth.txt";
     const auto package = outputs_ / "package.bin";
 
-    ExpectCleanFailure(Run(Earth(earth), 64 * 1024), Named(earth, EFBIG), outputs_.Path(),
-                       before);
+    ExpectCleanFailure(Run(Earth(earth), 64 * 1024), Named(earth, EFBIG), outputs_.Path(), before);
     // Room for the staging rows, not for the main package file with its filler.
-    ExpectCleanFailure(Run(Package(package), 1024 * 1024), Named(package, EFBIG),
-                       outputs_.Path(), before);
+    ExpectCleanFailure(Run(Package(package), 1024 * 1024), Named(package, EFBIG), outputs_.Path(),
+                       before);
 }
 
 TEST_F(DiskFull, StagingStoreThatCannotGrowFailsTheRun) {

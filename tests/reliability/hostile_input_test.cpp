@@ -64,7 +64,7 @@ std::string Tail(const std::filesystem::path& path, std::size_t count) {
 }
 
 class HostileInput : public ::testing::Test {
-protected:
+  protected:
     ProcessResult Earth(const std::filesystem::path& points, const std::filesystem::path& earth) {
         return RunCli({"earth", points.string(), earth.string()});
     }
@@ -192,8 +192,8 @@ void WithFifoPeer(const std::filesystem::path& fifo, int peerFlags,
         }
     });
     job();
-    const int release =
-        ::open(fifo.c_str(), (peerFlags == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    const int release = ::open(
+        fifo.c_str(), (peerFlags == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     thread.join();
     if (release >= 0) {
         ::close(release);
@@ -205,7 +205,11 @@ TEST_F(HostileInput, FifoAsPointListOrEarthOutput) {
     const auto fifo = dir_ / "fifo";
     const auto earth = dir_ / "earth.txt";
     WithFifoPeer(
-        fifo, O_WRONLY, [&](int fd) { EXPECT_EQ(::write(fd, points.data(), points.size()), static_cast<ssize_t>(points.size())); },
+        fifo, O_WRONLY,
+        [&](int fd) {
+            EXPECT_EQ(::write(fd, points.data(), points.size()),
+                      static_cast<ssize_t>(points.size()));
+        },
         [&] {
             const auto result = Earth(fifo, earth);
             EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -285,9 +289,9 @@ TEST_F(HostileInput, PackagePathOfSevenCharactersOrFewer) {
     // The whole path is cut away, folder included: the companion lands in the working folder.
     for (const std::string package : {"a.bin", "abc.bin", "d/x.bin"}) {
         std::filesystem::remove(dir_ / "GpsData16Bit.bin");
-        const auto result = RunCli({"package", points.string(), package, "--date", kTestDate,
-                                    "--db", database_.string()},
-                                   dir_.Path());
+        const auto result = RunCli(
+            {"package", points.string(), package, "--date", kTestDate, "--db", database_.string()},
+            dir_.Path());
         ASSERT_EQ(result.exitStatus, 0) << package << ": " << result.err;
         EXPECT_EQ(std::filesystem::file_size(dir_ / package), PackageLength(2)) << package;
         EXPECT_EQ(std::filesystem::file_size(dir_ / "GpsData16Bit.bin"), 1024 + 32) << package;

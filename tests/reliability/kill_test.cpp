@@ -25,15 +25,15 @@ std::string LargePointList(int lines) {
     const char* modes[] = {"0", "1", "2", "2", "3"};
     for (int i = 0; i < lines; ++i) {
         text += std::to_string(i) + "," + std::to_string(100000 + random() % 9000000) + "e-5," +
-                std::to_string(random() % 9000000) + "e-5," + std::to_string(random() % 16) +
-                "," + std::to_string(random() % 1200) + "," + modes[random() % 5] + "," +
+                std::to_string(random() % 9000000) + "e-5," + std::to_string(random() % 16) + "," +
+                std::to_string(random() % 1200) + "," + modes[random() % 5] + "," +
                 std::to_string(random() % 360) + "\n";
     }
     return text;
 }
 
 class KillTest : public ::testing::Test {
-protected:
+  protected:
     using Micros = std::chrono::microseconds;
 
     // Kill moments spread over the whole of a run that takes `runTime`, a little beyond its end.

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Sets or clears an environment variable for the children started meanwhile.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = ::getenv(name)) {
             old_ = old;
@@ -29,7 +29,7 @@ public:
     }
     ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "jobs/packaging_run.h"
 
 #include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "jobs/packaging_run.h"
 #include "tests/staging/staging_store.h"
 #include "tests/support/recording_outlets.h"
 #include "tests/support/temp_dir.h"
@@ -60,7 +60,7 @@ std::vector<StagingRow> RowsOf(const std::string& line) {
 }
 
 class PackagingRunTest : public ::testing::Test {
-protected:
+  protected:
     PackagingRunTest() { cursor.Open(database, staging::kSelectAll); }
 
     bool Run(const std::string& pointList) {
@@ -92,16 +92,11 @@ protected:
 
 TEST_F(PackagingRunTest, MixedListComesOutInNumericLatitudeOrder) {
     const std::vector<std::string> lines = {
-        "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE",
-        "1,113.0,23.0,1,60,1,0",
-        "2,113.0,22.0,1,60,1,10",
-        "3,113.5,-5.5,2,120,0,77",
-        "4,114.0,100.25,1,30,2,10",
-        "5,151.2093,-33.86785,3,45,1,5",
-        "6,114.2,22.0,1,50,2,350",
-        "7,114.3,9.5,1,10,1,7",
-        "8,114.4,-100.5,1,10,1,8",
-        "9,114.5,22.00,1,10,1,9",
+        "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE", "1,113.0,23.0,1,60,1,0",
+        "2,113.0,22.0,1,60,1,10",           "3,113.5,-5.5,2,120,0,77",
+        "4,114.0,100.25,1,30,2,10",         "5,151.2093,-33.86785,3,45,1,5",
+        "6,114.2,22.0,1,50,2,350",          "7,114.3,9.5,1,10,1,7",
+        "8,114.4,-100.5,1,10,1,8",          "9,114.5,22.00,1,10,1,9",
     };
     std::string list;
     for (const auto& line : lines) {
@@ -161,10 +156,12 @@ TEST_F(PackagingRunTest, RefusedRowFailsTheRunAndKeepsEverythingAsItWas) {
         {"ROLLBACK", {kAllStatuses[0]}},
     };
     for (const auto& c : cases) {
-        store.Execute("DROP TRIGGER IF EXISTS no3; DELETE FROM DemoTable;"
-                      "INSERT INTO DemoTable VALUES ('old', '1.0', '2.0', '0', '0', '0');"
-                      "CREATE TRIGGER no3 BEFORE INSERT ON DemoTable WHEN NEW.Id = '3' "
-                      "BEGIN SELECT RAISE(" + std::string(c.raise) + ", 'no 3'); END");
+        store.Execute(
+            "DROP TRIGGER IF EXISTS no3; DELETE FROM DemoTable;"
+            "INSERT INTO DemoTable VALUES ('old', '1.0', '2.0', '0', '0', '0');"
+            "CREATE TRIGGER no3 BEFORE INSERT ON DemoTable WHEN NEW.Id = '3' "
+            "BEGIN SELECT RAISE(" +
+            std::string(c.raise) + ", 'no 3'); END");
         WritePreviousPackage();
         outlets = {};
         EXPECT_FALSE(Run("1,113.0,23.0,1,60,1,0\n3,113.0,22.0,1,60,1,0\n4,113.0,21.0,1,60,2,0\n"))
@@ -190,8 +187,8 @@ TEST_F(PackagingRunTest, StoreHeldByAnotherProcessIsReportedAndNothingIsLost) {
 
 TEST_F(PackagingRunTest, UnreadablePointListOrUnwritablePackageStopsTheRun) {
     store.Execute("INSERT INTO DemoTable VALUES ('old', '1.0', '2.0', '0', '0', '0')");
-    EXPECT_FALSE(RunPackaging(database, cursor, outlets, store.folder / "missing.txt", package,
-                              kDate));
+    EXPECT_FALSE(
+        RunPackaging(database, cursor, outlets, store.folder / "missing.txt", package, kDate));
     ASSERT_EQ(outlets.messages.size(), 1u);
     EXPECT_NE(outlets.messages[0].text.find("missing.txt"), std::string::npos);
     EXPECT_EQ(outlets.messages[0].caption, kApplicationTitle);

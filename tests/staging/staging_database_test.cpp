@@ -1,14 +1,14 @@
+#include "staging/staging_database.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
 #include <filesystem>
 #include <string>
 
-#include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "staging/table_cursor.h"
 #include "tests/staging/staging_store.h"
@@ -58,8 +58,8 @@ TEST(StagingDatabaseTest, OpenFailsAtOnceForWhatIsNoUsableStore) {
 // Root writes to any file whatever its mode, so the check runs as an unprivileged user then.
 TEST(StagingDatabaseTest, OpenRefusesAStoreItCannotWrite) {
     test::StagingStore store;
-    fs::permissions(store.file, fs::perms::owner_read | fs::perms::group_read |
-                                    fs::perms::others_read);
+    fs::permissions(store.file,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (::geteuid() != 0) {
         EXPECT_EQ(OpenError(store.file), "attempt to write a readonly database");
         return;
@@ -82,10 +82,12 @@ TEST(StagingDatabaseTest, CreateMakesAnEmptyTextTableAndRefusesAnyExistingFile) 
     test::StagingStore store;
     {
         SQLite::Database database(store.file, SQLite::OPEN_READONLY);
-        SQLite::Statement columns(database, "SELECT name, type FROM pragma_table_info('DemoTable')");
+        SQLite::Statement columns(database,
+                                  "SELECT name, type FROM pragma_table_info('DemoTable')");
         std::string described;
         while (columns.executeStep()) {
-            described += columns.getColumn(0).getString() + " " + columns.getColumn(1).getString() + ",";
+            described +=
+                columns.getColumn(0).getString() + " " + columns.getColumn(1).getString() + ",";
         }
         EXPECT_EQ(described, "Id TEXT,Latit TEXT,Lonit TEXT,Speet TEXT,Angle TEXT,Type TEXT,");
     }

@@ -18,8 +18,8 @@ void StagingStore::Execute(const std::string& sql) const {
 
 std::vector<std::string> StagingStore::Rows() const {
     SQLite::Database database(file, SQLite::OPEN_READONLY);
-    SQLite::Statement query(database,
-                            "SELECT Id, Latit, Lonit, Speet, Angle, Type FROM DemoTable ORDER BY rowid");
+    SQLite::Statement query(
+        database, "SELECT Id, Latit, Lonit, Speet, Angle, Type FROM DemoTable ORDER BY rowid");
     std::vector<std::string> rows;
     while (query.executeStep()) {
         std::string row;

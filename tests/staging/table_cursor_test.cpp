@@ -1,3 +1,5 @@
+#include "staging/table_cursor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,14 +8,13 @@
 
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
-#include "staging/table_cursor.h"
 #include "tests/staging/staging_store.h"
 
 namespace tarvelin::staging {
 namespace {
 
 class TableCursorTest : public ::testing::Test {
-protected:
+  protected:
     void Insert(const std::vector<std::pair<std::string, std::string>>& values) {
         cursor.AddNew();
         for (const auto& [column, text] : values) {
@@ -53,8 +54,12 @@ TEST_F(TableCursorTest, EmptyTableOpensAtBothEnds) {
 TEST_F(TableCursorTest, ValuesComeBackAsTheBytesThatWentIn) {
     const std::string awkward = std::string("a\0b", 3) + "\xff\xfe,\"'; DROP TABLE DemoTable;--";
     cursor.Open(database, kSelectAll);
-    Insert({{"Id", awkward}, {"Latit", "22.54321"}, {"Lonit", " 113.10 "}, {"Speet", ""},
-            {"Angle", "1e400"}, {"Type", "0x10"}});
+    Insert({{"Id", awkward},
+            {"Latit", "22.54321"},
+            {"Lonit", " 113.10 "},
+            {"Speet", ""},
+            {"Angle", "1e400"},
+            {"Type", "0x10"}});
     Insert({{"Id", "2"}});  // the other columns stay null
 
     cursor.Open(database, kSelectAll);
@@ -96,8 +101,8 @@ TEST_F(TableCursorTest, MoveFirstReturnsToTheStartAfterAWalk) {
 TEST_F(TableCursorTest, OrderedStatementSortsByNumberAndKeepsTiesInInsertOrder) {
     cursor.Open(database, kSelectAll);
     const char* rows[][2] = {
-        {"23.0", "a"}, {"100.5", "b"}, {"9.5", "c"},   {"-33.86785", "d"}, {"22.0", "e"},
-        {"-100", "f"}, {"22.00", "g"}, {"", "h"},      {"22", "i"},        {" 5", "j"},
+        {"23.0", "a"}, {"100.5", "b"}, {"9.5", "c"}, {"-33.86785", "d"}, {"22.0", "e"},
+        {"-100", "f"}, {"22.00", "g"}, {"", "h"},    {"22", "i"},        {" 5", "j"},
     };
     for (const auto& [latit, id] : rows) {
         Insert({{"Id", id}, {"Latit", latit}});
@@ -160,8 +165,7 @@ TEST_F(TableCursorTest, AFailedInsertLeavesTheCursorReadyForTheNextRow) {
     }
     // The columns in another order take a statement of their own.
     Insert({{"Type", "u"}, {"Id", "5"}});
-    EXPECT_EQ(store.Rows(),
-              (std::vector<std::string>{"1|||||t", "4|||||t", "5|||||u"}));
+    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|||||t", "4|||||t", "5|||||u"}));
 }
 
 // Held rows go out many to a statement; a trigger that refuses some of them shows that each
@@ -175,8 +179,9 @@ TEST_F(TableCursorTest, HeldRowsSucceedOrFailOneByOneInRowOrder) {
         store.Execute("DELETE FROM DemoTable");
         for (const std::string& id : refusedIds) {
             store.Execute("DROP TRIGGER IF EXISTS refuse" + id + "; CREATE TRIGGER refuse" + id +
-                          " BEFORE INSERT ON DemoTable WHEN NEW.Id = '" + id + "' BEGIN SELECT RAISE(" +
-                          raise + (ignored ? "" : ", 'no " + id + "'") + "); END");
+                          " BEFORE INSERT ON DemoTable WHEN NEW.Id = '" + id +
+                          "' BEGIN SELECT RAISE(" + raise + (ignored ? "" : ", 'no " + id + "'") +
+                          "); END");
         }
         cursor.Open(database, kSelectAll);
         std::vector<std::string> failures;
@@ -205,8 +210,9 @@ TEST_F(TableCursorTest, HeldRowsSucceedOrFailOneByOneInRowOrder) {
 }
 
 TEST_F(TableCursorTest, HeldRowFailuresOfEveryKindComeInRowOrder) {
-    store.Execute("CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '2' "
-                  "BEGIN SELECT RAISE(ABORT, 'no 2'); END");
+    store.Execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '2' "
+        "BEGIN SELECT RAISE(ABORT, 'no 2'); END");
     cursor.Open(database, kSelectAll);
     std::vector<std::string> failures;
     const auto record = [&](const StagingError& e) {
@@ -246,9 +252,11 @@ TEST_F(TableCursorTest, GivingUpOnAHeldRowDropsTheRest) {
         bool goOn;  // what the failure handler answers
     } cases[] = {{"ABORT", false}, {"ROLLBACK", true}};
     for (const auto& c : cases) {
-        store.Execute("DROP TRIGGER IF EXISTS refuse; "
-                      "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '40' "
-                      "BEGIN SELECT RAISE(" + std::string(c.raise) + ", 'no 40'); END");
+        store.Execute(
+            "DROP TRIGGER IF EXISTS refuse; "
+            "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '40' "
+            "BEGIN SELECT RAISE(" +
+            std::string(c.raise) + ", 'no 40'); END");
         database.Begin();
         cursor.Open(database, kSelectAll);
         std::vector<std::string> failures;

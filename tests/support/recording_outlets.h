@@ -10,7 +10,7 @@ namespace tarvelin::test {
 
 // Keeps every call in order, so tests compare whole sequences of what a user would see.
 class RecordingOutlets : public Outlets {
-public:
+  public:
     struct Message {
         std::string text;
         std::string caption;  // kApplicationTitle when the job named none

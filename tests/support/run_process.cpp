@@ -43,8 +43,7 @@ int WaitBudget(Clock::time_point killAt) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-void Drain(int outFd, int errFd, ProcessResult& result, pid_t pid,
-           Clock::time_point killAt) {
+void Drain(int outFd, int errFd, ProcessResult& result, pid_t pid, Clock::time_point killAt) {
     std::array<pollfd, 2> polls{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     int open = 2;

@@ -1,3 +1,5 @@
+#include "ui/file_chooser.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +12,6 @@
 #include "tests/support/temp_dir.h"
 #include "tests/ui/dialog_rig.h"
 #include "tests/ui/ui_doubles.h"
-#include "ui/file_chooser.h"
 #include "ui/tarvelin_dialog.h"
 
 using tarvelin::test::TempDir;
