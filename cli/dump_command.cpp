@@ -102,9 +102,8 @@ void AddDumpCommand(CLI::App& app, int& exitCode) {
     auto companion = std::make_shared<std::string>();
     auto csv = std::make_shared<bool>(false);
     command->add_option("PACKAGE", *package, "the main package file")->required();
-    command->add_option(
-        "--companion", *companion,
-        "the companion file (default: beside PACKAGE, as the package job names it)");
+    command->add_option("--companion", *companion,
+                        "the companion file (default: GpsData16Bit.bin in PACKAGE's folder)");
     command->add_flag("--csv", *csv, "print the records as CSV with a header line");
     command->callback([package, companion, csv, &exitCode] {
         exitCode = Dump(

@@ -65,6 +65,7 @@ int Package(const PackageOptions& options) {
     if (!RunPackaging(*database, cursor, outlets, options.points, options.package, date)) {
         return kExitFailed;
     }
+    outlets.SetStatus("Companion file: " + CompanionPath(options.package).string());
     outlets.ShowMessage("data switch ok！", "info");
     return outlets.Close() ? kExitOk : kExitFailed;
 }
@@ -75,7 +76,8 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand(
         "package", "Make the data package of a point list through the staging database.");
     command->footer(
-        "The companion file GpsData16Bit.bin goes next to PACKAGE.\n"
+        "The companion file GpsData16Bit.bin goes in PACKAGE's folder (the current folder when\n"
+        "PACKAGE names none), so PACKAGE itself needs another name.\n"
         "Example:\n  tarvelin-cli package points.txt dog.bin --date 20240229");
     auto options = std::make_shared<PackageOptions>();
     command->add_option("POINTS", options->points, "the point list (comma-separated text)")

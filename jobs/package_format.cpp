@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "jobs/decimal_value.h"
 
@@ -14,6 +15,11 @@ constexpr std::uint8_t kFill = 0xFF;
 
 std::int32_t Scaled(const std::string& degrees) { return Trunc(DecimalValue(degrees) * 100000.0); }
 
+bool SameLettersIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::uint8_t LowByte(std::int64_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
 template <std::size_t N>
@@ -21,33 +27,6 @@ void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
     for (std::size_t i = 0; i < N; ++i) {
         out[i] = static_cast<std::uint8_t>(value >> (8 * (N - 1 - i)));
     }
-}
-
-// Where each character of a UTF-8 text begins; a byte that does not begin a well-formed
-// sequence counts as a character of its own.
-std::vector<std::size_t> CharacterStarts(const std::string& text) {
-    std::vector<std::size_t> starts;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        starts.push_back(at);
-        const auto lead = static_cast<unsigned char>(text[at]);
-        std::size_t length = lead >= 0xF8   ? 1
-                             : lead >= 0xF0 ? 4
-                             : lead >= 0xE0 ? 3
-                             : lead >= 0xC0 ? 2
-                                            : 1;
-        if (length > 1) {
-            for (std::size_t i = 1; i < length; ++i) {
-                if (at + i >= text.size() ||
-                    (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
-                    length = 1;
-                    break;
-                }
-            }
-        }
-        at += length;
-    }
-    return starts;
 }
 
 const std::array<std::uint8_t, 512> kFillBlock = [] {
@@ -104,10 +83,20 @@ std::array<std::uint8_t, kHeaderSize> HeaderBlock(const PackageDate& date) {
 }
 
 std::filesystem::path CompanionPath(const std::filesystem::path& packagePath) {
-    const std::string text = packagePath.string();
-    const auto starts = CharacterStarts(text);
-    const std::size_t keep = starts.size() > 7 ? starts[starts.size() - 7] : 0;
-    return text.substr(0, keep) + kCompanionName;
+    return std::filesystem::path(packagePath).replace_filename(kCompanionName);
+}
+
+std::string CompanionClash(const std::filesystem::path& packagePath) {
+    const std::filesystem::path companion = CompanionPath(packagePath);
+    // Case is ignored: on a FAT memory card, the usual way to a device, both names are one
+    // file. Links count too, as the writer follows them.
+    std::error_code ignored;
+    if (!SameLettersIgnoringAsciiCase(packagePath.filename().string(), kCompanionName) &&
+        !std::filesystem::equivalent(packagePath, companion, ignored)) {
+        return {};
+    }
+    return "Cannot create \"" + packagePath.string() + "\": the package and its companion \"" +
+           companion.string() + "\" would be the same file; give the package another name";
 }
 
 PackageDate Today() {
@@ -119,6 +108,10 @@ PackageDate Today() {
 
 bool PackageWriter::Open(const std::filesystem::path& packagePath, std::string& error) {
     groupCounter_ = 0;
+    if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
+        error = clash;
+        return false;
+    }
     if (!main_.Open(packagePath, error)) {
         return false;
     }

@@ -44,9 +44,12 @@ std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& r
 std::array<std::uint8_t, kCompanionRecordSize> CompanionRecordBytes(const PackageRecord& record);
 std::array<std::uint8_t, kHeaderSize> HeaderBlock(const PackageDate& date);
 
-// The package path without its last seven characters, then "GpsData16Bit.bin". Characters are
-// code points of the UTF-8 path, so a multi-byte character is never cut.
+// "GpsData16Bit.bin" in the package's own folder, the name devices look for.
 std::filesystem::path CompanionPath(const std::filesystem::path& packagePath);
+
+// Empty when the package and its companion are two files; otherwise the message that refuses
+// the package path, because writing one would destroy the other.
+std::string CompanionClash(const std::filesystem::path& packagePath);
 
 // The local date, read once at the start of an export.
 PackageDate Today();

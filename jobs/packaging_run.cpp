@@ -25,6 +25,11 @@ class PackagingRun {
 
     bool Run(const std::filesystem::path& pointListPath, const std::filesystem::path& packagePath,
              const std::optional<PackageDate>& date) {
+        // Refused before the import, whose work would be lost.
+        if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
+            outlets_.ShowMessage(clash);
+            return false;
+        }
         PointFileReader reader;
         std::string error;
         if (!reader.Open(pointListPath, error)) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ TEST(PackageCommandTest, PackagesThroughTheStoreInTheCurrentFolder) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "data switch ok！\n");
     EXPECT_EQ(result.err,
-              "Start to insert GPS data...\nDataShift，Please Wait......\nDelete for data......\n");
+              "Start to insert GPS data...\nDataShift，Please Wait......\nDelete for data......\n"
+              "Companion file: GpsData16Bit.bin\n");
     const std::string main = test::ReadFile(dir / "dog.bin");
     const std::string companion = test::ReadFile(dir / "GpsData16Bit.bin");
     EXPECT_EQ(main.substr(0, 9), "20240229\xff");
@@ -40,6 +42,52 @@ TEST(PackageCommandTest, PackagesThroughTheStoreInTheCurrentFolder) {
     const std::size_t records = (companion.size() - 1024) / 16;
     EXPECT_GT(records, 0u);
     EXPECT_EQ(main.size(), 1024 + 9 * records + 4 * (records / 28) + 1048576);
+}
+
+// Devices look for the companion by name beside the main file, whatever the main file is called.
+TEST(PackageCommandTest, CompanionGoesBesideThePackage) {
+    test::TempDir dir;
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
+    test::WriteFile(dir / "p.txt", "1,113.0,23.0,1,60,1,0\n");
+    const fs::path absolute = dir / "abs";
+    for (const fs::path& folder : {fs::path("sub"), fs::path("数据/点位"), absolute}) {
+        fs::create_directories(dir.Path() / folder);
+        for (const char* name : {"x.bin", "mypackage.bin", "点位表.bin"}) {
+            const fs::path package = folder / name;
+            const auto result = RunCliIn(dir.Path(), {"package", "p.txt", package.string()});
+            ASSERT_EQ(result.exitStatus, 0) << package << result.err;
+            EXPECT_NE(result.err.find(
+                          "\nCompanion file: " + (folder / "GpsData16Bit.bin").string() + "\n"),
+                      std::string::npos)
+                << result.err;
+            EXPECT_EQ(test::FolderListing(dir.Path() / folder).count("GpsData16Bit.bin"), 1u)
+                << package;
+            EXPECT_EQ(RunCliIn(dir.Path(), {"dump", package.string()}).exitStatus, 0) << package;
+        }
+        EXPECT_EQ(test::FolderListing(dir.Path() / folder).size(), 4u) << folder;
+    }
+    EXPECT_EQ(test::FolderListing(dir.Path()),
+              (std::set<std::string>{"GpsData.mdb", "p.txt", "sub", "数据", "abs"}));
+}
+
+TEST(PackageCommandTest, RefusesAPackageNamedLikeItsCompanion) {
+    test::TempDir dir;
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
+    test::WriteFile(dir / "p.txt", "1,113.0,23.0,1,60,1,0\n");
+    fs::create_directory(dir / "sub");
+    test::WriteFile(dir / "sub/GpsData16Bit.bin", "previous companion");
+    for (const char* package : {"GpsData16Bit.bin", "sub/GpsData16Bit.bin", "gpsdata16bit.bin"}) {
+        const auto result = RunCliIn(dir.Path(), {"package", "p.txt", package});
+        EXPECT_EQ(result.exitStatus, 1) << package;
+        EXPECT_EQ(result.err, "Cannot create \"" + std::string(package) +
+                                  "\": the package and its companion \"" +
+                                  fs::path(package).replace_filename("GpsData16Bit.bin").string() +
+                                  "\" would be the same file; give the package another name\n");
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(test::FolderListing(dir.Path()),
+              (std::set<std::string>{"GpsData.mdb", "p.txt", "sub"}));
+    EXPECT_EQ(test::ReadFile(dir / "sub/GpsData16Bit.bin"), "previous companion");
 }
 
 TEST(PackageCommandTest, MissingOrBadStoreFailsBeforeAnythingIsWritten) {

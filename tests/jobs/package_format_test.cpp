@@ -109,26 +109,58 @@ TEST(HeaderBlockTest, DateDigitsThenFiller) {
     }
 }
 
-TEST(CompanionPathTest, ReplacesTheLastSevenCharacters) {
+TEST(CompanionPathTest, IsGpsData16BitInThePackagesFolder) {
     const struct {
         std::string package;
         std::string companion;
     } cases[] = {
-        {"/data/dog.bin", "/data/GpsData16Bit.bin"},
-        {"/data/mypoints.bin", "/data/mypoiGpsData16Bit.bin"},
-        {"C:\\data\\dog.bin", "C:\\data\\GpsData16Bit.bin"},
-        {"abcdefgh", "aGpsData16Bit.bin"},
-        {"abcdefg", "GpsData16Bit.bin"},
+        {"dog.bin", "GpsData16Bit.bin"},
+        {"mypackage.bin", "GpsData16Bit.bin"},
         {"ab.bin", "GpsData16Bit.bin"},
         {"", "GpsData16Bit.bin"},
-        // Code points, not bytes: 表 is three bytes but one character.
-        {"/d/点位表.bin", "/d/GpsData16Bit.bin"},
-        {"/d/数据点位表.bin", "/d/数据GpsData16Bit.bin"},
+        {"sub/x.bin", "sub/GpsData16Bit.bin"},
+        {"a/b/c.bin", "a/b/GpsData16Bit.bin"},
+        {"./x.bin", "./GpsData16Bit.bin"},
+        {"/data/dog.bin", "/data/GpsData16Bit.bin"},
+        {"/data/mypoints.bin", "/data/GpsData16Bit.bin"},
+        {"/x.bin", "/GpsData16Bit.bin"},
+        {"数据/点位表.bin", "数据/GpsData16Bit.bin"},
         {"/d/x\xF0\x9F\x98\x80.bin\xC3\xA9", "/d/GpsData16Bit.bin"},
+        // A backslash is a character of the name on Linux, not a folder separator.
+        {"C:\\data\\dog.bin", "GpsData16Bit.bin"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CompanionPath(c.package).string(), c.companion) << c.package;
     }
+}
+
+TEST(CompanionClashTest, RefusesAPackageThatWouldBeItsOwnCompanion) {
+    test::TempDir dir;
+    test::WriteFile(dir / kCompanionName, "companion");
+    fs::create_symlink(kCompanionName, dir / "link.bin");
+    const struct {
+        fs::path package;
+        bool refused;
+    } cases[] = {
+        {kCompanionName, true},          {"sub/GpsData16Bit.bin", true},
+        {"/abs/gpsdata16bit.bin", true}, {"GPSDATA16BIT.BIN", true},
+        {dir / "link.bin", true},        {"GpsData16Bit.bin.bin", false},
+        {"GpsData16Bit.bi", false},      {"GpsData16Bit.bin/x.bin", false},
+        {dir / "dog.bin", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!CompanionClash(c.package).empty(), c.refused) << c.package;
+    }
+    EXPECT_EQ(CompanionClash("sub/GpsData16Bit.bin"),
+              "Cannot create \"sub/GpsData16Bit.bin\": the package and its companion "
+              "\"sub/GpsData16Bit.bin\" would be the same file; give the package another name");
+
+    PackageWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.Open(dir / kCompanionName, error));
+    EXPECT_EQ(error, CompanionClash(dir / kCompanionName));
+    EXPECT_EQ(test::ReadFile(dir / kCompanionName), "companion");
+    EXPECT_EQ(test::FolderListing(dir.Path()), (std::set<std::string>{kCompanionName, "link.bin"}));
 }
 
 // A record per index with every field different, so order and grouping show in the bytes.
@@ -161,7 +193,7 @@ class PackageWriterTest : public ::testing::Test {
 
 TEST_F(PackageWriterTest, LaysOutGroupsTrailersAndFiller) {
     const fs::path package = dir_ / "mypoints.bin";
-    const fs::path companion = dir_ / "mypoiGpsData16Bit.bin";
+    const fs::path companion = dir_ / kCompanionName;
     const struct {
         std::size_t records;
         std::size_t mainSize;
@@ -196,7 +228,7 @@ TEST_F(PackageWriterTest, LaysOutGroupsTrailersAndFiller) {
         EXPECT_EQ(fs::file_size(companion), 1024 + 16 * c.records);
     }
     EXPECT_EQ(test::FolderListing(dir_.Path()),
-              (std::set<std::string>{"mypoints.bin", "mypoiGpsData16Bit.bin"}));
+              (std::set<std::string>{"mypoints.bin", kCompanionName}));
 }
 
 // Nothing reaches the targets before Commit(): dropping a writer, on purpose or not, leaves

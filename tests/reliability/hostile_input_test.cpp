@@ -244,20 +244,16 @@ TEST_F(HostileInput, PathsThatAreNotUtf8) {
     EXPECT_EQ(ReadFile(earth), kPointEarth);
     EXPECT_NE(result.err.find("data ok!，fileName:" + earth.string()), std::string::npos);
 
-    // Seven characters go before the companion's name; a stray byte counts as one character
-    // and a well-formed one is never cut.
-    const struct {
-        std::string package;
-        std::string companion;
-    } cases[] = {
-        {"\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8.bin", "\xff\xfe\xfd\xfc\xfbGpsData16Bit.bin"},
-        {"\xe5\x8c\x97\xe5\x8c\x97\xff\xfe.bin", "\xe5\x8c\x97GpsData16Bit.bin"},
-    };
-    for (const auto& c : cases) {
-        const auto run = Package(points, dir_ / c.package);
+    // Names are bytes: the companion goes beside the package whatever the folder's or the
+    // package's name holds.
+    std::filesystem::create_directory(dir_ / "\xe5\x8c\x97\xff");
+    for (const std::string package :
+         {"\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8.bin", "\xe5\x8c\x97\xff/\xe5\x8c\x97\xff\xfe.bin"}) {
+        const auto run = Package(points, dir_ / package);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        ExpectCompletePackage(dir_ / c.package, 2);
-        EXPECT_TRUE(std::filesystem::exists(dir_ / c.companion)) << c.companion;
+        ExpectCompletePackage(dir_ / package, 2);
+        EXPECT_EQ(std::filesystem::file_size((dir_ / package).parent_path() / "GpsData16Bit.bin"),
+                  1024 + 32);
     }
 }
 
@@ -281,12 +277,12 @@ TEST_F(HostileInput, PointListGivenAsItsOwnOutput) {
     EXPECT_EQ(ReadFile(self), std::string(kPointEarth) + "9-113.5-40-0-0(21.0,1)\r\n");
 }
 
-TEST_F(HostileInput, PackagePathOfSevenCharactersOrFewer) {
+TEST_F(HostileInput, ShortPackagePathsKeepTheCompanionBeside) {
     const auto points = dir_ / "points.txt";
     WriteFile(points, kPoint);
     MakeStagingStore(database_);
     std::filesystem::create_directory(dir_ / "d");
-    // The whole path is cut away, folder included: the companion lands in the working folder.
+    // Cutting seven characters off such paths would reach into the folder part or past it.
     for (const std::string package : {"a.bin", "abc.bin", "d/x.bin"}) {
         std::filesystem::remove(dir_ / "GpsData16Bit.bin");
         const auto result = RunCli(
@@ -294,9 +290,11 @@ TEST_F(HostileInput, PackagePathOfSevenCharactersOrFewer) {
             dir_.Path());
         ASSERT_EQ(result.exitStatus, 0) << package << ": " << result.err;
         EXPECT_EQ(std::filesystem::file_size(dir_ / package), PackageLength(2)) << package;
-        EXPECT_EQ(std::filesystem::file_size(dir_ / "GpsData16Bit.bin"), 1024 + 32) << package;
+        EXPECT_EQ(std::filesystem::file_size((dir_ / package).parent_path() / "GpsData16Bit.bin"),
+                  1024 + 32)
+            << package;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "d" / "GpsData16Bit.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "GpsData16Bit.bin"));
 }
 
 TEST_F(HostileInput, FiveMillionEmptyLinesRepeatThePreviousPoint) {
