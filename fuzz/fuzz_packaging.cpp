@@ -1,7 +1,7 @@
 // Arbitrary bytes as a point list through the whole packaging run on a real SQLite staging file:
 // both package files must hold exactly the encoded rows, in the order SQLite itself gives the
 // latitudes, laid out by the group and filler rules, and the table must be empty afterwards.
-#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,17 +27,17 @@ struct Staged {
 
 // The staged rows in the order the export reads them: by SQLite's own reading of Latit (which
 // may differ from DecimalValue for odd texts), ties in insertion order.
-std::vector<PackageRecord> ExpectedRecords(std::string_view points, SQLite::Database& sqlite) {
-    SQLite::Statement cast(sqlite, "SELECT CAST(? AS REAL)");
+std::vector<PackageRecord> ExpectedRecords(std::string_view points, sqlite3_stmt* cast) {
     std::vector<Staged> staged;
     for (const auto& slots : ReferencePoints(points)) {
         FieldSlots fields;
         std::copy(slots.begin(), slots.end(), fields.begin());
         for (const auto& row : MakeRows(fields)) {
-            cast.reset();
-            cast.bind(1, row.Latit);
-            Require(cast.executeStep(), "the cast returned no row");
-            staged.push_back({cast.getColumn(0).getDouble(), EncodeRow(row)});
+            sqlite3_reset(cast);
+            sqlite3_bind_text(cast, 1, row.Latit.data(), static_cast<int>(row.Latit.size()),
+                              SQLITE_STATIC);
+            Require(sqlite3_step(cast) == SQLITE_ROW, "the cast returned no row");
+            staged.push_back({sqlite3_column_double(cast, 0), EncodeRow(row)});
         }
     }
     std::stable_sort(staged.begin(), staged.end(),
@@ -89,11 +89,16 @@ struct Store {
         staging::StagingDatabase::Create(file);
         database = std::make_unique<staging::StagingDatabase>(file);
         cursor.Open(*database, staging::kSelectAll);
+        Require(sqlite3_open(":memory:", &sqlite) == SQLITE_OK &&
+                    sqlite3_prepare_v2(sqlite, "SELECT CAST(? AS REAL)", -1, &cast, nullptr) ==
+                        SQLITE_OK,
+                "cannot prepare the cast");
     }
     std::filesystem::path file = ScratchFolder() / "GpsData.mdb";
     std::unique_ptr<staging::StagingDatabase> database;
     staging::TableCursor cursor;
-    SQLite::Database sqlite{":memory:"};
+    sqlite3* sqlite = nullptr;
+    sqlite3_stmt* cast = nullptr;
 };
 
 }  // namespace
@@ -108,13 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CollectingOutlets outlets;
     Require(RunPackaging(*store.database, store.cursor, outlets, pointsPath, packagePath, kDate),
             "the packaging run failed");
-    const auto records = ExpectedRecords(points, store.sqlite);
+    const auto records = ExpectedRecords(points, store.cast);
     CheckFiles(records, ReadBytes(packagePath), ReadBytes(CompanionPath(packagePath)));
 
     const std::vector<std::string> noRowsMessage{"Data Delete！"};
     Require(outlets.messages == (records.empty() ? noRowsMessage : std::vector<std::string>{}),
             "unexpected messages");
-    SQLite::Statement count(store.database->Handle(), "SELECT count(*) FROM DemoTable");
-    Require(count.executeStep() && count.getColumn(0).getInt64() == 0, "DemoTable not emptied");
+    auto count = store.database->Prepare("SELECT count(*) FROM DemoTable");
+    std::string_view rows;
+    Require(count.Step() && count.Text(0, rows) && rows == "0", "DemoTable not emptied");
     return 0;
 }

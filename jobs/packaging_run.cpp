@@ -127,12 +127,12 @@ class PackagingRun {
     // Rows are held, so nothing here throws: a row's failure reaches Report when it is sent.
     bool InsertRow(const StagingRow& row) {
         cursor_.AddNew();
-        cursor_.Collect("Id", row.Id);
-        cursor_.Collect("Latit", row.Latit);
-        cursor_.Collect("Lonit", row.Lonit);
-        cursor_.Collect("Speet", row.Speet);
-        cursor_.Collect("Angle", row.Angle);
-        cursor_.Collect("Type", row.Type);
+        cursor_.Collect(staging::kId, row.Id);
+        cursor_.Collect(staging::kLatit, row.Latit);
+        cursor_.Collect(staging::kLonit, row.Lonit);
+        cursor_.Collect(staging::kSpeet, row.Speet);
+        cursor_.Collect(staging::kAngle, row.Angle);
+        cursor_.Collect(staging::kType, row.Type);
         return cursor_.Update();
     }
 
@@ -153,12 +153,12 @@ class PackagingRun {
             }
             StagingRow row;
             while (!cursor_.Eof()) {
-                row.Id = cursor_.Collect("Id");
-                row.Lonit = cursor_.Collect("Lonit");
-                row.Latit = cursor_.Collect("Latit");
-                row.Angle = cursor_.Collect("Angle");
-                row.Speet = cursor_.Collect("Speet");
-                row.Type = cursor_.Collect("Type");
+                row.Id = cursor_.Collect(staging::kId);
+                row.Lonit = cursor_.Collect(staging::kLonit);
+                row.Latit = cursor_.Collect(staging::kLatit);
+                row.Angle = cursor_.Collect(staging::kAngle);
+                row.Speet = cursor_.Collect(staging::kSpeet);
+                row.Type = cursor_.Collect(staging::kType);
                 writer.Write(EncodeRow(row));
                 cursor_.MoveNext();
             }

@@ -1,21 +1,29 @@
 #include "staging/sqlite_statement.h"
 
+#include <utility>
+
 #include "staging/staging_error.h"
 
 namespace tarvelin::staging {
 
-SqliteStatement::SqliteStatement(sqlite3* connection, std::string_view sql)
+SqliteStatement::SqliteStatement(sqlite3* connection, std::string_view sql, std::string_view* rest)
     : connection_(connection) {
+    const char* tail = nullptr;
     const int resultCode = sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()),
-                                              &statement_, nullptr);
+                                              &statement_, &tail);
     if (resultCode != SQLITE_OK) {
         Fail(resultCode);
     }
-    if (statement_ == nullptr) {
+    if (rest != nullptr) {
+        *rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
+    } else if (statement_ == nullptr) {
         // Text with no statement in it: nothing SQLite could run.
-        throw StagingError(SQLITE_MISUSE, "");
+        throw StagingError::Misuse();
     }
 }
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : connection_(other.connection_), statement_(std::exchange(other.statement_, nullptr)) {}
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 

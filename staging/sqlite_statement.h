@@ -8,12 +8,14 @@
 namespace tarvelin::staging {
 
 // One prepared statement, called straight through SQLite's C interface: a run reads and binds
-// millions of values, and every wrapper layer costs on each of them. Failing calls throw
-// StagingError with SQLite's own text and result code.
+// millions of values, and every wrapper layer costs on each of them. Made only by
+// StagingDatabase, which owns the connection. Failing calls throw StagingError with SQLite's own
+// text and result code.
 class SqliteStatement {
   public:
-    SqliteStatement(sqlite3* connection, std::string_view sql);
     ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
@@ -32,6 +34,12 @@ class SqliteStatement {
     bool Text(int index, std::string_view& text) const;
 
   private:
+    friend class StagingDatabase;
+    // Prepares the first statement of `sql`. With `rest`, that gets the text after it, and text
+    // holding no statement (white space, comments) gives an empty statement instead of an error.
+    SqliteStatement(sqlite3* connection, std::string_view sql, std::string_view* rest);
+    bool Empty() const { return statement_ == nullptr; }
+
     [[noreturn]] void Fail(int resultCode) const;
 
     sqlite3* connection_;

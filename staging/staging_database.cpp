@@ -1,14 +1,12 @@
 #include "staging/staging_database.h"
 
-#include <SQLiteCpp/Database.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "staging/sqlite_call.h"
+#include "staging/demo_table.h"
 #include "staging/staging_error.h"
 
 namespace tarvelin::staging {
@@ -19,9 +17,6 @@ namespace {
 // waiting on a store held for good soon sees "database is locked".
 constexpr int kBusyTimeoutMs = 3000;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE DemoTable (Id TEXT, Latit TEXT, Lonit TEXT, Speet TEXT, Angle TEXT, Type TEXT)";
-
 StagingError CreateError(const std::filesystem::path& file, int resultCode, int errnum) {
     return StagingError(resultCode,
                         "Cannot create \"" + file.string() + "\": " + std::strerror(errnum));
@@ -30,63 +25,91 @@ StagingError CreateError(const std::filesystem::path& file, int resultCode, int 
 }  // namespace
 
 StagingDatabase::StagingDatabase(const std::filesystem::path& file) {
-    SqliteCall([&] {
-        // One thread uses a connection, so SQLite's own locking of every call is not needed.
-        database_ = std::make_shared<SQLite::Database>(
-            file, SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX, kBusyTimeoutMs);
+    // One thread uses a connection, so SQLite's own locking of every call is not needed.
+    const int resultCode = sqlite3_open_v2(file.c_str(), &connection_,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (resultCode != SQLITE_OK) {
+        // SQLite hands back a connection that holds the reason, unless memory ran out.
+        const StagingError error(resultCode, connection_ != nullptr ? sqlite3_errmsg(connection_)
+                                                                    : sqlite3_errstr(resultCode));
+        Close();
+        throw error;
+    }
+    try {
+        sqlite3_busy_timeout(connection_, kBusyTimeoutMs);
         // SQLite reads the file only when it first needs to; reading the schema now makes a
         // file that is no database fail here rather than in the middle of a run.
-        database_->exec("SELECT count(*) FROM sqlite_schema");
+        Execute("SELECT count(*) FROM sqlite_schema");
         // A killed run is undone from the rollback journal, which the kernel keeps whether or
         // not it reached the disk, so the syncs matter only if the machine itself goes down;
         // the table holds nothing between runs that the point list cannot give again.
-        database_->exec("PRAGMA synchronous = OFF");
+        Execute("PRAGMA synchronous = OFF");
         // Helper threads for the sort behind the ordered export.
-        database_->exec("PRAGMA threads = 4");
-    });
-    // Without write permission SQLite quietly opens read-only; every insert would fail later.
-    if (sqlite3_db_readonly(database_->getHandle(), "main") == 1) {
-        database_.reset();
-        throw StagingError(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+        Execute("PRAGMA threads = 4");
+        // Without write permission SQLite quietly opens read-only; every insert would fail
+        // later.
+        if (sqlite3_db_readonly(connection_, "main") == 1) {
+            throw StagingError(SQLITE_READONLY, sqlite3_errstr(SQLITE_READONLY));
+        }
+    } catch (const StagingError&) {
+        Close();
+        throw;
     }
 }
 
-StagingDatabase::~StagingDatabase() { Rollback(); }
+StagingDatabase::~StagingDatabase() { Close(); }
 
-bool StagingDatabase::IsOpen() const { return database_ != nullptr; }
+bool StagingDatabase::IsOpen() const { return connection_ != nullptr; }
 
 void StagingDatabase::Close() {
     Rollback();
-    database_.reset();
+    // The _v2 close waits for statements still prepared instead of failing.
+    sqlite3_close_v2(connection_);
+    connection_ = nullptr;
 }
 
 void StagingDatabase::Begin() {
     // IMMEDIATE takes the write lock now, so a store held by another process is refused before
     // any work is done rather than at the first insert.
-    SqliteCall([&] { Handle().exec("BEGIN IMMEDIATE"); });
+    Execute("BEGIN IMMEDIATE");
 }
 
-void StagingDatabase::Commit() {
-    SqliteCall([&] { Handle().exec("COMMIT"); });
-}
+void StagingDatabase::Commit() { Execute("COMMIT"); }
 
 void StagingDatabase::Rollback() {
-    if (database_ && InTransaction()) {
-        sqlite3_exec(database_->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (InTransaction()) {
+        try {
+            Execute("ROLLBACK");
+        } catch (const StagingError&) {
+            // SQLite undoes the transaction even when ROLLBACK reports an error.
+        }
     }
 }
 
 bool StagingDatabase::InTransaction() const {
-    return database_ && sqlite3_get_autocommit(database_->getHandle()) == 0;
+    return connection_ != nullptr && sqlite3_get_autocommit(connection_) == 0;
 }
 
-SQLite::Database& StagingDatabase::Handle() { return *Connection(); }
+SqliteStatement StagingDatabase::Prepare(std::string_view sql) {
+    return SqliteStatement(Connection(), sql, nullptr);
+}
 
-std::shared_ptr<SQLite::Database> StagingDatabase::Connection() {
-    if (!database_) {
-        throw StagingError(SQLITE_MISUSE, "");
+void StagingDatabase::Execute(std::string_view sql) {
+    sqlite3* connection = Connection();
+    while (!sql.empty()) {
+        SqliteStatement statement(connection, sql, &sql);
+        if (statement.Empty()) {
+            return;  // only white space or comments were left
+        }
+        statement.Exec();
     }
-    return database_;
+}
+
+sqlite3* StagingDatabase::Connection() {
+    if (connection_ == nullptr) {
+        throw StagingError::Misuse();
+    }
+    return connection_;
 }
 
 void StagingDatabase::Create(const std::filesystem::path& file) {
@@ -101,10 +124,7 @@ void StagingDatabase::Create(const std::filesystem::path& file) {
         throw CreateError(file, SQLITE_IOERR, errnum);
     }
     try {
-        SqliteCall([&] {
-            SQLite::Database database(file, SQLite::OPEN_READWRITE);
-            database.exec(kCreateTable);
-        });
+        StagingDatabase(file).Execute(CreateDemoTableSql());
     } catch (const StagingError&) {
         ::unlink(file.c_str());
         throw;

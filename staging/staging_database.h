@@ -1,19 +1,21 @@
 #pragma once
 
-#include <filesystem>
-#include <memory>
+#include <sqlite3.h>
 
-namespace SQLite {
-class Database;
-}
+#include <filesystem>
+#include <string_view>
+
+#include "staging/sqlite_statement.h"
 
 namespace tarvelin::staging {
 
 inline constexpr const char* kStagingFileName = "GpsData.mdb";
 
-// The one connection to the staging store. Opens an existing SQLite file read-write and never
-// creates one; a missing file, one that is not an SQLite database and one that cannot be written
-// fail here, at open time.
+// The one connection to the staging store, and the only way to it: statements are prepared
+// here. Opens an existing SQLite file read-write and never creates one; a missing file, one
+// that is not an SQLite database and one that cannot be written fail here, at open time.
+// Statements may outlive Close and the object itself: SQLite then lets the connection go once
+// the last of them is released, and until then they must only be released.
 class StagingDatabase {
   public:
     explicit StagingDatabase(const std::filesystem::path& file);  // throws StagingError
@@ -33,15 +35,18 @@ class StagingDatabase {
     // then commit one by one.
     bool InTransaction() const;
 
-    SQLite::Database& Handle();  // throws StagingError when closed
-    // Cursors share the connection, so it lives until their statements are released.
-    std::shared_ptr<SQLite::Database> Connection();  // throws StagingError when closed
+    // The first statement of `sql`. Throws StagingError, also when closed.
+    SqliteStatement Prepare(std::string_view sql);
+    // Runs each statement of `sql` to its end, in order. Throws StagingError, also when closed.
+    void Execute(std::string_view sql);
 
     // Creates an empty staging store with its DemoTable; refuses an existing file.
     static void Create(const std::filesystem::path& file);  // throws StagingError
 
   private:
-    std::shared_ptr<SQLite::Database> database_;
+    sqlite3* Connection();  // throws StagingError when closed
+
+    sqlite3* connection_ = nullptr;
 };
 
 }  // namespace tarvelin::staging

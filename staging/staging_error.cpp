@@ -25,6 +25,8 @@ std::string TextFor(int resultCode, const std::string& message) {
 StagingError::StagingError(int resultCode, const std::string& message)
     : std::runtime_error(TextFor(resultCode, message)), resultCode_(resultCode) {}
 
+StagingError StagingError::Misuse() { return StagingError(SQLITE_MISUSE, ""); }
+
 bool StagingError::ConcernsOneRow() const {
     switch (resultCode_ & 0xFF) {
         case SQLITE_CONSTRAINT:

@@ -11,6 +11,9 @@ namespace tarvelin::staging {
 class StagingError : public std::runtime_error {
   public:
     StagingError(int resultCode, const std::string& message);
+    // A call made without what it needs: an open store or cursor, a row, a started insert.
+    // SQLite has no text for it, so the user sees the result code.
+    static StagingError Misuse();
     int ResultCode() const { return resultCode_; }
     // The refusal of one row's values (a constraint or trigger, a value too big): the next row
     // may well go in. Anything else concerns the store as a whole and will fail every row.

@@ -1,27 +1,18 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace SQLite {
-class Statement;
-}
+#include "staging/batch_inserter.h"
+#include "staging/demo_table.h"
 
 namespace tarvelin::staging {
 
 class StagingDatabase;
-class StagingError;
-
-// The statements the jobs run, in SQLite's dialect.
-inline constexpr const char* kSelectAll = "SELECT * FROM DemoTable";
-inline constexpr const char* kSelectByLatitude =
-    "SELECT * FROM DemoTable ORDER BY CAST(Latit AS REAL) ASC, rowid ASC";
-inline constexpr const char* kDeleteAll = "DELETE FROM DemoTable";
 
 // A walk over the rows of one statement, and the way rows are added to DemoTable. Every failing
-// call throws StagingError.
+// call throws StagingError. The database must stay open while the cursor is used.
 class TableCursor {
   public:
     TableCursor();
@@ -36,7 +27,7 @@ class TableCursor {
     void Close();
 
     bool BOF() const;  // right after Open: the statement returned no rows
-    // ADO's EOF; <cstdio> owns that name as a macro.
+    // Not EOF: <cstdio> owns that name as a macro.
     bool Eof() const;
     void MoveFirst();
     void MoveNext();
@@ -50,14 +41,10 @@ class TableCursor {
     void Collect(std::string_view column, std::string_view text);
     bool Update();
 
-    // Returns false to give up the rows not yet sent.
-    using RowFailure = std::function<bool(const StagingError&)>;
-    // From here on rows are held and sent to SQLite many to a statement, which spares the cost
-    // of a statement per row. Each row still succeeds or fails on its own, as if sent alone: a
-    // group that fails is undone and its rows are sent again one by one. Nothing throws for a
-    // row any more; each failure goes to `failed` instead, in row order, when the rows are sent,
-    // that is by a later Update or by SendHeldRows. A failure that costs the transaction gives
-    // up the rest. Close (and so Open) drops the rows not yet sent and ends holding.
+    // From here on rows are held and sent to SQLite many to a statement (see BatchInserter).
+    // Nothing throws for a row any more; each failure goes to `failed` instead, in row order,
+    // when the rows are sent, that is by a later Update or by SendHeldRows. Close (and so Open)
+    // drops the rows not yet sent and ends holding.
     void HoldRows(RowFailure failed);
     // Sends the rows still held and ends holding; false when `failed` gave up.
     bool SendHeldRows();

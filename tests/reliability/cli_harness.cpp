@@ -1,14 +1,24 @@
 #include "tests/reliability/cli_harness.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <random>
 #include <regex>
 
+#include "staging/staging_database.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::test {
+
+namespace {
+
+std::string FirstValue(staging::StagingDatabase& database, const char* sql) {
+    auto query = database.Prepare(sql);
+    std::string_view text;
+    return query.Step() && query.Text(0, text) ? std::string(text) : std::string();
+}
+
+}  // namespace
 
 ProcessResult RunCli(const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory,
@@ -45,9 +55,9 @@ void MakeStagingStore(const std::filesystem::path& database) {
 StagingState InspectStaging(const std::filesystem::path& database) {
     StagingState state;
     try {
-        SQLite::Database db(database.string(), SQLite::OPEN_READWRITE);
-        state.integrity = db.execAndGet("PRAGMA integrity_check").getString();
-        state.rows = db.execAndGet("SELECT count(*) FROM DemoTable").getInt64();
+        staging::StagingDatabase db(database);
+        state.integrity = FirstValue(db, "PRAGMA integrity_check");
+        state.rows = std::stoll(FirstValue(db, "SELECT count(*) FROM DemoTable"));
     } catch (const std::exception& e) {
         state.integrity = e.what();
     }

@@ -1,6 +1,5 @@
 // The staging file damaged behind the back of an open connection, between start-up and a run,
 // and a store held by another process: each run reports, returns false and loses nothing.
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -119,8 +118,8 @@ TEST(StagingFault, StoreHeldByAnotherProcessPastTheBusyTimeout) {
     const pid_t holder = ::fork();
     if (holder == 0) {
         ::close(release[1]);
-        SQLite::Database db(store.string(), SQLite::OPEN_READWRITE);
-        db.exec("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
+        staging::StagingDatabase db(store);
+        db.Execute("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
         const bool told = ::write(ready[1], "+", 1) == 1;
         char byte = 0;
         while (told && ::read(release[0], &byte, 1) > 0) {

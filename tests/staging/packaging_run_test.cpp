@@ -1,6 +1,5 @@
 #include "jobs/packaging_run.h"
 
-#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,12 +175,12 @@ TEST_F(PackagingRunTest, RefusedRowFailsTheRunAndKeepsEverythingAsItWas) {
 
 TEST_F(PackagingRunTest, StoreHeldByAnotherProcessIsReportedAndNothingIsLost) {
     WritePreviousPackage();
-    SQLite::Database other(store.file, SQLite::OPEN_READWRITE);
-    other.exec("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
+    staging::StagingDatabase other(store.file);
+    other.Execute("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
     EXPECT_FALSE(Run("1,113.0,23.0,1,60,1,0\n"));
     EXPECT_EQ(outlets.messages, (std::vector<Message>{{"database is locked", kApplicationTitle}}));
     ExpectPreviousPackage();
-    other.exec("COMMIT");
+    other.Commit();
     EXPECT_EQ(store.Rows(), (std::vector<std::string>{"theirs|||||"}));
 }
 

@@ -1,7 +1,5 @@
 #include "staging/staging_database.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,13 +79,13 @@ TEST(StagingDatabaseTest, OpenRefusesAStoreItCannotWrite) {
 TEST(StagingDatabaseTest, CreateMakesAnEmptyTextTableAndRefusesAnyExistingFile) {
     test::StagingStore store;
     {
-        SQLite::Database database(store.file, SQLite::OPEN_READONLY);
-        SQLite::Statement columns(database,
-                                  "SELECT name, type FROM pragma_table_info('DemoTable')");
+        StagingDatabase database(store.file);
+        auto columns =
+            database.Prepare("SELECT name || ' ' || type FROM pragma_table_info('DemoTable')");
         std::string described;
-        while (columns.executeStep()) {
-            described +=
-                columns.getColumn(0).getString() + " " + columns.getColumn(1).getString() + ",";
+        std::string_view column;
+        while (columns.Step() && columns.Text(0, column)) {
+            described += std::string(column) + ",";
         }
         EXPECT_EQ(described, "Id TEXT,Latit TEXT,Lonit TEXT,Speet TEXT,Angle TEXT,Type TEXT,");
     }

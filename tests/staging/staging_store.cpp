@@ -1,8 +1,6 @@
 #include "tests/staging/staging_store.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-
+#include "staging/demo_table.h"
 #include "staging/staging_database.h"
 
 namespace tarvelin::test {
@@ -12,19 +10,24 @@ StagingStore::StagingStore() : file(folder / "GpsData.mdb") {
 }
 
 void StagingStore::Execute(const std::string& sql) const {
-    SQLite::Database database(file, SQLite::OPEN_READWRITE);
-    database.exec(sql);
+    staging::StagingDatabase(file).Execute(sql);
 }
 
 std::vector<std::string> StagingStore::Rows() const {
-    SQLite::Database database(file, SQLite::OPEN_READONLY);
-    SQLite::Statement query(
-        database, "SELECT Id, Latit, Lonit, Speet, Angle, Type FROM DemoTable ORDER BY rowid");
+    std::string select = "SELECT ";
+    for (const char* column : staging::kDemoTableColumns) {
+        select += std::string(column) + ",";
+    }
+    select.back() = ' ';
+    staging::StagingDatabase database(file);
+    auto query = database.Prepare(select + "FROM DemoTable ORDER BY rowid");
     std::vector<std::string> rows;
-    while (query.executeStep()) {
+    while (query.Step()) {
         std::string row;
-        for (int i = 0; i < 6; ++i) {
-            row += (i == 0 ? "" : "|") + query.getColumn(i).getString();
+        for (int i = 0; i < query.ColumnCount(); ++i) {
+            std::string_view text;
+            query.Text(i, text);
+            row += (i == 0 ? "" : "|") + std::string(text);
         }
         rows.push_back(row);
     }
