@@ -15,5 +15,6 @@ void AddPackageCommand(CLI::App& app, int& exitCode);
 void AddInitDbCommand(CLI::App& app, int& exitCode);
 void AddDumpCommand(CLI::App& app, int& exitCode);
 void AddCheckCommand(CLI::App& app, int& exitCode);
+void AddImportCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tarvelin::cli

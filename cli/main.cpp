@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     tarvelin::cli::AddInitDbCommand(app, exitCode);
     tarvelin::cli::AddDumpCommand(app, exitCode);
     tarvelin::cli::AddCheckCommand(app, exitCode);
+    tarvelin::cli::AddImportCommand(app, exitCode);
 
     try {
         app.parse(argc, argv);

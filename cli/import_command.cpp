@@ -1,0 +1,107 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/standard_output.h"
+#include "geodata/point_import.h"
+#include "jobs/number_text.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+struct ImportArguments {
+    std::string source;
+    std::string points;
+    geodata::ImportOptions options;
+};
+
+std::string DefaultsLine(const geodata::ImportReport& report) {
+    std::string line = "defaults: ";
+    if (report.defaults.empty()) {
+        return line + "none\n";
+    }
+    for (std::size_t i = 0; i < report.defaults.size(); ++i) {
+        line += (i == 0 ? "" : ", ") + report.defaults[i];
+    }
+    return line + "\n";
+}
+
+int Import(const ImportArguments& arguments) {
+    geodata::ImportReport report;
+    std::string error;
+    if (!geodata::ImportPointList(arguments.source, arguments.points, arguments.options, report,
+                                  error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    for (const std::string& warning : report.warnings) {
+        std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
+    }
+    if (report.skipped.Total() > 0) {
+        std::fprintf(stderr, "warning: skipped features that are not points: %s\n",
+                     geodata::DescribeSkipped(report.skipped).c_str());
+    }
+    StandardOutput out;
+    out.Write(DefaultsLine(report));
+    out.Write(DecimalText(report.points) + " points from layer \"" + report.layer +
+              "\" written to " + arguments.points + "\n");
+    if (!out.Close(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand(
+        "import", "Write a point list from the points of any vector file GDAL/OGR reads.");
+    command->footer(
+        "SOURCE is anything OGR opens as vector data: GeoJSON, GPX, KML, GeoPackage, shapefile,\n"
+        "OpenStreetMap, a CSV with coordinate columns (X/Y, LON/LAT, LONGITUDE/LATITUDE) ...\n"
+        "The default layer is the first one with point features (for GPX the waypoints).\n"
+        "Coordinates are turned into WGS 84 longitude and latitude when the layer has another\n"
+        "CRS, and written as the shortest text that reads back as the same number.\n"
+        "\n"
+        "Fields are found by name, without regard to case; an option names another field:\n"
+        "  id         IDX, ID, NAME              default: the feature's number from 1\n"
+        "  type       TYPE                       default: 1\n"
+        "  speed      SPEED, MAXSPEED            default: 0\n"
+        "  dir-type   DIRTYPE, DIR_TYPE          default: 0\n"
+        "  direction  DIRECTION, HEADING, ANGLE  default: 0\n"
+        "A null or empty value takes the default too. The first line of the report names the\n"
+        "defaults used. Each point of a multi-point gives a line; lines, polygons and empty\n"
+        "geometries are skipped with a warning that counts them. A value holding a comma or a\n"
+        "line break, a missing named field, or a layer without points fails with exit status 1\n"
+        "and writes nothing.\n"
+        "\n"
+        "Examples:\n"
+        "  tarvelin-cli import phone.gpx points.txt\n"
+        "  tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing\n"
+        "  tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\"");
+    auto arguments = std::make_shared<ImportArguments>();
+    auto& fields = arguments->options.fields;
+    using geodata::PointField;
+    const auto field = [&fields](PointField role) -> std::string& {
+        return fields[static_cast<std::size_t>(role)];
+    };
+    command->add_option("SOURCE", arguments->source, "the vector file to read")->required();
+    command->add_option("POINTS", arguments->points, "the point list to write")->required();
+    command->add_option("--layer", arguments->options.layer,
+                        "the layer to read (default: the first with point features)");
+    command->add_option("--id", field(PointField::kId), "the field holding the point's id");
+    command->add_option("--type", field(PointField::kType), "the field holding the point type");
+    command->add_option("--speed", field(PointField::kSpeed), "the field holding the speed");
+    command->add_option("--dir-type", field(PointField::kDirType),
+                        "the field holding the direction type (0 all round, 2 both ways)");
+    command->add_option("--direction", field(PointField::kDirection),
+                        "the field holding the heading in degrees");
+    command->add_option("--where", arguments->options.where,
+                        "an OGR SQL attribute filter: only matching features are read");
+    command->callback([arguments, &exitCode] { exitCode = Import(*arguments); });
+}
+
+}  // namespace tarvelin::cli

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ogr_spatialref.h>
+
+#include <memory>
+#include <string>
+
+namespace tarvelin::geodata {
+
+// WGS 84 in degrees, longitude first whatever the authority says.
+OGRSpatialReference Wgs84();
+
+// Turns a layer's coordinates into WGS 84 longitude and latitude. A layer without a CRS, or in
+// WGS 84 already, passes through untouched, so its doubles stay exactly as they were read.
+class LonLatTransform {
+  public:
+    // False, with `error` giving PROJ's reason, when no transformation exists.
+    bool Init(const OGRSpatialReference* source, std::string& error);
+    bool IsIdentity() const { return !transformation_; }
+    // False when the point cannot be transformed.
+    bool Apply(double& x, double& y) const;
+
+  private:
+    std::unique_ptr<OGRCoordinateTransformation> transformation_;
+};
+
+}  // namespace tarvelin::geodata

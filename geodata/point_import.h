@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvelin::geodata {
+
+// The point list columns an import fills from a layer's fields, in the order of a line.
+enum class PointField : std::size_t { kId, kType, kSpeed, kDirType, kDirection };
+inline constexpr std::size_t kPointFieldCount = 5;
+
+struct ImportOptions {
+    std::string layer;  // empty: the first layer with point features
+    // A field named for a column must exist; an empty name looks the column's usual names up.
+    std::array<std::string, kPointFieldCount> fields;
+    std::string where;  // an OGR attribute filter, empty for none
+};
+
+// Features that gave no point, by kind, and the feature ids of the first few.
+struct SkippedFeatures {
+    std::uint64_t lines = 0;
+    std::uint64_t polygons = 0;
+    std::uint64_t empty = 0;  // no geometry, or an empty one
+    std::uint64_t other = 0;
+    std::vector<std::int64_t> firstIds;
+
+    std::uint64_t Total() const { return lines + polygons + empty + other; }
+};
+
+struct ImportReport {
+    std::string layer;
+    // The columns that took their default, described as "type 1", with "(3 of 10 points)" when
+    // only some points did; empty when none did.
+    std::vector<std::string> defaults;
+    std::uint64_t points = 0;
+    SkippedFeatures skipped;
+    std::vector<std::string> warnings;  // GDAL's own
+};
+
+inline constexpr std::size_t kSkippedIdsShown = 5;
+
+// "2 lines, 1 polygon (features 4, 7, 9)"
+std::string DescribeSkipped(const SkippedFeatures& skipped);
+
+// Writes the point features of a layer of `source` as a point list at `points`: the header line
+// IDX,X,Y,TYPE,SPEED,DirType,Direction, then one CR LF line per point with WGS 84 longitude and
+// latitude as the shortest text that reads back as the same double. Each multi-point gives one
+// line per point; other geometries are skipped and counted. Fields are found by name without
+// regard to case; a missing, null or empty field takes the column's default. False, with
+// `error` naming the file or the feature and the reason (GDAL's own where it gave one), when
+// the source cannot be read, has no points, or holds a value the list cannot; nothing is
+// written then.
+bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
+                     const ImportOptions& options, ImportReport& report, std::string& error);
+
+}  // namespace tarvelin::geodata
