@@ -1,16 +1,36 @@
 #include "ui/dialog_outlets.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
 
+#include "ui/cursor_override.h"
 #include "ui/message_presenter.h"
 
 namespace tarvelin::ui {
 namespace {
 
-void PaintPendingChanges() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+// Discards clicks, keys and shortcuts while it lives; the window manager's close request is no
+// input event and passes.
+class InputDiscarder : public QObject {
+  public:
+    InputDiscarder() { QGuiApplication::instance()->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->isInputEvent() || event->type() == QEvent::Shortcut ||
+               event->type() == QEvent::InputMethod || QObject::eventFilter(watched, event);
+    }
+};
+
+// The whole queue is run, not just its non-input part: Qt's event loop counts a close request
+// as user input, so excluding input would hold the request back until a message box's own
+// loop dropped it. The dialog holds the request until the job is over.
+void PaintPendingChanges() {
+    const InputDiscarder discarder;
+    QGuiApplication::processEvents();
+}
 
 }  // namespace
 
@@ -30,6 +50,11 @@ void DialogOutlets::SetProgress(int position) {
 
 void DialogOutlets::ShowMessage(const std::string& text,
                                 const std::optional<std::string>& caption) {
+    // A message waits for the user, so it shows the normal cursor even in the middle of a job.
+    std::optional<CursorOverride> normal;
+    if (QGuiApplication::overrideCursor() != nullptr) {
+        normal.emplace(Qt::ArrowCursor);
+    }
     presenter_.Present(&owner_, QString::fromStdString(text),
                        QString::fromStdString(caption.value_or(kApplicationTitle)));
 }

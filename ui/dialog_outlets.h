@@ -11,8 +11,8 @@ namespace tarvelin::ui {
 class MessagePresenter;
 
 // The dialog's status line, progress bar and message boxes as the jobs see them. Jobs run
-// inside a button handler, so every change is painted at once; user input stays queued until
-// the job is over.
+// inside a button handler, so every change is painted at once; clicks and keys that arrive
+// meanwhile are discarded, while a close request reaches the dialog.
 class DialogOutlets : public Outlets {
   public:
     DialogOutlets(QLabel& statusLine, QProgressBar& progressBar, MessagePresenter& presenter,

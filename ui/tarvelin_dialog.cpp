@@ -10,6 +10,7 @@
 #include "jobs/packaging_run.h"
 #include "staging/staging_error.h"
 #include "ui/about_dialog.h"
+#include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
 #include "ui/file_chooser.h"
 #include "ui/file_filter.h"
@@ -126,7 +127,10 @@ void CTarvelinDlg::OnStart() {
         return;
     }
     jobRunning_ = true;
-    RunChosenJob();
+    {
+        const CursorOverride busy(Qt::WaitCursor);
+        RunChosenJob();
+    }
     jobRunning_ = false;
     if (closeHeldBack_) {
         closeHeldBack_ = false;

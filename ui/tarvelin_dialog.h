@@ -56,8 +56,8 @@ class CTarvelinDlg : public QDialog {
     QString packagePath_;
     QString earthPath_;
     JobMode jobMode_ = JobMode::kNone;
-    // The close box is a window-system event, which the painting during a job lets through;
-    // it is held back until the job is over, as a queued click would be.
+    // A close request that arrives during a job takes effect once the job and its message are
+    // over, with the close box's result.
     bool jobRunning_ = false;
     bool closeHeldBack_ = false;
 };

@@ -1,16 +1,23 @@
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 
 #include "jobs/package_format.h"
 #include "staging/table_cursor.h"
 #include "tests/ui/dialog_rig.h"
 #include "ui/about_dialog.h"
+#include "ui/message_presenter.h"
 
 using tarvelin::test::DialogRig;
 using tarvelin::test::ReadFile;
@@ -46,6 +53,26 @@ class PaintedTexts : public QObject {
     }
 };
 
+// An Earth job ready to start in a dialog on screen.
+void ChooseEarthJobInShownDialog(DialogRig& rig) {
+    WriteFile(rig.folder / "points.txt", TenLinesOf32Bytes());
+    rig.Browse("pointListBrowse", rig.folder / "points.txt");
+    rig.Browse("earthBrowse", rig.folder / "earth.txt");
+    rig.Click("earthJobButton");
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+}
+
+// Runs in the first pass of the event loop, which is the job's first progress step when the
+// job is started next.
+void DuringTheJob(const std::function<void()>& step) { QTimer::singleShot(0, step); }
+
+// The shape of the program's cursor override; -1 when there is none.
+int OverrideCursorShape() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor == nullptr ? -1 : int(cursor->shape());
+}
+
 }  // namespace
 
 class MainDialogTest : public QObject {
@@ -67,6 +94,10 @@ class MainDialogTest : public QObject {
     void aboutBoxOpensWithF1();
     void cursorFailureIsReportedAndInitGoesOn();
     void closeDuringAJobWaitsForItsEnd();
+    void closeBoxDuringAJobEndsTheDialogAfterItsMessage();
+    void inputDuringAJobIsDiscarded_data();
+    void inputDuringAJobIsDiscarded();
+    void busyCursorShowsOnlyWhileAJobWorks();
 };
 
 void MainDialogTest::startValidatesJobAndPaths_data() {
@@ -351,12 +382,7 @@ void MainDialogTest::cursorFailureIsReportedAndInitGoesOn() {
 
 void MainDialogTest::closeDuringAJobWaitsForItsEnd() {
     DialogRig rig;
-    WriteFile(rig.folder / "points.txt", TenLinesOf32Bytes());
-    rig.Browse("pointListBrowse", rig.folder / "points.txt");
-    rig.Browse("earthBrowse", rig.folder / "earth.txt");
-    rig.Click("earthJobButton");
-    rig.dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+    ChooseEarthJobInShownDialog(rig);
 
     bool visibleAfterClose = false;
     rig.presenter.whilePresented = [&] {
@@ -369,6 +395,98 @@ void MainDialogTest::closeDuringAJobWaitsForItsEnd() {
     QVERIFY(!rig.dialog->isVisible());
     QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
     QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "Earth data ok！")});
+}
+
+void MainDialogTest::closeBoxDuringAJobEndsTheDialogAfterItsMessage() {
+    DialogRig rig;
+    // Real message boxes: a modal box drops close requests meant for the window it blocks.
+    tarvelin::ui::BoxMessagePresenter boxes;
+    rig.dialog = std::make_unique<tarvelin::ui::CTarvelinDlg>(*rig.database, rig.chooser, boxes);
+    ChooseEarthJobInShownDialog(rig);
+
+    // The window manager's request goes through Qt's window-system queue, as the close box's
+    // does.
+    DuringTheJob([&] { QWindowSystemInterface::handleCloseEvent(rig.dialog->windowHandle()); });
+    QStringList messages;
+    bool visibleWithMessage = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages.append(box->text());
+            visibleWithMessage = rig.dialog->isVisible();
+            box->accept();
+        }
+    });
+    answer.start(10);
+    rig.Click("startButton");
+
+    QCOMPARE(messages, QStringList{"Earth data ok！"});
+    QVERIFY(visibleWithMessage);
+    QVERIFY(!rig.dialog->isVisible());
+    QCOMPARE(rig.dialog->result(), int(QDialog::Rejected));
+    QVERIFY(std::filesystem::exists(rig.folder / "earth.txt"));
+}
+
+void MainDialogTest::inputDuringAJobIsDiscarded_data() {
+    QTest::addColumn<int>("key");  // none: a click on "Cloce"
+
+    QTest::newRow("escape") << int(Qt::Key_Escape);
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("click on Cloce") << 0;
+}
+
+void MainDialogTest::inputDuringAJobIsDiscarded() {
+    QFETCH(int, key);
+
+    DialogRig rig;
+    ChooseEarthJobInShownDialog(rig);
+    QWindow* window = rig.dialog->windowHandle();
+    DuringTheJob([&] {
+        if (key != 0) {
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QWindowSystemInterface::handleKeyEvent(window, type, key, Qt::NoModifier);
+            }
+            return;
+        }
+        const auto& button = rig.Find<QPushButton>("closeButton");
+        const QPointF point = button.mapTo(rig.dialog.get(), button.rect().center());
+        QWindowSystemInterface::handleMouseEvent(window, point, window->mapToGlobal(point),
+                                                 Qt::LeftButton, Qt::LeftButton,
+                                                 QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent(window, point, window->mapToGlobal(point),
+                                                 Qt::NoButton, Qt::LeftButton,
+                                                 QEvent::MouseButtonRelease);
+    });
+    QStringList windowsOpened;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            windowsOpened.append(QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        }
+    });
+    closer.start(10);
+    rig.Click("startButton");
+    QCoreApplication::processEvents();  // whatever input was only held back arrives now
+
+    QVERIFY(rig.dialog->isVisible());
+    QCOMPARE(windowsOpened, QStringList());
+    QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "Earth data ok！")});
+}
+
+void MainDialogTest::busyCursorShowsOnlyWhileAJobWorks() {
+    DialogRig rig;
+    ChooseEarthJobInShownDialog(rig);
+    QList<int> shapes;  // in the job's first paint pass, then with each message
+    DuringTheJob([&] { shapes.append(OverrideCursorShape()); });
+    rig.presenter.whilePresented = [&] { shapes.append(OverrideCursorShape()); };
+    rig.Click("startButton");
+    std::filesystem::remove(rig.folder / "points.txt");
+    rig.Click("startButton");  // fails at once with a message
+
+    QCOMPARE(shapes, (QList<int>{Qt::WaitCursor, Qt::ArrowCursor, Qt::ArrowCursor}));
+    QCOMPARE(rig.presenter.shown.size(), 2);
+    QCOMPARE(OverrideCursorShape(), -1);
 }
 
 QTEST_MAIN(MainDialogTest)

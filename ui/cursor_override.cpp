@@ -1,0 +1,14 @@
+#include "ui/cursor_override.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace tarvelin::ui {
+
+CursorOverride::CursorOverride(Qt::CursorShape shape) {
+    QGuiApplication::setOverrideCursor(QCursor(shape));
+}
+
+CursorOverride::~CursorOverride() { QGuiApplication::restoreOverrideCursor(); }
+
+}  // namespace tarvelin::ui
