@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
-#include "jobs/output_file.h"
+#include "jobs/file_io.h"
 
 namespace tarvelin::cli {
 
@@ -20,14 +18,8 @@ void StandardOutput::Write(std::string_view text) {
 }
 
 void StandardOutput::Flush() {
-    std::size_t done = 0;
-    while (errnum_ == 0 && done < buffer_.size()) {
-        const ssize_t wrote = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-        if (wrote >= 0) {
-            done += static_cast<std::size_t>(wrote);
-        } else if (errno != EINTR) {
-            errnum_ = errno;
-        }
+    if (errnum_ == 0) {
+        errnum_ = WriteAll(STDOUT_FILENO, buffer_.data(), buffer_.size());
     }
     buffer_.clear();
 }

@@ -7,7 +7,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
+
+#include "jobs/file_io.h"
 
 namespace tarvelin {
 
@@ -25,15 +26,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
 bool ProcessIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace
-
-std::string FileError(std::string_view what, const std::filesystem::path& path, int errnum) {
-    std::string text(what);
-    text += " \"";
-    text += path.string();
-    text += "\": ";
-    text += std::strerror(errnum);
-    return text;
-}
 
 std::filesystem::path OutputFile::TemporaryName(const std::filesystem::path& target, long pid) {
     char digits[24];
@@ -112,13 +104,9 @@ void OutputFile::Write(const void* data, std::size_t size) {
 }
 
 void OutputFile::FlushBuffer() {
-    std::size_t done = 0;
-    while (done < buffer_.size() && error_.empty()) {
-        const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (wrote >= 0) {
-            done += static_cast<std::size_t>(wrote);
-        } else if (errno != EINTR) {
-            Fail("Cannot write", errno);
+    if (error_.empty()) {
+        if (const int errnum = WriteAll(fd_, buffer_.data(), buffer_.size()); errnum != 0) {
+            Fail("Cannot write", errnum);
         }
     }
     buffer_.clear();

@@ -50,7 +50,4 @@ class OutputFile {
     std::string error_;
 };
 
-// "<what> "<path>": <reason>": the form of every file error the jobs report.
-std::string FileError(std::string_view what, const std::filesystem::path& path, int errnum);
-
 }  // namespace tarvelin

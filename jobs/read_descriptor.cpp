@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "jobs/output_file.h"
+#include "jobs/file_io.h"
 
 namespace tarvelin {
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "jobs/file_io.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
