@@ -11,8 +11,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr std::uint8_t kFill = 0xFF;
-
 std::int32_t Scaled(const std::string& degrees) { return Trunc(DecimalValue(degrees) * 100000.0); }
 
 bool SameLettersIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -29,8 +27,9 @@ void PutBigEndian(std::uint8_t* out, std::uint32_t value) {
     }
 }
 
-const std::array<std::uint8_t, 512> kFillBlock = [] {
-    std::array<std::uint8_t, 512> block{};
+static_assert(kTrailerSize <= kFillerBlockSize, "trailers are cut from the filler block");
+const std::array<std::uint8_t, kFillerBlockSize> kFillBlock = [] {
+    std::array<std::uint8_t, kFillerBlockSize> block{};
     block.fill(kFill);
     return block;
 }();
@@ -142,7 +141,7 @@ void PackageWriter::Write(const PackageRecord& record) {
 
 bool PackageWriter::Finish(std::string& error) {
     main_.Write(kFillBlock.data(), kTrailerSize);
-    if (main_.Size() < kFillerThreshold) {
+    if (GetsFiller(main_.Size())) {
         for (std::size_t i = 0; i < kFillerBlocks; ++i) {
             main_.Write(kFillBlock.data(), kFillBlock.size());
         }

@@ -33,10 +33,30 @@ inline constexpr std::size_t kMainRecordSize = 9;
 inline constexpr std::size_t kCompanionRecordSize = 16;
 inline constexpr std::size_t kRecordsPerGroup = 28;
 inline constexpr std::size_t kGroupPadding = 4;
-// A main file shorter than this after its trailer gets kFillerBlocks more blocks of 0xFF.
+// The byte of header padding, trailers and filler.
+inline constexpr std::uint8_t kFill = 0xFF;
+// A main file shorter than this after its trailer gets kFillerBlocks more blocks of kFill.
 inline constexpr std::uint64_t kFillerThreshold = 0x200000;
 inline constexpr std::size_t kFillerBlocks = 2048;
+inline constexpr std::size_t kFillerBlockSize = 512;
 inline constexpr const char* kCompanionName = "GpsData16Bit.bin";
+
+// The main file up to the end of its trailer, for `records` records.
+constexpr std::uint64_t MainLengthBeforeFiller(std::uint64_t records) {
+    return kHeaderSize + kMainRecordSize * records + kGroupPadding * (records / kRecordsPerGroup) +
+           kTrailerSize;
+}
+constexpr bool GetsFiller(std::uint64_t lengthBeforeFiller) {
+    return lengthBeforeFiller < kFillerThreshold;
+}
+// File lengths for `records` records; the main file's includes the filler when it gets one.
+constexpr std::uint64_t MainFileLength(std::uint64_t records) {
+    const std::uint64_t length = MainLengthBeforeFiller(records);
+    return GetsFiller(length) ? length + kFillerBlocks * kFillerBlockSize : length;
+}
+constexpr std::uint64_t CompanionFileLength(std::uint64_t records) {
+    return kHeaderSize + kCompanionRecordSize * records + kTrailerSize;
+}
 
 PackageRecord EncodeRow(const StagingRow& row);
 

@@ -10,7 +10,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr std::uint8_t kFill = 0xFF;
 constexpr std::size_t kDateDigits = 8;
 
 template <std::size_t N>
@@ -45,23 +44,9 @@ std::optional<std::size_t> FirstDifference(const std::array<std::uint8_t, N>& fo
     return static_cast<std::size_t>(at.first - found.begin());
 }
 
-std::uint64_t MainLengthBeforeFiller(std::uint64_t records) {
-    return kHeaderSize + kMainRecordSize * records + kGroupPadding * (records / kRecordsPerGroup) +
-           kTrailerSize;
-}
-
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 }  // namespace
-
-std::uint64_t MainFileLength(std::uint64_t records) {
-    const std::uint64_t length = MainLengthBeforeFiller(records);
-    return length < kFillerThreshold ? length + kFillerBlocks * kTrailerSize : length;
-}
-
-std::uint64_t CompanionFileLength(std::uint64_t records) {
-    return kHeaderSize + kCompanionRecordSize * records + kTrailerSize;
-}
 
 bool PackageReader::Open(const std::filesystem::path& packagePath,
                          const std::filesystem::path& companionPath) {

@@ -26,10 +26,6 @@ struct LayoutFault {
     std::string what;
 };
 
-// File lengths for `records` records; the main file's includes the filler when it gets one.
-std::uint64_t MainFileLength(std::uint64_t records);
-std::uint64_t CompanionFileLength(std::uint64_t records);
-
 // Reads a main package file and its companion side by side and checks every byte of both
 // against the layout the writer produces. The record count comes from the companion's length,
 // which has no filler and so is never ambiguous; the main file must then have exactly the
