@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "jobs/earth_text.h"
+#include "jobs/front_end_steps.h"
 
 namespace tarvelin::cli {
 
@@ -20,7 +21,7 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
             exitCode = kExitFailed;
             return;
         }
-        outlets.ShowMessage("Earth data ok！", "info");
+        ShowEarthDone(outlets);
         exitCode = outlets.Close() ? kExitOk : kExitFailed;
     });
 }

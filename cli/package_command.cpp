@@ -6,14 +6,12 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "jobs/front_end_steps.h"
 #include "jobs/packaging_run.h"
 
 namespace tarvelin::cli {
 
 namespace {
-
-constexpr const char* kMissingStore =
-    "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！";
 
 // YYYYMMDD naming a day that exists; nullopt otherwise.
 std::optional<PackageDate> ParseDate(const std::string& text) {
@@ -46,27 +44,22 @@ int Package(const PackageOptions& options) {
             options.database.empty() ? staging::kStagingFileName : options.database);
     } catch (const staging::StagingError& e) {
         if (options.database.empty()) {
-            outlets.ShowMessage(kMissingStore);
+            outlets.ShowMessage(kMissingStoreMessage);
         } else {
             outlets.ShowMessage("Cannot open staging database \"" + options.database +
                                 "\": " + e.what());
         }
         return kExitFailed;
     }
-    // As the dialog does when it starts: the run expects the cursor on the whole table.
     staging::TableCursor cursor;
-    try {
-        cursor.Open(*database, staging::kSelectAll);
-    } catch (const staging::StagingError& e) {
-        ReportComError(e, outlets);
-    }
+    OpenStagingCursor(*database, cursor, outlets);
     const std::optional<PackageDate> date =
         options.date.empty() ? std::nullopt : ParseDate(options.date);
     if (!RunPackaging(*database, cursor, outlets, options.points, options.package, date)) {
         return kExitFailed;
     }
     outlets.SetStatus("Companion file: " + CompanionPath(options.package).string());
-    outlets.ShowMessage("data switch ok！", "info");
+    ShowPackagingDone(outlets);
     return outlets.Close() ? kExitOk : kExitFailed;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/tarvelin_app.h"
 
-#include "jobs/outlets.h"
+#include "jobs/front_end_steps.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "ui/message_presenter.h"
@@ -20,10 +20,8 @@ bool CTarvelinApp::InitInstance() {
     try {
         connection_ = std::make_unique<staging::StagingDatabase>(staging::kStagingFileName);
     } catch (const staging::StagingError&) {
-        presenter_.Present(
-            nullptr,
-            QStringLiteral("文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！"),
-            QString::fromUtf8(kApplicationTitle));
+        presenter_.Present(nullptr, QString::fromUtf8(kMissingStoreMessage),
+                           QString::fromUtf8(kApplicationTitle));
         return false;
     }
     CTarvelinDlg dialog(*connection_, chooser_, presenter_);

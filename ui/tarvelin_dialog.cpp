@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "jobs/earth_text.h"
+#include "jobs/front_end_steps.h"
 #include "jobs/package_format.h"
 #include "jobs/packaging_run.h"
-#include "staging/staging_error.h"
 #include "ui/about_dialog.h"
 #include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
@@ -77,11 +77,7 @@ void CTarvelinDlg::OnInitDialog() {
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
     setWindowIcon(ApplicationIcon());
-    try {
-        cursor_.Open(database_, staging::kSelectAll);
-    } catch (const staging::StagingError& error) {
-        ReportComError(error, outlets_);
-    }
+    OpenStagingCursor(database_, cursor_, outlets_);
     jobMode_ = JobMode::kNone;
     ui_->modeBox->setText(QStringLiteral("Please select method！"));
 }
@@ -142,10 +138,10 @@ void CTarvelinDlg::RunChosenJob() {
     const std::filesystem::path pointList = ToPath(pointListPath_);
     if (jobMode_ == JobMode::kPackage) {
         if (RunPackaging(database_, cursor_, outlets_, pointList, ToPath(packagePath_))) {
-            outlets_.ShowMessage("data switch ok！", "info");
+            ShowPackagingDone(outlets_);
         }
     } else if (ConvertToEarthText(pointList, ToPath(earthPath_), outlets_)) {
-        outlets_.ShowMessage("Earth data ok！", "info");
+        ShowEarthDone(outlets_);
     }
 }
 
