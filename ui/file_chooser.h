@@ -14,8 +14,10 @@ struct FileRequest {
     Kind kind = Kind::kOpen;
     QWidget* owner = nullptr;  // none: the file dialog is a window of its own
     QString title;             // empty: the platform's own ("Open", "Save As")
-    QString filter;            // in Qt's form
-    QString defaultSuffix;     // added to a name typed without one
+    // In Qt's form, "Text (*.txt) (*.txt);;All files (*.*) (*)": each description as the user
+    // reads it, then the patterns Qt matches. A name typed without a suffix gets the suffix of
+    // the chosen type's first pattern ("*.txt"); a type that matches every name ("*") adds none.
+    QString filter;
 };
 
 // The seam for file dialogs, so that tests can answer them.

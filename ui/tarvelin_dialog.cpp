@@ -13,17 +13,17 @@
 #include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
 #include "ui/file_chooser.h"
-#include "ui/file_filter.h"
 #include "ui/resources.h"
 #include "ui_main_dialog.h"
 
 namespace tarvelin::ui {
 namespace {
 
-constexpr const char* kPointListFilter = "gps data file(*.txt)|*.txt||";
-constexpr const char* kPackageFilter = "Bin file (*.bin)|*.bin|All files (*.*)|*.*||";
-constexpr const char* kEarthFilter = "txt file (*.txt)|*.txt|All files (*.*)|*.*||";
-constexpr const char* kOutputSuffix = "gpsdatafile.txt";
+// The file dialog shows each description alone, without the pattern after it. "All files"
+// matches every name, one without a dot too.
+constexpr const char* kPointListFilter = "gps data file(*.txt) (*.txt)";
+constexpr const char* kPackageFilter = "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
+constexpr const char* kEarthFilter = "txt file (*.txt) (*.txt);;All files (*.*) (*)";
 
 std::unique_ptr<Ui::CTarvelinDlg> SetUpUi(QDialog& dialog) {
     auto ui = std::make_unique<Ui::CTarvelinDlg>();
@@ -38,8 +38,7 @@ std::filesystem::path ToPath(const QString& path) { return QFile::encodeName(pat
 QString ChooseOutput(FileChooser& chooser, const char* filter, const QString& title,
                      QLineEdit& edit) {
     const std::optional<QString> chosen =
-        chooser.Choose({FileRequest::Kind::kSave, nullptr, title,
-                        QtFilter(QString::fromUtf8(filter)), QString::fromUtf8(kOutputSuffix)});
+        chooser.Choose({FileRequest::Kind::kSave, nullptr, title, QString::fromUtf8(filter)});
     if (chosen) {
         edit.setText(*chosen);
     }
@@ -83,9 +82,8 @@ void CTarvelinDlg::OnInitDialog() {
 }
 
 void CTarvelinDlg::OnBrowsePointList() {
-    const std::optional<QString> chosen =
-        chooser_.Choose({FileRequest::Kind::kOpen, this, QString(),
-                         QtFilter(QString::fromUtf8(kPointListFilter)), QStringLiteral("file")});
+    const std::optional<QString> chosen = chooser_.Choose(
+        {FileRequest::Kind::kOpen, this, QString(), QString::fromUtf8(kPointListFilter)});
     if (chosen) {
         pointListPath_ = *chosen;
         ui_->pointListEdit->setText(*chosen);

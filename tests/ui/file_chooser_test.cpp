@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "staging/staging_database.h"
 #include "tests/support/temp_dir.h"
@@ -46,10 +49,26 @@ struct Seen {
     QWidget* owner = nullptr;
     QString title;
     QStringList choices;
-    QString suffix;
     bool confirmsOverwrite = false;
     bool readOnly = true;
     QList<QStringList> listedPerChoice;
+};
+
+// The dialog with real file dialogs, over a store in a fresh folder that afterwards holds only
+// the files a test puts there.
+struct RealFileDialogs {
+    RealFileDialogs() {
+        tarvelin::staging::StagingDatabase::Create(folder / "GpsData.mdb");
+        database = std::make_unique<tarvelin::staging::StagingDatabase>(folder / "GpsData.mdb");
+        dialog = std::make_unique<tarvelin::ui::CTarvelinDlg>(*database, chooser, presenter);
+        std::filesystem::remove(folder / "GpsData.mdb");
+    }
+
+    TempDir folder;
+    std::unique_ptr<tarvelin::staging::StagingDatabase> database;
+    tarvelin::ui::DialogFileChooser chooser;
+    tarvelin::test::RecordingPresenter presenter;
+    std::unique_ptr<tarvelin::ui::CTarvelinDlg> dialog;
 };
 
 }  // namespace
@@ -60,6 +79,8 @@ class FileChooserTest : public QObject {
   private slots:
     void browseOpensTheFileDialogItDescribes_data();
     void browseOpensTheFileDialogItDescribes();
+    void typedNameGetsTheChosenTypesSuffix_data();
+    void typedNameGetsTheChosenTypesSuffix();
 };
 
 void FileChooserTest::browseOpensTheFileDialogItDescribes_data() {
@@ -91,16 +112,11 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes() {
     QFETCH(QStringList, choices);
     QFETCH(QList<QStringList>, listed);
 
-    TempDir folder;
+    RealFileDialogs rig;
+    const TempDir& folder = rig.folder;
     for (const char* name : {"GPSDATA", "old.bin", "points.TXT"}) {
         WriteFile(folder / name, "");
     }
-    tarvelin::staging::StagingDatabase::Create(folder / "GpsData.mdb");
-    tarvelin::staging::StagingDatabase database(folder / "GpsData.mdb");
-    tarvelin::ui::DialogFileChooser chooser;
-    tarvelin::test::RecordingPresenter presenter;
-    tarvelin::ui::CTarvelinDlg dialog(database, chooser, presenter);
-    std::filesystem::remove(folder / "GpsData.mdb");  // leave only the names the filters judge
 
     Seen seen;
     QTimer::singleShot(0, [&] {
@@ -113,7 +129,6 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes() {
                 files->parentWidget(),
                 files->windowTitle(),
                 ChoiceTexts(*files),
-                files->defaultSuffix(),
                 !files->testOption(QFileDialog::DontConfirmOverwrite),
                 files->testOption(QFileDialog::ReadOnly),
                 {}};
@@ -127,18 +142,82 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes() {
         }
         files->reject();
     });
-    dialog.findChild<QPushButton*>(button)->click();
+    rig.dialog->findChild<QPushButton*>(button)->click();
 
     QVERIFY(seen.shown);
     QCOMPARE(seen.mode, opens ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    QCOMPARE(seen.owner, owned ? &dialog : nullptr);
+    QCOMPARE(seen.owner, owned ? rig.dialog.get() : nullptr);
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.choices, choices);
-    QCOMPARE(seen.suffix, QString(opens ? "file" : "gpsdatafile.txt"));
     QVERIFY(seen.confirmsOverwrite);
     QVERIFY(!seen.readOnly);
     QCOMPARE(seen.listedPerChoice, listed);
-    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(rig.presenter.shown.isEmpty());
+}
+
+void FileChooserTest::typedNameGetsTheChosenTypesSuffix_data() {
+    QTest::addColumn<QString>("path");            // its Browse button and edit
+    QTest::addColumn<QList<int>>("typesChosen");  // in this order, by place in the list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+
+    const QList<int> keepFirst;  // the type the dialog opens with
+    QTest::newRow("bin file") << "package" << keepFirst << "dog"
+                              << "dog.bin";
+    QTest::newRow("bin file after all files") << "package" << QList<int>{1, 0} << "dog"
+                                              << "dog.bin";
+    QTest::newRow("package as all files") << "package" << QList<int>{1} << "dog"
+                                          << "dog";
+    QTest::newRow("name with a suffix") << "package" << keepFirst << "dog.dat"
+                                        << "dog.dat";
+    QTest::newRow("txt file") << "earth" << keepFirst << "earth"
+                              << "earth.txt";
+    QTest::newRow("earth as all files") << "earth" << QList<int>{1} << "earth"
+                                        << "earth";
+    QTest::newRow("point list") << "pointList" << keepFirst << "points"
+                                << "points.txt";
+}
+
+void FileChooserTest::typedNameGetsTheChosenTypesSuffix() {
+    QFETCH(QString, path);
+    QFETCH(QList<int>, typesChosen);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+
+    RealFileDialogs rig;
+    // An existing file of the name with its suffix: the overwrite question must be about it.
+    WriteFile(rig.folder / expected.toStdString(), "kept");
+    QStringList questions;
+    QTimer::singleShot(0, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (files == nullptr) {
+            return;
+        }
+        files->setDirectory(ToQString(rig.folder.Path()));
+        auto* types = files->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (const int type : typesChosen) {
+            while (types->currentIndex() != type) {
+                QTest::keyClick(types, types->currentIndex() < type ? Qt::Key_Down : Qt::Key_Up);
+            }
+        }
+        files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+        QTimer::singleShot(0, [&] {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questions.append(question->text());
+                question->button(QMessageBox::Yes)->click();
+            }
+        });
+        QMetaObject::invokeMethod(files, "accept");  // as the Save or Open button does
+    });
+    rig.dialog->findChild<QPushButton*>(path + "Browse")->click();
+
+    QCOMPARE(rig.dialog->findChild<QLineEdit*>(path + "Edit")->text(),
+             ToQString(rig.folder / expected.toStdString()));
+    const bool saving = path != "pointList";
+    QCOMPARE(questions.size(), saving ? 1 : 0);
+    if (saving) {
+        QVERIFY2(questions.constFirst().contains(expected), qPrintable(questions.constFirst()));
+    }
 }
 
 QTEST_MAIN(FileChooserTest)

@@ -151,17 +151,13 @@ void MainDialogTest::browseAsksForTheRightFile_data() {
     QTest::addColumn<bool>("ownedByDialog");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("suffix");
 
     QTest::newRow("point list") << "pointListBrowse" << true << true << QString()
-                                << "gps data file(*.txt) (*.txt)"
-                                << "file";
+                                << "gps data file(*.txt) (*.txt)";
     QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
-                             << "Bin file (*.bin) (*.bin);;All files (*.*) (*)"
-                             << "gpsdatafile.txt";
+                             << "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
     QTest::newRow("earth") << "earthBrowse" << false << false << "save Eatrh file，Format：*.txt"
-                           << "txt file (*.txt) (*.txt);;All files (*.*) (*)"
-                           << "gpsdatafile.txt";
+                           << "txt file (*.txt) (*.txt);;All files (*.*) (*)";
 }
 
 void MainDialogTest::browseAsksForTheRightFile() {
@@ -170,7 +166,6 @@ void MainDialogTest::browseAsksForTheRightFile() {
     QFETCH(bool, ownedByDialog);
     QFETCH(QString, title);
     QFETCH(QString, filter);
-    QFETCH(QString, suffix);
 
     DialogRig rig;
     rig.Browse(button.toLatin1().constData(), std::nullopt);
@@ -182,7 +177,6 @@ void MainDialogTest::browseAsksForTheRightFile() {
     QVERIFY(ownedByDialog || request.owner == nullptr);
     QCOMPARE(request.title, title);
     QCOMPARE(request.filter, filter);
-    QCOMPARE(request.defaultSuffix, suffix);
 }
 
 void MainDialogTest::cancelledBrowse_data() {
