@@ -39,7 +39,10 @@ DialogOutlets::DialogOutlets(QLabel& statusLine, QProgressBar& progressBar,
     : statusLine_(statusLine), progressBar_(progressBar), presenter_(presenter), owner_(owner) {}
 
 void DialogOutlets::SetStatus(const std::string& text) {
-    statusLine_.setText(QString::fromStdString(text));
+    // The line may show a long path shortened; its tooltip always has the whole text.
+    const QString whole = QString::fromStdString(text);
+    statusLine_.setText(whole);
+    statusLine_.setToolTip(whole);
     PaintPendingChanges();
 }
 

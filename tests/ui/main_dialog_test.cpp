@@ -18,6 +18,7 @@
 #include "tests/ui/dialog_rig.h"
 #include "ui/about_dialog.h"
 #include "ui/message_presenter.h"
+#include "ui/middle_elided_label.h"
 
 using tarvelin::test::DialogRig;
 using tarvelin::test::ReadFile;
@@ -98,6 +99,7 @@ class MainDialogTest : public QObject {
     void inputDuringAJobIsDiscarded_data();
     void inputDuringAJobIsDiscarded();
     void busyCursorShowsOnlyWhileAJobWorks();
+    void longStatusIsShortenedWithTheWholeTextInItsTooltip();
 };
 
 void MainDialogTest::startValidatesJobAndPaths_data() {
@@ -481,6 +483,26 @@ void MainDialogTest::busyCursorShowsOnlyWhileAJobWorks() {
     QCOMPARE(shapes, (QList<int>{Qt::WaitCursor, Qt::ArrowCursor, Qt::ArrowCursor}));
     QCOMPARE(rig.presenter.shown.size(), 2);
     QCOMPARE(OverrideCursorShape(), -1);
+}
+
+void MainDialogTest::longStatusIsShortenedWithTheWholeTextInItsTooltip() {
+    DialogRig rig;
+    const auto folder = rig.folder / std::string(120, 'f');
+    std::filesystem::create_directory(folder);
+    WriteFile(folder / "points.txt", TenLinesOf32Bytes());
+    rig.Browse("pointListBrowse", folder / "points.txt");
+    rig.Browse("earthBrowse", folder / "earth.txt");
+    rig.Click("earthJobButton");
+    rig.Click("startButton");
+
+    const QString whole = "data ok!，fileName:" + ToQString(folder / "earth.txt");
+    const auto& status = rig.Find<tarvelin::ui::MiddleElidedLabel>("statusLine");
+    QCOMPARE(status.text(), whole);
+    QCOMPARE(status.toolTip(), whole);
+    const QString shown = status.ShownText();
+    QVERIFY2(shown.startsWith("data ok!") && shown.endsWith("/earth.txt") &&
+                 shown.contains(QChar(0x2026)),
+             qPrintable(shown));
 }
 
 QTEST_MAIN(MainDialogTest)
