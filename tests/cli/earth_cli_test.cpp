@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_process.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -12,10 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::ProcessResult RunCli(std::vector<std::string> args) {
-    args.insert(args.begin(), TARVELIN_CLI_PATH);
-    return test::RunProcess(args);
-}
+using test::RunCli;
 
 TEST(EarthCommandTest, WritesTheEarthTextOfTheSample) {
     test::TempDir dir;
@@ -53,7 +50,7 @@ TEST(EarthCommandTest, MissingPointListFailsNamingIt) {
 TEST(EarthCommandTest, CompletionThatStandardOutputRefusesIsAFailure) {
     test::TempDir dir;
     const fs::path earth = dir / "earth.txt";
-    const std::string command = std::string("exec '") + TARVELIN_CLI_PATH + "' earth '" +
+    const std::string command = std::string("exec '") + test::CliPath() + "' earth '" +
                                 TARVELIN_TEST_DATA_DIR "/points-sample.txt' '" + earth.string() +
                                 "' > /dev/full";
     const auto result = test::RunProcess({"/bin/sh", "-c", command});

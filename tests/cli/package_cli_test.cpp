@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_process.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -16,9 +16,9 @@ namespace fs = std::filesystem;
 constexpr const char* kMissingStore =
     "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！\n";
 
-test::ProcessResult RunCliIn(const fs::path& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), TARVELIN_CLI_PATH);
-    return test::RunProcess(args, folder);
+// Runs the tool in `folder`, where it looks for its staging database.
+test::ProcessResult RunCliIn(const fs::path& folder, const std::vector<std::string>& args) {
+    return test::RunCli(args, folder);
 }
 
 TEST(PackageCommandTest, PackagesThroughTheStoreInTheCurrentFolder) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_process.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -13,10 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::ProcessResult RunCli(std::vector<std::string> args) {
-    args.insert(args.begin(), TARVELIN_CLI_PATH);
-    return test::RunProcess(args);
-}
+using test::RunCli;
 
 constexpr const char* kPhoneGpx = R"(<?xml version="1.0"?>
 <gpx version="1.1" creator="phone" xmlns="http://www.topografix.com/GPX/1/1">

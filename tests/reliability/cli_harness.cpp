@@ -20,19 +20,10 @@ std::string FirstValue(staging::StagingDatabase& database, const char* sql) {
 
 }  // namespace
 
-ProcessResult RunCli(const std::vector<std::string>& args,
-                     const std::filesystem::path& workingDirectory,
-                     std::chrono::microseconds killAfter) {
-    std::vector<std::string> argv{TARVELIN_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv, workingDirectory, killAfter);
-}
-
 ProcessResult RunCliMeasured(const std::vector<std::string>& args, long& peakRssKiB) {
     TempDir scratch;
     const auto figure = scratch / "peak";
-    std::vector<std::string> argv{"/usr/bin/time",  "-f", "%M", "-o", figure.string(),
-                                  TARVELIN_CLI_PATH};
+    std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", figure.string(), CliPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto result = RunProcess(argv);
     peakRssKiB = std::stol("0" + ReadFile(figure));

@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_process.h"
+#include "tests/support/run_cli.h"
 
 namespace tarvelin::test {
 
 // The header date every packaging run of these tests uses, so outputs can be compared.
 inline constexpr const char* kTestDate = "20240229";
-
-// Runs the built tarvelin-cli with `args`.
-ProcessResult RunCli(const std::vector<std::string>& args,
-                     const std::filesystem::path& workingDirectory = {},
-                     std::chrono::microseconds killAfter = {});
 
 // RunCli, also giving the tool's peak resident memory. GNU time measures it from a fresh process:
 // a child spawned straight from the test would report the test's own peak as well.

@@ -47,7 +47,7 @@ class DiskFull : public ::testing::Test {
             return RunCli(args);
         }
         std::vector<std::string> argv{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit), "--",
-                                      TARVELIN_CLI_PATH};
+                                      CliPath()};
         argv.insert(argv.end(), args.begin(), args.end());
         return RunProcess(argv);
     }

@@ -8,7 +8,7 @@
 #include "jobs/decimal_value.h"
 #include "jobs/number_text.h"
 #include "jobs/package_format.h"
-#include "tests/support/run_process.h"
+#include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -16,14 +16,9 @@ namespace {
 
 using test::ProcessResult;
 using test::ReadFile;
-using test::RunProcess;
+using test::RunCli;
 using test::TempDir;
 using test::WriteFile;
-
-ProcessResult Cli(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TARVELIN_CLI);
-    return RunProcess(arguments);
-}
 
 // Two records: one plain, one with a negative latitude, a longitude past 24 bits, a negative
 // heading and a speed and type cut to 8 bits.
@@ -40,7 +35,7 @@ void WriteSmallPackage(const std::filesystem::path& path) {
 TEST(DumpCommand, PrintsDateCountAndAlignedRecords) {
     TempDir dir;
     WriteSmallPackage(dir / "dog.bin");
-    const auto result = Cli({"dump", (dir / "dog.bin").string()});
+    const auto result = RunCli({"dump", (dir / "dog.bin").string()});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
               "date: 20240131\n"
@@ -57,8 +52,8 @@ TEST(DumpCommand, CsvKeepsStandardOutputToTheTable) {
     TempDir dir;
     WriteSmallPackage(dir / "dog.bin");
     std::filesystem::rename(dir / "GpsData16Bit.bin", dir / "elsewhere.bin");
-    const auto result = Cli({"dump", (dir / "dog.bin").string(), "--csv", "--companion",
-                             (dir / "elsewhere.bin").string()});
+    const auto result = RunCli({"dump", (dir / "dog.bin").string(), "--csv", "--companion",
+                                (dir / "elsewhere.bin").string()});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
               "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n"
@@ -74,7 +69,7 @@ TEST(DumpCommand, LayoutFaultFailsWithItsOffset) {
     bytes[512 + 9 + 6] = 0;  // the second record's half angle
     WriteFile(dir / "dog.bin", bytes);
 
-    const auto result = Cli({"dump", (dir / "dog.bin").string(), "--csv"});
+    const auto result = RunCli({"dump", (dir / "dog.bin").string(), "--csv"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out,
               "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n"
@@ -84,7 +79,7 @@ TEST(DumpCommand, LayoutFaultFailsWithItsOffset) {
               std::string::npos)
         << result.err;
 
-    const auto missing = Cli({"dump", (dir / "none.bin").string()});
+    const auto missing = RunCli({"dump", (dir / "none.bin").string()});
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("Cannot open"), std::string::npos) << missing.err;
@@ -122,9 +117,9 @@ TEST(DumpCommand, ShowsWhatThePackageJobStaged) {
         "\n";
     WriteFile(dir / "points.txt", points);
     const auto db = (dir / "staging.db").string();
-    ASSERT_EQ(Cli({"init-db", db}).exitStatus, 0);
-    const auto packaged = Cli({"package", (dir / "points.txt").string(), (dir / "dog.bin").string(),
-                               "--date", "20231105", "--db", db});
+    ASSERT_EQ(RunCli({"init-db", db}).exitStatus, 0);
+    const auto packaged = RunCli({"package", (dir / "points.txt").string(),
+                                  (dir / "dog.bin").string(), "--date", "20231105", "--db", db});
     ASSERT_EQ(packaged.exitStatus, 0) << packaged.err;
 
     std::string expected = "index,latitude,longitude,lat24,lon24,heading,speed/10,type,id\n";
@@ -141,7 +136,7 @@ TEST(DumpCommand, ShowsWhatThePackageJobStaged) {
                     DecimalText(std::uint64_t{record.type}) + "," +
                     DecimalText(std::int64_t{record.id}) + "\n";
     }
-    const auto dumped = Cli({"dump", (dir / "dog.bin").string(), "--csv"});
+    const auto dumped = RunCli({"dump", (dir / "dog.bin").string(), "--csv"});
     EXPECT_EQ(dumped.exitStatus, 0) << dumped.err;
     EXPECT_EQ(dumped.err, "date: 20231105\nrecords: 30\n");
     EXPECT_EQ(dumped.out, expected);
@@ -155,7 +150,7 @@ TEST(CheckCommand, ReportsEachFindingAndASummary) {
               "7,113.12345,22.54321,3,60,2,90\n"
               "8,113.1\x1b,22.5,3,60,1,90\n"
               "7,113.1,22.5,3,60,1,90\n");
-    const auto result = Cli({"check", points});
+    const auto result = RunCli({"check", points});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out,
               points + ":3: Lonit \"113.1\\x1b\": not a plain decimal number: read as 113.1\n" +
@@ -168,11 +163,11 @@ TEST(CheckCommand, CleanListAndUnreadableList) {
     TempDir dir;
     const std::string points = (dir / "points.txt").string();
     WriteFile(points, "IDX\n7,113.12345,22.54321,3,60,2,90\n");
-    const auto clean = Cli({"check", points});
+    const auto clean = RunCli({"check", points});
     EXPECT_EQ(clean.exitStatus, 0) << clean.err;
     EXPECT_EQ(clean.out, points + ": 2 lines, no findings\n");
 
-    const auto missing = Cli({"check", (dir / "none.txt").string()});
+    const auto missing = RunCli({"check", (dir / "none.txt").string()});
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(missing.err,
               "Cannot open \"" + (dir / "none.txt").string() + "\": No such file or directory\n");
@@ -180,7 +175,7 @@ TEST(CheckCommand, CleanListAndUnreadableList) {
 
 TEST(ReadbackCommands, HelpShowsAnExample) {
     for (const char* command : {"dump", "check"}) {
-        const auto result = Cli({command, "--help"});
+        const auto result = RunCli({command, "--help"});
         EXPECT_EQ(result.exitStatus, 0) << command;
         EXPECT_NE(result.out.find("Example:\n  tarvelin-cli " + std::string(command)),
                   std::string::npos)
