@@ -18,14 +18,15 @@ QIcon ApplicationIcon() {
     RegisterResources();
     QIcon icon;
     for (const char* size : {"16", "32", "48", "64"}) {
-        icon.addFile(QStringLiteral(":/icons/130/") + QLatin1String(size) + QStringLiteral(".png"));
+        icon.addFile(QStringLiteral(":/icons/tarvelin-") + QLatin1String(size) +
+                     QStringLiteral(".png"));
     }
     return icon;
 }
 
 QString AboutMenuText() {
     RegisterResources();
-    QFile file(QStringLiteral(":/strings/101"));
+    QFile file(QStringLiteral(":/strings/about-menu-item"));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }

@@ -5,10 +5,10 @@
 
 namespace tarvelin::ui {
 
-// Icon 130: the window icon of the dialogs.
+// The window icon of the dialogs.
 QIcon ApplicationIcon();
 
-// String 101: the text of the menu item that opens the About box.
+// The text of the menu item that opens the About box; empty when it cannot be read.
 QString AboutMenuText();
 
 }  // namespace tarvelin::ui

@@ -91,7 +91,7 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes_data() {
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QList<QStringList>>("listed");
 
-    // "*.*" matches every name there, those without a dot too.
+    // "All files (*.*)" lists every name, those without a dot too.
     const QStringList all{"GPSDATA", "old.bin", "points.TXT"};
     QTest::newRow("point list") << "pointListBrowse" << true << true << "Open"
                                 << QStringList{"gps data file(*.txt)"}

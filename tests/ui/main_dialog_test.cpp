@@ -93,6 +93,7 @@ class MainDialogTest : public QObject {
     void keysEndTheDialog();
     void modeBoxTakesOnlyDigits();
     void aboutBoxOpensWithF1();
+    void windowIconComesInEverySize();
     void cursorFailureIsReportedAndInitGoesOn();
     void closeDuringAJobWaitsForItsEnd();
     void closeBoxDuringAJobEndsTheDialogAfterItsMessage();
@@ -361,6 +362,12 @@ void MainDialogTest::aboutBoxOpensWithF1() {
     QTest::keyClick(rig.dialog.get(), Qt::Key_F1);
     QVERIFY(aboutShown);
     QVERIFY(rig.dialog->isVisible());
+}
+
+void MainDialogTest::windowIconComesInEverySize() {
+    DialogRig rig;
+    QCOMPARE(rig.dialog->windowIcon().availableSizes(),
+             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}}));
 }
 
 void MainDialogTest::cursorFailureIsReportedAndInitGoesOn() {
