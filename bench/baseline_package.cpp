@@ -1,22 +1,28 @@
 // The packaging run without the staging store: the same reading, expansion, encoding and
-// writing, with the rows sorted in memory. It is what the store-backed run is measured against
-// and must give the same bytes.
+// writing, with the rows sorted in memory, as lean as the job allows: every line read and split
+// once, every row encoded once from views of its fields (the latitude read once more for its
+// sort key), and a stable sort of small keys. It is what the store-backed run is measured
+// against and must give the same bytes.
 //   baseline_package POINTS PACKAGE YYYYMMDD
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/staged_rows.h"
 #include "jobs/decimal_value.h"
-#include "jobs/headings.h"
-#include "jobs/package_format.h"
-#include "jobs/point_list.h"
 
 namespace {
 
-struct SortedRecord {
-    double latitude;  // the store orders by CAST(Latit AS REAL)
-    tarvelin::PackageRecord record;
+// The store orders by the latitude's value, rows of equal value in insertion order: sorting
+// (key, row) pairs, each unique, gives exactly the order of a stable sort by key.
+struct SortKey {
+    std::int64_t latitude;
+    std::uint32_t row;
+    bool operator<(const SortKey& other) const {
+        return latitude != other.latitude ? latitude < other.latitude : row < other.row;
+    }
 };
 
 }  // namespace
@@ -34,26 +40,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::vector<SortedRecord> records;
-    FieldSlots slots;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        SplitLine(line, slots);
-        if (IsHeaderLine(slots)) {
-            continue;
-        }
-        for (const StagingRow& row : MakeRows(slots)) {
-            records.push_back({DecimalValue(row.Latit), EncodeRow(row)});
-        }
-    }
-    if (reader.Failed()) {
-        std::fprintf(stderr, "%s\n", reader.Error().c_str());
+    std::vector<PackageRecord> records;
+    std::vector<SortKey> keys;
+    const bool read = bench::EachStagedRow(reader, error, [&](const RowFields& row) {
+        keys.push_back(
+            {OrderKey(DecimalValue(row.Latit)), static_cast<std::uint32_t>(keys.size())});
+        records.push_back(EncodeFields(row));
+    });
+    if (!read) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    // Stable: rows of equal latitude keep their input order, as the store's rowid tie-break does.
-    std::stable_sort(
-        records.begin(), records.end(),
-        [](const SortedRecord& a, const SortedRecord& b) { return a.latitude < b.latitude; });
+    std::sort(keys.begin(), keys.end());
 
     PackageWriter writer;
     if (!writer.Open(argv[2], error)) {
@@ -62,8 +60,8 @@ int main(int argc, char** argv) {
     }
     writer.WriteHeaders(
         {std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2))});
-    for (const SortedRecord& sorted : records) {
-        writer.Write(sorted.record);
+    for (const SortKey& key : keys) {
+        writer.Write(records[key.row]);
     }
     if (!writer.Commit(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -1,5 +1,6 @@
 #include "jobs/decimal_value.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -95,6 +96,13 @@ double DecimalValue(std::string_view text) {
             MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
+}
+
+std::int64_t OrderKey(double value) {
+    // Adding 0.0 turns -0 into +0. The bits of a non-negative double grow with its value; those
+    // of a negative one grow with its magnitude, so their other bits are flipped.
+    const auto bits = std::bit_cast<std::int64_t>(value + 0.0);
+    return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
 }
 
 std::int32_t Trunc(double value) {

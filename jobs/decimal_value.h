@@ -11,6 +11,10 @@ namespace tarvelin {
 // "nan" and hexadecimal are not numbers. An overflowing value gives +/-infinity.
 double DecimalValue(std::string_view text);
 
+// A 64-bit integer that orders as `value` does, -0 and 0 alike, so that a sort compares
+// integers instead of reals. `value` is not NaN (DecimalValue never gives one).
+std::int64_t OrderKey(double value);
+
 // Rounds toward zero into a signed 32-bit integer, saturating at the type's limits
 // (infinities included); NaN gives 0.
 std::int32_t Trunc(double value);

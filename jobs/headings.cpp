@@ -1,6 +1,7 @@
 #include "jobs/headings.h"
 
-#include <array>
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 
 #include "jobs/decimal_value.h"
@@ -13,37 +14,34 @@ namespace {
 constexpr std::array<std::string_view, 9> kCompass = {"0",   "45",  "90",  "135", "180",
                                                       "225", "270", "315", "359"};
 
-std::string OppositeHeading(std::string_view angle) {
-    // 32-bit arithmetic that wraps, as the device tools this mirrors compute it.
-    auto opposite =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(Trunc(DecimalValue(angle))) + 180u);
-    if (opposite > 359) {
-        opposite -= 360;
-    }
-    return std::to_string(opposite);
-}
-
-// Hands each heading of the point to `put`, in order.
-template <typename Put>
-void EachHeading(std::string_view mode, std::string_view angle, Put put) {
-    if (mode == "0") {
-        for (const std::string_view heading : kCompass) {
-            put(heading);
-        }
-        return;
-    }
-    put(angle);
-    if (mode == "2") {
-        put(OppositeHeading(angle));
-    }
-}
-
 }  // namespace
 
+void ExpandHeadings(std::string_view mode, std::string_view angle, HeadingList& headings) {
+    if (mode == "0") {
+        std::copy(kCompass.begin(), kCompass.end(), headings.headings_.begin());
+        headings.size_ = kCompass.size();
+        return;
+    }
+    headings.headings_[0] = angle;
+    headings.size_ = 1;
+    if (mode == "2") {
+        // 32-bit arithmetic that wraps, as the device tools this mirrors compute it.
+        auto opposite = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(Trunc(DecimalValue(angle))) + 180u);
+        if (opposite > 359) {
+            opposite -= 360;
+        }
+        char* const text = headings.opposite_;
+        const char* const end = std::to_chars(text, text + sizeof headings.opposite_, opposite).ptr;
+        headings.headings_[1] = std::string_view(text, static_cast<std::size_t>(end - text));
+        headings.size_ = 2;
+    }
+}
+
 std::vector<std::string> ExpandHeadings(std::string_view mode, std::string_view angle) {
-    std::vector<std::string> headings;
-    EachHeading(mode, angle, [&](std::string_view heading) { headings.emplace_back(heading); });
-    return headings;
+    HeadingList headings;
+    ExpandHeadings(mode, angle, headings);
+    return {headings.begin(), headings.end()};
 }
 
 std::vector<StagingRow> MakeRows(const FieldSlots& slots) {
@@ -53,20 +51,18 @@ std::vector<StagingRow> MakeRows(const FieldSlots& slots) {
 }
 
 void MakeRows(const FieldSlots& slots, std::vector<StagingRow>& rows) {
-    std::size_t count = 0;
-    EachHeading(slots[kMode], slots[kAngle], [&](std::string_view heading) {
-        if (rows.size() == count) {
-            rows.emplace_back();
-        }
-        StagingRow& row = rows[count++];
+    HeadingList headings;
+    ExpandHeadings(slots[kMode], slots[kAngle], headings);
+    rows.resize(headings.size());
+    for (std::size_t i = 0; i < headings.size(); ++i) {
+        StagingRow& row = rows[i];
         row.Id = slots[kId];
         row.Latit = slots[kLatit];
         row.Lonit = slots[kLonit];
         row.Speet = slots[kSpeet];
-        row.Angle = heading;
+        row.Angle = headings[i];
         row.Type = slots[kType];
-    });
-    rows.resize(count);
+    }
 }
 
 }  // namespace tarvelin

@@ -11,7 +11,7 @@ namespace tarvelin {
 
 namespace {
 
-std::int32_t Scaled(const std::string& degrees) { return Trunc(DecimalValue(degrees) * 100000.0); }
+std::int32_t Scaled(std::string_view degrees) { return Trunc(DecimalValue(degrees) * 100000.0); }
 
 bool SameLettersIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
@@ -37,6 +37,10 @@ const std::array<std::uint8_t, kFillerBlockSize> kFillBlock = [] {
 }  // namespace
 
 PackageRecord EncodeRow(const StagingRow& row) {
+    return EncodeFields(RowFields{row.Id, row.Latit, row.Lonit, row.Speet, row.Angle, row.Type});
+}
+
+PackageRecord EncodeFields(const RowFields& row) {
     PackageRecord record;
     record.id = Trunc(DecimalValue(row.Id));
     record.lat = Scaled(row.Latit);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "headings.h"
 #include "output_file.h"
@@ -58,6 +59,18 @@ constexpr std::uint64_t CompanionFileLength(std::uint64_t records) {
     return kHeaderSize + kCompanionRecordSize * records + kTrailerSize;
 }
 
+// A row's six values viewed where they already stand (a line's fields, a column's text), so
+// that encoding needs no strings of its own.
+struct RowFields {
+    std::string_view Id;
+    std::string_view Latit;
+    std::string_view Lonit;
+    std::string_view Speet;
+    std::string_view Angle;
+    std::string_view Type;
+};
+
+PackageRecord EncodeFields(const RowFields& row);
 PackageRecord EncodeRow(const StagingRow& row);
 
 std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& record);

@@ -134,5 +134,19 @@ TEST(TruncTest, RoundsTowardZeroAndSaturates) {
     }
 }
 
+// Each value orders strictly above the one before it, except where it equals it.
+TEST(OrderKeyTest, OrdersAsTheValuesDo) {
+    const double ascending[] = {
+        -kInf, -1e300,   -22.500009999999996,     -22.50000999999999, -4.9e-324,          -0.0,
+        0.0,   4.9e-324, 2.2250738585072014e-308, 22.500009999999996, 22.500009999999999, 1e300,
+        kInf};
+    for (std::size_t i = 1; i < std::size(ascending); ++i) {
+        const double a = ascending[i - 1];
+        const double b = ascending[i];
+        EXPECT_EQ(OrderKey(a) < OrderKey(b), a < b) << a << " " << b;
+        EXPECT_EQ(OrderKey(a) == OrderKey(b), a == b) << a << " " << b;
+    }
+}
+
 }  // namespace
 }  // namespace tarvelin
