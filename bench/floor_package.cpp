@@ -6,9 +6,7 @@
 // DELETE and the COMMIT.
 //   floor_package prepare POINTS ROWS
 //   floor_package run ROWS DATABASE
-#include <SQLiteCpp/Database.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,9 +21,10 @@
 
 #include "bench/staged_rows.h"
 #include "jobs/output_file.h"
+#include "staging/demo_table.h"
+#include "staging/sqlite_statement.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
-#include "staging/table_cursor.h"
 
 namespace {
 
@@ -102,18 +101,6 @@ bool Map(const char* path, MappedRows& rows) {
     return true;
 }
 
-void Check(sqlite3* db, int resultCode) {
-    if (resultCode != SQLITE_OK && resultCode != SQLITE_DONE && resultCode != SQLITE_ROW) {
-        throw staging::StagingError(resultCode, sqlite3_errmsg(db));
-    }
-}
-
-sqlite3_stmt* Prepared(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* statement = nullptr;
-    Check(db, sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr));
-    return statement;
-}
-
 std::string InsertSql(std::size_t rows) {
     std::string sql = "INSERT INTO DemoTable (Id, Latit, Lonit, Speet, Angle, Type) VALUES ";
     for (std::size_t row = 0; row < rows; ++row) {
@@ -123,45 +110,40 @@ std::string InsertSql(std::size_t rows) {
 }
 
 // Inserts `count` rows from `first` with `statement`, which holds that many.
-void Insert(sqlite3* db, sqlite3_stmt* statement, const MappedRows& rows, std::size_t first,
+void Insert(staging::SqliteStatement& statement, const MappedRows& rows, std::size_t first,
             std::size_t count) {
     for (std::size_t i = 0; i < count * kColumns; ++i) {
-        const std::string_view value = rows.Value(first * kColumns + i);
-        Check(db, sqlite3_bind_text(statement, static_cast<int>(i) + 1, value.data(),
-                                    static_cast<int>(value.size()), SQLITE_STATIC));
+        statement.BindText(static_cast<int>(i) + 1, rows.Value(first * kColumns + i));
     }
-    Check(db, sqlite3_step(statement));
-    Check(db, sqlite3_reset(statement));
+    statement.Exec();
 }
 
 // The checksum of every text read back keeps the reads from being optimised away.
-std::uint64_t StoreWork(staging::StagingDatabase& database, sqlite3* db, const MappedRows& rows) {
+std::uint64_t StoreWork(staging::StagingDatabase& database, const MappedRows& rows) {
     database.Begin();
-    sqlite3_stmt* group = Prepared(db, InsertSql(kGroupRows));
-    sqlite3_stmt* single = Prepared(db, InsertSql(1));
-    std::size_t row = 0;
-    for (; row + kGroupRows <= rows.count; row += kGroupRows) {
-        Insert(db, group, rows, row, kGroupRows);
-    }
-    for (; row < rows.count; ++row) {
-        Insert(db, single, rows, row, 1);
-    }
-    sqlite3_finalize(group);
-    sqlite3_finalize(single);
-
-    std::uint64_t checksum = 0;
-    sqlite3_stmt* select = Prepared(db, staging::kSelectByLatitude);
-    int resultCode = 0;
-    while ((resultCode = sqlite3_step(select)) == SQLITE_ROW) {
-        for (int column = 0; column < static_cast<int>(kColumns); ++column) {
-            const unsigned char* text = sqlite3_column_text(select, column);
-            checksum += static_cast<std::uint64_t>(sqlite3_column_bytes(select, column));
-            checksum += text == nullptr ? 0 : text[0];
+    {
+        auto group = database.Prepare(InsertSql(kGroupRows));
+        auto single = database.Prepare(InsertSql(1));
+        std::size_t row = 0;
+        for (; row + kGroupRows <= rows.count; row += kGroupRows) {
+            Insert(group, rows, row, kGroupRows);
+        }
+        for (; row < rows.count; ++row) {
+            Insert(single, rows, row, 1);
         }
     }
-    Check(db, resultCode);
-    sqlite3_finalize(select);
-    Check(db, sqlite3_exec(db, staging::kDeleteAll, nullptr, nullptr, nullptr));
+    std::uint64_t checksum = 0;
+    {
+        auto select = database.Prepare(staging::kSelectByLatitude);
+        while (select.Step()) {
+            for (int column = 0; column < static_cast<int>(kColumns); ++column) {
+                std::string_view text;
+                select.Text(column, text);
+                checksum += text.size() + (text.empty() ? 0 : text[0]);
+            }
+        }
+    }
+    database.Execute(staging::kDeleteAll);
     database.Commit();
     return checksum;
 }
@@ -173,7 +155,7 @@ int Run(const char* rowsPath, const char* databasePath) {
     }
     try {
         staging::StagingDatabase database(databasePath);
-        const std::uint64_t checksum = StoreWork(database, database.Handle().getHandle(), rows);
+        const std::uint64_t checksum = StoreWork(database, rows);
         std::printf("%llu rows, checksum %llu\n", static_cast<unsigned long long>(rows.count),
                     static_cast<unsigned long long>(checksum));
     } catch (const staging::StagingError& e) {

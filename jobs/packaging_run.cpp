@@ -1,6 +1,6 @@
 #include "jobs/packaging_run.h"
 
-#include "jobs/headings.h"
+#include "jobs/import_rows.h"
 #include "jobs/point_list.h"
 #include "jobs/progress.h"
 
@@ -91,31 +91,17 @@ class PackagingRun {
     }
 
     bool ImportPoints(PointFileReader& reader) {
-        auto& progress = ProgressEstimate::Shared();
-        progress.Begin(reader.Length());
+        ProgressEstimate::Shared().Begin(reader.Length());
         outlets_.SetStatus("Start to insert GPS data...");
         if (!OpenWholeTable()) {
             return false;
         }
-        cursor_.HoldRows([this](const staging::StagingError& e) { return Report(e); });
-        FieldSlots slots;
-        std::string line;
-        std::vector<StagingRow> rows;
-        while (reader.ReadLine(line)) {
-            outlets_.SetProgress(progress.StepImport());
-            SplitLine(line, slots);
-            if (IsHeaderLine(slots)) {
-                continue;
+        ImportReader rows(reader);
+        ImportBlock block;
+        while (rows.Fill(block)) {
+            if (!SendBlock(block)) {
+                return false;
             }
-            MakeRows(slots, rows);
-            for (const StagingRow& row : rows) {
-                if (!InsertRow(row)) {
-                    return false;
-                }
-            }
-        }
-        if (!cursor_.SendHeldRows()) {
-            return false;
         }
         if (reader.Failed()) {
             outlets_.ShowMessage(reader.Error());
@@ -124,16 +110,26 @@ class PackagingRun {
         return true;
     }
 
-    // Rows are held, so nothing here throws: a row's failure reaches Report when it is sent.
-    bool InsertRow(const StagingRow& row) {
-        cursor_.AddNew();
-        cursor_.Collect(staging::kId, row.Id);
-        cursor_.Collect(staging::kLatit, row.Latit);
-        cursor_.Collect(staging::kLonit, row.Lonit);
-        cursor_.Collect(staging::kSpeet, row.Speet);
-        cursor_.Collect(staging::kAngle, row.Angle);
-        cursor_.Collect(staging::kType, row.Type);
-        return cursor_.Update();
+    // Sends the block's rows, and shows its progress steps and its rows' failures in the order
+    // they would come if every row were sent alone: a failure after the steps of the lines up
+    // to its own.
+    bool SendBlock(const ImportBlock& block) {
+        std::size_t shown = 0;
+        const auto showSteps = [&](std::size_t rows) {
+            for (; shown < block.steps.size() && block.steps[shown].rowsBefore <= rows; ++shown) {
+                outlets_.SetProgress(block.steps[shown].position);
+            }
+        };
+        block.rows.Views(values_);
+        if (!cursor_.AddRows(values_.data(), block.rows.Rows(),
+                             [&](std::size_t row, const staging::StagingError& e) {
+                                 showSteps(row);
+                                 return Report(e);
+                             })) {
+            return false;
+        }
+        showSteps(block.rows.Rows());
+        return true;
     }
 
     bool ExportPackage(const std::filesystem::path& packagePath,
@@ -195,6 +191,7 @@ class PackagingRun {
     staging::TableCursor& cursor_;
     Outlets& outlets_;
     bool reported_ = false;
+    std::vector<std::string_view> values_;  // of the block being sent
 };
 
 }  // namespace

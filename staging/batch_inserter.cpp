@@ -1,7 +1,5 @@
 #include "staging/batch_inserter.h"
 
-#include <algorithm>
-
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 
@@ -13,44 +11,55 @@ namespace {
 // failed group costs little to send again.
 constexpr std::size_t kGroupRows = 64;
 
+// Whether a refused row may leave its statement's earlier rows in place. A conflict clause can
+// only stand in the table's own text; any FAIL or IGNORE there counts, as a word too many costs
+// only speed.
+constexpr const char* kRefusalMayKeepRows =
+    "SELECT count(*) FROM sqlite_schema WHERE tbl_name = 'DemoTable' COLLATE NOCASE "
+    "AND (type = 'trigger' OR (type = 'table' AND "
+    "(instr(upper(sql), 'FAIL') > 0 OR instr(upper(sql), 'IGNORE') > 0)))";
+
 }  // namespace
 
-BatchInserter::BatchInserter(StagingDatabase& database, const std::vector<std::string>& names,
-                             InsertStatement& single, const RowFailure& failed)
-    : database_(database), names_(names), single_(single), failed_(failed), group_(kGroupRows) {}
-
-bool BatchInserter::Hold(const std::vector<int>& columns, const std::vector<std::string>& values) {
-    if (rows_ > 0 && columns_ != columns && !Send()) {
-        return false;
+BatchInserter::BatchInserter(StagingDatabase& database)
+    : database_(database), group_(kGroupRows), single_(1) {
+    SqliteStatement check = database_.Prepare(kRefusalMayKeepRows);
+    std::string_view count;
+    if (check.Step() && check.Text(0, count) && count != "0") {
+        savepoint_.emplace(database_.Prepare("SAVEPOINT held_rows"));
+        release_.emplace(database_.Prepare("RELEASE held_rows"));
+        undo_.emplace(database_.Prepare("ROLLBACK TO held_rows"));
     }
-    if (rows_ == 0) {
-        columns_ = columns;
-        values_.resize(columns_.size() * kGroupRows);
-    }
-    std::copy_n(values.begin(), columns_.size(),
-                values_.begin() + static_cast<std::ptrdiff_t>(rows_ * columns_.size()));
-    ++rows_;
-    return rows_ < kGroupRows || Send();
 }
 
-bool BatchInserter::Send() {
-    const std::size_t rows = rows_;
-    rows_ = 0;
-    if (rows == kGroupRows) {
+bool BatchInserter::Insert(const std::vector<std::string>& names, const std::vector<int>& columns,
+                           const std::string_view* values, std::size_t rows,
+                           const RowFailure& failed) {
+    std::size_t row = 0;
+    for (; row + kGroupRows <= rows; row += kGroupRows) {
         std::optional<StagingError> error;
-        if (SendGroup(error)) {
-            return true;
+        if (SendGroup(names, columns, values + row * columns.size(), error)) {
+            continue;
         }
         if (error) {
-            failed_(*error);
+            failed(row, *error);
+            return false;
+        }
+        if (!SendEach(names, columns, values, row, kGroupRows, failed)) {
             return false;
         }
     }
-    for (std::size_t row = 0; row < rows; ++row) {
+    return SendEach(names, columns, values, row, rows - row, failed);
+}
+
+bool BatchInserter::SendEach(const std::vector<std::string>& names, const std::vector<int>& columns,
+                             const std::string_view* values, std::size_t first, std::size_t rows,
+                             const RowFailure& failed) {
+    for (std::size_t row = first; row < first + rows; ++row) {
         try {
-            single_.Run(database_, names_, columns_, &values_[row * columns_.size()]);
+            single_.Run(database_, names, columns, values + row * columns.size());
         } catch (const StagingError& e) {
-            if (!failed_(e)) {
+            if (!failed(row, e)) {
                 return false;
             }
         }
@@ -60,33 +69,37 @@ bool BatchInserter::Send() {
 
 // False when the group could not be sent whole; `error` then says why, unless the group was
 // undone and its rows should be sent one by one.
-bool BatchInserter::SendGroup(std::optional<StagingError>& error) {
-    try {
-        if (!savepoint_) {
-            savepoint_.emplace(database_.Prepare("SAVEPOINT held_rows"));
-            release_.emplace(database_.Prepare("RELEASE held_rows"));
-            undo_.emplace(database_.Prepare("ROLLBACK TO held_rows"));
+bool BatchInserter::SendGroup(const std::vector<std::string>& names,
+                              const std::vector<int>& columns, const std::string_view* values,
+                              std::optional<StagingError>& error) {
+    if (savepoint_) {
+        try {
+            savepoint_->Exec();
+        } catch (const StagingError&) {
+            return false;
         }
-        savepoint_->Exec();
-    } catch (const StagingError&) {
-        return false;
     }
+    const bool inTransaction = database_.InTransaction();
     try {
-        group_.Run(database_, names_, columns_, values_.data());
-        release_->Exec();
+        group_.Run(database_, names, columns, values);
+        if (release_) {
+            release_->Exec();
+        }
         return true;
     } catch (const StagingError& e) {
         // The transaction went with the error: nothing can be sent again inside it.
-        if (!database_.InTransaction()) {
+        if (inTransaction && !database_.InTransaction()) {
             error = e;
             return false;
         }
     }
-    try {
-        undo_->Exec();
-        release_->Exec();
-    } catch (const StagingError& e) {
-        error = e;
+    if (undo_) {
+        try {
+            undo_->Exec();
+            release_->Exec();
+        } catch (const StagingError& e) {
+            error = e;
+        }
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staging/insert_statement.h"
@@ -14,40 +15,38 @@ namespace tarvelin::staging {
 class StagingDatabase;
 class StagingError;
 
-// Told of each row that failed; returns false to give up the rows not yet sent.
-using RowFailure = std::function<bool(const StagingError&)>;
+// Told of a row that failed, by its place among the rows given; returns false to give up the
+// rows not yet sent.
+using RowFailure = std::function<bool(std::size_t row, const StagingError&)>;
 
-// Rows held and sent to SQLite many to a statement, which spares the cost of a statement per
-// row. Each row still succeeds or fails on its own, as if sent alone: a group that fails is
-// undone to a savepoint and its rows are sent again one by one through `single`. Failures go to
-// `failed` in row order, when the rows are sent; a failure that costs the transaction gives up
-// the rest, as nothing could be sent again inside it. Every reference must outlive the object.
+// Rows sent to SQLite many to a statement, which spares the cost of a statement per row. Each
+// row still succeeds or fails on its own, as if sent alone: a group that fails is sent again row
+// by row. SQLite undoes a failed statement by itself unless the schema lets a refused row keep
+// the rows its statement made before it (a trigger, which may RAISE(FAIL), or a FAIL or IGNORE
+// conflict clause); only then is each group sent under a savepoint, undone before the rows go
+// again. Failures go to `failed` in row order; a failure that costs the transaction gives up
+// the rest, as nothing could be sent again inside it. The database must outlive the object.
 class BatchInserter {
   public:
-    BatchInserter(StagingDatabase& database, const std::vector<std::string>& names,
-                  InsertStatement& single, const RowFailure& failed);
+    explicit BatchInserter(StagingDatabase& database);  // reads the schema; throws StagingError
 
-    // Holds a row naming `columns` (positions among `names`) with the texts in `values`, and
-    // sends the rows held once a group is full or the row names other columns than they do.
+    // Inserts `rows` rows, each naming `columns` (positions among `names`, the table's
+    // columns), their texts taken row after row from `values` and bound where they stand.
     // False when `failed` gave up.
-    bool Hold(const std::vector<int>& columns, const std::vector<std::string>& values);
-    // Sends the rows still held; false when `failed` gave up.
-    bool Send();
+    bool Insert(const std::vector<std::string>& names, const std::vector<int>& columns,
+                const std::string_view* values, std::size_t rows, const RowFailure& failed);
 
   private:
-    bool SendGroup(std::optional<StagingError>& error);
+    bool SendGroup(const std::vector<std::string>& names, const std::vector<int>& columns,
+                   const std::string_view* values, std::optional<StagingError>& error);
+    bool SendEach(const std::vector<std::string>& names, const std::vector<int>& columns,
+                  const std::string_view* values, std::size_t first, std::size_t rows,
+                  const RowFailure& failed);
 
     StagingDatabase& database_;
-    const std::vector<std::string>& names_;
-    InsertStatement& single_;
-    const RowFailure& failed_;
-
-    // The rows waiting, all naming columns_, their values row after row.
-    std::vector<int> columns_;
-    std::vector<std::string> values_;
-    std::size_t rows_ = 0;
     InsertStatement group_;
-    // Prepared at the first group, as most runs have fewer rows than one.
+    InsertStatement single_;
+    // Set only where the schema needs them.
     std::optional<SqliteStatement> savepoint_;
     std::optional<SqliteStatement> release_;
     std::optional<SqliteStatement> undo_;

@@ -42,7 +42,7 @@ std::string InsertSql(const std::vector<std::string>& names, const std::vector<i
 }  // namespace
 
 void InsertStatement::Run(StagingDatabase& database, const std::vector<std::string>& names,
-                          const std::vector<int>& columns, const std::string* values) {
+                          const std::vector<int>& columns, const std::string_view* values) {
     if (!statement_ || columns_ != columns) {
         Release();
         statement_.emplace(database.Prepare(InsertSql(names, columns, rows_)));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staging/sqlite_statement.h"
@@ -18,9 +19,9 @@ class InsertStatement {
     explicit InsertStatement(std::size_t rows) : rows_(rows) {}
 
     // Inserts the rows, each naming `columns` (positions among `names`, the table's columns),
-    // their texts taken row after row from `values`.
+    // their texts taken row after row from `values` and bound where they stand.
     void Run(StagingDatabase& database, const std::vector<std::string>& names,
-             const std::vector<int>& columns, const std::string* values);
+             const std::vector<int>& columns, const std::string_view* values);
     void Release();
 
   private:

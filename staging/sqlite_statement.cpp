@@ -52,10 +52,11 @@ void SqliteStatement::Exec() {
 // sqlite3_reset repeats the last step's error, which Step has already reported.
 void SqliteStatement::Reset() { sqlite3_reset(statement_); }
 
-void SqliteStatement::BindText(int index, const std::string& text) {
-    // With its length, so that bytes such as NUL stay part of the value.
-    const int resultCode = sqlite3_bind_text(statement_, index, text.data(),
-                                             static_cast<int>(text.size()), SQLITE_STATIC);
+void SqliteStatement::BindText(int index, std::string_view text) {
+    // With its length, so that bytes such as NUL stay part of the value; an empty view may have
+    // no data at all, which SQLite would bind as null.
+    const int resultCode = sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(),
+                                               text.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (resultCode != SQLITE_OK) {
         Fail(resultCode);
     }

@@ -25,8 +25,8 @@ class SqliteStatement {
     void Exec();
     void Reset();
 
-    // `text` must outlive the next Exec or Step.
-    void BindText(int index, const std::string& text);
+    // `text` is bound where it stands, so it must outlive the next Exec or Step.
+    void BindText(int index, std::string_view text);
 
     int ColumnCount() const;
     const char* ColumnName(int index) const;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "staging/column_lookup.h"
-#include "staging/insert_statement.h"
 #include "staging/row_walker.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
@@ -14,20 +13,10 @@ namespace tarvelin::staging {
 struct TableCursor::State {
     StagingDatabase* database = nullptr;
     std::optional<RowWalker> rows;
-
-    // The row being added: the column positions in the order they were set, and their texts.
-    bool adding = false;
-    std::vector<int> addColumns;
-    std::vector<std::string> addValues;
-    ColumnTurns addTurns;
-    std::optional<StagingError> rowError;  // the first failure of the row, while holding
-    InsertStatement single{1};
-
-    RowFailure failed;  // set while holding
-    // Declared last: it refers to the members above.
+    // For adding rows: where the table has DemoTable's columns, and the inserter, made at the
+    // first rows so that it reads the schema as the run finds it.
+    std::vector<int> insertColumns;
     std::optional<BatchInserter> batch;
-
-    bool Holding() const { return static_cast<bool>(failed); }
 
     RowWalker& Rows() {
         if (!rows) {
@@ -58,12 +47,9 @@ bool TableCursor::IsOpen() const { return state_->rows.has_value(); }
 void TableCursor::Close() {
     State& s = *state_;
     s.batch.reset();
-    s.failed = nullptr;
-    s.single.Release();
+    s.insertColumns.clear();
     s.rows.reset();
     s.database = nullptr;
-    s.addTurns.Forget();
-    s.adding = false;
 }
 
 bool TableCursor::BOF() const { return state_->Rows().Bof(); }
@@ -78,88 +64,33 @@ std::string TableCursor::Collect(std::string_view column) const {
     return state_->Rows().Collect(column);
 }
 
-void TableCursor::AddNew() {
+bool TableCursor::AddRows(const std::string_view* values, std::size_t rows,
+                          const RowFailure& failed) {
     State& s = *state_;
-    s.rowError.reset();
-    if (!IsOpen()) {
-        if (!s.Holding()) {
+    try {
+        if (!IsOpen()) {
             throw StagingError::Misuse();
         }
-        s.rowError = StagingError::Misuse();
-    }
-    s.adding = true;
-    s.addColumns.clear();
-    s.addTurns.NextRow();
-}
-
-void TableCursor::Collect(std::string_view column, std::string_view text) {
-    State& s = *state_;
-    if (s.rowError) {
-        return;
-    }
-    if (!IsOpen() || !s.adding) {
-        throw StagingError::Misuse();
-    }
-    int index = 0;
-    try {
-        index = s.addTurns.Find(s.rows->Columns(), column);
-    } catch (const StagingError& e) {
-        if (!s.Holding()) {
-            // A row with a column the table lacks is dropped whole, never inserted without it.
-            s.adding = false;
-            throw;
+        if (s.insertColumns.empty()) {
+            std::vector<int> columns;
+            for (const char* column : kDemoTableColumns) {
+                columns.push_back(FindColumn(s.rows->Columns(), column));
+            }
+            s.insertColumns = std::move(columns);
         }
-        s.rowError = e;
-        return;
-    }
-    std::size_t slot = 0;
-    while (slot < s.addColumns.size() && s.addColumns[slot] != index) {
-        ++slot;
-    }
-    if (slot == s.addColumns.size()) {
-        s.addColumns.push_back(index);
-    }
-    if (s.addValues.size() <= slot) {
-        s.addValues.resize(slot + 1);
-    }
-    s.addValues[slot].assign(text);
-}
-
-bool TableCursor::Update() {
-    State& s = *state_;
-    if (!s.adding || (!IsOpen() && !s.rowError)) {
-        throw StagingError::Misuse();
-    }
-    // A failed row is not retried: whatever happens below, this row is finished.
-    s.adding = false;
-    if (!s.Holding()) {
-        s.single.Run(*s.database, s.rows->Columns(), s.addColumns, s.addValues.data());
+        if (!s.batch) {
+            s.batch.emplace(*s.database);
+        }
+    } catch (const StagingError& e) {
+        // No row can go in: each fails alike, on its own.
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (!failed(row, e)) {
+                return false;
+            }
+        }
         return true;
     }
-    if (s.rowError) {
-        // Rows held before this one go first, so that failures come in row order.
-        const StagingError error = *s.rowError;
-        s.rowError.reset();
-        return (!s.batch || s.batch->Send()) && s.failed(error);
-    }
-    return s.batch->Hold(s.addColumns, s.addValues);
-}
-
-void TableCursor::HoldRows(RowFailure failed) {
-    State& s = *state_;
-    s.failed = std::move(failed);
-    // Closed, it has no table to hold rows for: each is refused on its own.
-    if (IsOpen() && !s.batch) {
-        s.batch.emplace(*s.database, s.rows->Columns(), s.single, s.failed);
-    }
-}
-
-bool TableCursor::SendHeldRows() {
-    State& s = *state_;
-    const bool goOn = !s.batch || s.batch->Send();
-    s.batch.reset();
-    s.failed = nullptr;
-    return goOn;
+    return s.batch->Insert(s.rows->Columns(), s.insertColumns, values, rows, failed);
 }
 
 }  // namespace tarvelin::staging

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,20 +35,12 @@ class TableCursor {
     // The current row's value of `column` as text; null gives empty text.
     std::string Collect(std::string_view column) const;
 
-    // AddNew, then Collect(column, text) for each column, then Update: inserts one row, every
-    // value bound as text. Needs the cursor open on kSelectAll. Update returns false only while
-    // holding rows, once `failed` gave up.
-    void AddNew();
-    void Collect(std::string_view column, std::string_view text);
-    bool Update();
-
-    // From here on rows are held and sent to SQLite many to a statement (see BatchInserter).
-    // Nothing throws for a row any more; each failure goes to `failed` instead, in row order,
-    // when the rows are sent, that is by a later Update or by SendHeldRows. Close (and so Open)
-    // drops the rows not yet sent and ends holding.
-    void HoldRows(RowFailure failed);
-    // Sends the rows still held and ends holding; false when `failed` gave up.
-    bool SendHeldRows();
+    // Inserts `rows` rows into DemoTable, each giving all its columns (kDemoTableColumns, in
+    // that order) with the texts in `values`, row after row, every value bound as text where it
+    // stands. Needs the cursor open on kSelectAll. Rows go to SQLite many to a statement (see
+    // BatchInserter), and each succeeds or fails on its own, as if sent alone: failures go to
+    // `failed` in row order. Nothing throws for a row. False once `failed` gave up.
+    bool AddRows(const std::string_view* values, std::size_t rows, const RowFailure& failed);
 
   private:
     struct State;

@@ -119,9 +119,8 @@ TEST(StagingDatabaseTest, RollbackUndoesTheRunAndCloseEndsTheConnection) {
     cursor.Open(database, kSelectAll);
     database.Begin();
     EXPECT_TRUE(database.InTransaction());
-    cursor.AddNew();
-    cursor.Collect("Id", "1");
-    cursor.Update();
+    const std::string_view row[] = {"1", "", "", "", "", ""};
+    EXPECT_TRUE(cursor.AddRows(row, 1, [](std::size_t, const StagingError&) { return false; }));
     database.Rollback();
     EXPECT_FALSE(database.InTransaction());
     EXPECT_TRUE(store.Rows().empty());

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "staging/staging_database.h"
@@ -13,14 +15,40 @@
 namespace tarvelin::staging {
 namespace {
 
+using Row = std::array<std::string, 6>;  // Id, Latit, Lonit, Speet, Angle, Type
+
 class TableCursorTest : public ::testing::Test {
   protected:
-    void Insert(const std::vector<std::pair<std::string, std::string>>& values) {
-        cursor.AddNew();
-        for (const auto& [column, text] : values) {
-            cursor.Collect(column, text);
+    // Adds the rows in one call; each failure is kept as "<row>: <text>", and `goOn` is the
+    // answer to it.
+    bool Add(const std::vector<Row>& rows, bool goOn = true) {
+        std::vector<std::string_view> values;
+        for (const Row& row : rows) {
+            values.insert(values.end(), row.begin(), row.end());
         }
-        cursor.Update();
+        return cursor.AddRows(values.data(), rows.size(),
+                              [&](std::size_t row, const StagingError& e) {
+                                  failures.push_back(std::to_string(row) + ": " + e.what());
+                                  return goOn;
+                              });
+    }
+
+    // Two rows are refused, each on its own with `reason`, and the table stays empty.
+    void ExpectEachRowRefused(const std::string& reason) {
+        failures.clear();
+        EXPECT_TRUE(Add(Numbered(2)));
+        EXPECT_EQ(failures, (std::vector<std::string>{"0: " + reason, "1: " + reason}));
+        cursor.Open(database, kSelectAll);
+        EXPECT_TRUE(cursor.BOF());
+    }
+
+    // Rows 1 to `count` with their number as Id and "t" as Type.
+    static std::vector<Row> Numbered(int count) {
+        std::vector<Row> rows;
+        for (int id = 1; id <= count; ++id) {
+            rows.push_back({std::to_string(id), "", "", "", "", "t"});
+        }
+        return rows;
     }
 
     // Latit and Id of every row of `statement`, in the order the cursor walks them.
@@ -40,6 +68,7 @@ class TableCursorTest : public ::testing::Test {
     test::StagingStore store;
     StagingDatabase database{store.file};
     TableCursor cursor;
+    std::vector<std::string> failures;
 };
 
 TEST_F(TableCursorTest, EmptyTableOpensAtBothEnds) {
@@ -54,13 +83,9 @@ TEST_F(TableCursorTest, EmptyTableOpensAtBothEnds) {
 TEST_F(TableCursorTest, ValuesComeBackAsTheBytesThatWentIn) {
     const std::string awkward = std::string("a\0b", 3) + "\xff\xfe,\"'; DROP TABLE DemoTable;--";
     cursor.Open(database, kSelectAll);
-    Insert({{"Id", awkward},
-            {"Latit", "22.54321"},
-            {"Lonit", " 113.10 "},
-            {"Speet", ""},
-            {"Angle", "1e400"},
-            {"Type", "0x10"}});
-    Insert({{"Id", "2"}});  // the other columns stay null
+    EXPECT_TRUE(Add({{awkward, "22.54321", " 113.10 ", "", "1e400", "0x10"}}));
+    EXPECT_TRUE(failures.empty());
+    store.Execute("INSERT INTO DemoTable (Id) VALUES ('2')");  // the other columns stay null
 
     cursor.Open(database, kSelectAll);
     ASSERT_FALSE(cursor.BOF());
@@ -105,7 +130,7 @@ TEST_F(TableCursorTest, OrderedStatementSortsByNumberAndKeepsTiesInInsertOrder) 
         {"-100", "f"}, {"22.00", "g"}, {"", "h"},    {"22", "i"},        {" 5", "j"},
     };
     for (const auto& [latit, id] : rows) {
-        Insert({{"Id", id}, {"Latit", latit}});
+        Add({{id, latit, "", "", "", ""}});
     }
     EXPECT_EQ(Walk(kSelectByLatitude),
               (std::vector<std::string>{"-100#f", "-33.86785#d", "#h", " 5#j", "9.5#c", "22.0#e",
@@ -131,126 +156,89 @@ TEST_F(TableCursorTest, AClosedCursorRefusesEverythingButOpen) {
     EXPECT_EQ(code([&] { cursor.BOF(); }), "Unknown error 0x15");
     EXPECT_EQ(code([&] { cursor.Eof(); }), "Unknown error 0x15");
     EXPECT_EQ(code([&] { cursor.MoveNext(); }), "Unknown error 0x15");
-    EXPECT_EQ(code([&] { cursor.AddNew(); }), "Unknown error 0x15");
     EXPECT_EQ(code([&] { cursor.Open(database, "SELECT * FROM NoSuchTable"); }),
               "no such table: NoSuchTable");
     EXPECT_FALSE(cursor.IsOpen());
-    cursor.Open(database, kSelectAll);
-    EXPECT_TRUE(cursor.BOF());
+    ExpectEachRowRefused("Unknown error 0x15");
 }
 
-TEST_F(TableCursorTest, ColumnsOutsideTheTableAreRefusedAndTheRowIsDropped) {
-    cursor.Open(database, kSelectAll);
-    for (const char* column : {"Nope", "id", "Id\") VALUES ('x');--", "rowid"}) {
-        cursor.AddNew();
-        cursor.Collect("Id", "1");
-        EXPECT_THROW(cursor.Collect(column, "x"), StagingError) << column;
-    }
-    // Update without AddNew: the row above is not retried.
-    EXPECT_THROW(cursor.Update(), StagingError);
-    EXPECT_TRUE(store.Rows().empty());
-}
-
-TEST_F(TableCursorTest, AFailedInsertLeavesTheCursorReadyForTheNextRow) {
+TEST_F(TableCursorTest, RowsGoToTheTablesColumnsByNameAndAMissingOneRefusesEach) {
     store.Execute(
-        "CREATE TRIGGER no3 BEFORE INSERT ON DemoTable WHEN NEW.Id = '3' "
-        "BEGIN SELECT RAISE(ABORT, 'no 3'); END");
+        "DROP TABLE DemoTable;"
+        "CREATE TABLE DemoTable (Type TEXT, Angle TEXT, Speet TEXT, Lonit TEXT, Latit TEXT, "
+        "Id TEXT)");
     cursor.Open(database, kSelectAll);
-    for (const char* id : {"1", "3", "4"}) {
-        try {
-            Insert({{"Id", id}, {"Type", "t"}});
-        } catch (const StagingError& e) {
-            EXPECT_STREQ(e.what(), "no 3");
-        }
-    }
-    // The columns in another order take a statement of their own.
-    Insert({{"Type", "u"}, {"Id", "5"}});
-    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|||||t", "4|||||t", "5|||||u"}));
+    EXPECT_TRUE(Add({{"1", "2", "3", "4", "5", "6"}}));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|2|3|4|5|6"}));
+
+    store.Execute("DROP TABLE DemoTable; CREATE TABLE DemoTable (Id TEXT, Latit TEXT)");
+    cursor.Open(database, kSelectAll);
+    ExpectEachRowRefused("no such column: Lonit");
 }
 
-// Held rows go out many to a statement; a trigger that refuses some of them shows that each
-// row still stands alone. FAIL keeps the rows a statement made before the refused one, so a
-// group that is sent again must first be undone, or those rows would come twice.
-TEST_F(TableCursorTest, HeldRowsSucceedOrFailOneByOneInRowOrder) {
+// Rows go out many to a statement; a refusal of some of them shows that each row still stands
+// alone. FAIL keeps the rows a statement made before the refused one, so where the schema allows
+// it a group that is sent again must first be undone, or those rows would come twice (and here
+// be refused as duplicates).
+TEST_F(TableCursorTest, RowsSucceedOrFailOneByOneInRowOrder) {
+    const std::string table =
+        "DROP TABLE DemoTable; CREATE TABLE DemoTable (Id TEXT, Latit TEXT, Lonit TEXT, "
+        "Speet TEXT, Angle TEXT, Type TEXT";
+    const std::string trigger =
+        "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Type = 'no' BEGIN SELECT ";
+    const std::string unique = "UNIQUE constraint failed: DemoTable.Id";
+    const struct {
+        std::string schema;
+        std::string failure;  // none: the rows are dropped without a word
+    } cases[] = {
+        {table + ")", ""},
+        {table + "); " + trigger + "RAISE(ABORT, 'no'); END", "no"},
+        {table + "); " + trigger + "RAISE(FAIL, 'no'); END", "no"},
+        {table + "); " + trigger + "RAISE(IGNORE); END", ""},
+        // No trigger: SQLite's own undo of the statement is all a group needs.
+        {table + " CHECK (Type <> 'no'))", "CHECK constraint failed: Type <> 'no'"},
+        {table + ", UNIQUE (Id) ON CONFLICT ABORT)", unique},
+        {table + ", UNIQUE (Id) ON CONFLICT FAIL)", unique},
+        {table + ", UNIQUE (Id) ON CONFLICT IGNORE)", ""},
+    };
     // Refused rows in the first group, two side by side in the second, one in the remainder.
-    const std::vector<std::string> refusedIds = {"3", "70", "71", "149"};
-    for (const std::string raise : {"ABORT", "FAIL", "IGNORE"}) {
-        const bool ignored = raise == "IGNORE";
-        store.Execute("DELETE FROM DemoTable");
-        for (const std::string& id : refusedIds) {
-            store.Execute("DROP TRIGGER IF EXISTS refuse" + id + "; CREATE TRIGGER refuse" + id +
-                          " BEFORE INSERT ON DemoTable WHEN NEW.Id = '" + id +
-                          "' BEGIN SELECT RAISE(" + raise + (ignored ? "" : ", 'no " + id + "'") +
-                          "); END");
-        }
-        cursor.Open(database, kSelectAll);
-        std::vector<std::string> failures;
-        cursor.HoldRows([&](const StagingError& e) {
-            failures.push_back(e.what());
-            return true;
-        });
+    // Each repeats the first row's Id, and is marked "no".
+    std::vector<Row> rows = Numbered(150);
+    std::vector<std::size_t> refused;
+    for (const std::size_t i : {2, 69, 70, 148}) {
+        rows[i] = {"1", "", "", "", "", "no"};
+        refused.push_back(i);
+    }
+    for (const auto& c : cases) {
+        store.Execute(c.schema);
+        std::vector<std::string> expected;
         std::vector<std::string> kept;
-        std::vector<std::string> refused;
-        for (int id = 1; id <= 150; ++id) {
-            const std::string text = std::to_string(id);
-            cursor.AddNew();
-            cursor.Collect("Id", text);
-            cursor.Collect("Type", "t");
-            EXPECT_TRUE(cursor.Update());
-            if (std::find(refusedIds.begin(), refusedIds.end(), text) == refusedIds.end()) {
-                kept.push_back(text + "|||||t");
-            } else if (!ignored) {
-                refused.push_back("no " + text);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const bool refusedRow = std::find(refused.begin(), refused.end(), i) != refused.end();
+            if (refusedRow && !c.failure.empty()) {
+                expected.push_back(std::to_string(i) + ": " + c.failure);
+            }
+            if (!refusedRow || c.schema == table + ")") {
+                kept.push_back(rows[i][0] + "|||||" + rows[i][5]);
             }
         }
-        EXPECT_TRUE(cursor.SendHeldRows());
-        EXPECT_EQ(failures, refused) << raise;
-        EXPECT_EQ(store.Rows(), kept) << raise;
+        cursor.Open(database, kSelectAll);
+        failures.clear();
+        EXPECT_TRUE(Add(rows));
+        EXPECT_EQ(failures, expected) << c.schema;
+        EXPECT_EQ(store.Rows(), kept) << c.schema;
     }
 }
 
-TEST_F(TableCursorTest, HeldRowFailuresOfEveryKindComeInRowOrder) {
-    store.Execute(
-        "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable WHEN NEW.Id = '2' "
-        "BEGIN SELECT RAISE(ABORT, 'no 2'); END");
-    cursor.Open(database, kSelectAll);
-    std::vector<std::string> failures;
-    const auto record = [&](const StagingError& e) {
-        failures.push_back(e.what());
-        return true;
-    };
-    cursor.HoldRows(record);
-    // The refused row waits among the held ones; the row naming no column of the table fails
-    // at once, yet is reported after it.
-    const std::pair<const char*, const char*> rows[] = {
-        {"Id", "1"}, {"Id", "2"}, {"Nope", "x"}, {"Type", "t"}};
-    for (const auto& [column, text] : rows) {
-        cursor.AddNew();
-        cursor.Collect(column, text);
-        EXPECT_TRUE(cursor.Update());
-    }
-    EXPECT_TRUE(cursor.SendHeldRows());
-    EXPECT_EQ(failures, (std::vector<std::string>{"no 2", "no such column: Nope"}));
-    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|||||", "|||||t"}));
-
-    // A closed cursor refuses every row, each on its own.
-    cursor.Close();
-    failures.clear();
-    cursor.HoldRows(record);
-    for (int i = 0; i < 2; ++i) {
-        cursor.AddNew();
-        cursor.Collect("Id", "x");
-        EXPECT_TRUE(cursor.Update());
-    }
-    EXPECT_TRUE(cursor.SendHeldRows());
-    EXPECT_EQ(failures, (std::vector<std::string>{"Unknown error 0x15", "Unknown error 0x15"}));
-}
-
-TEST_F(TableCursorTest, GivingUpOnAHeldRowDropsTheRest) {
+TEST_F(TableCursorTest, GivingUpOnARowDropsTheRest) {
     const struct {
         const char* raise;
         bool goOn;  // what the failure handler answers
-    } cases[] = {{"ABORT", false}, {"ROLLBACK", true}};
+        const char* failure;
+    } cases[] = {{"ABORT", false, "39: no 40"},
+                 // The transaction went with the refusal, so its group cannot be told apart.
+                 {"ROLLBACK", true, "0: no 40"}};
     for (const auto& c : cases) {
         store.Execute(
             "DROP TRIGGER IF EXISTS refuse; "
@@ -259,21 +247,9 @@ TEST_F(TableCursorTest, GivingUpOnAHeldRowDropsTheRest) {
             std::string(c.raise) + ", 'no 40'); END");
         database.Begin();
         cursor.Open(database, kSelectAll);
-        std::vector<std::string> failures;
-        cursor.HoldRows([&](const StagingError& e) {
-            failures.push_back(e.what());
-            return c.goOn;
-        });
-        bool goOn = true;
-        int sent = 0;
-        while (goOn && sent < 200) {
-            cursor.AddNew();
-            cursor.Collect("Id", std::to_string(++sent));
-            goOn = cursor.Update();
-        }
-        EXPECT_FALSE(goOn) << c.raise;
-        EXPECT_LT(sent, 200) << c.raise;
-        EXPECT_EQ(failures, (std::vector<std::string>{"no 40"})) << c.raise;
+        failures.clear();
+        EXPECT_FALSE(Add(Numbered(200), c.goOn)) << c.raise;
+        EXPECT_EQ(failures, (std::vector<std::string>{c.failure})) << c.raise;
         if (database.InTransaction()) {
             // Only the rows before the refused one went in.
             database.Commit();

@@ -25,6 +25,8 @@ class RecordingOutlets : public Outlets {
     std::vector<std::string> statuses;
     std::vector<int> positions;
     std::vector<Message> messages;
+    // Every call as "status: <text>", "progress: <position>" or "message: <text>", in order.
+    std::vector<std::string> events;
 };
 
 }  // namespace tarvelin::test

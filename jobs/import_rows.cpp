@@ -1,0 +1,39 @@
+#include "jobs/import_rows.h"
+
+#include "jobs/progress.h"
+
+namespace tarvelin {
+
+namespace {
+
+// Enough rows to share the cost of handing a block on, few enough to keep little in memory.
+constexpr std::size_t kBlockRows = 4096;
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+}  // namespace
+
+void ImportBlock::Clear() {
+    rows.Clear();
+    steps.clear();
+}
+
+bool ImportReader::Fill(ImportBlock& block) {
+    block.Clear();
+    auto& progress = ProgressEstimate::Shared();
+    while (block.rows.Rows() < kBlockRows && block.rows.Bytes() < kBlockBytes &&
+           reader_.ReadLine(line_)) {
+        block.steps.push_back({block.rows.Rows(), progress.StepImport()});
+        SplitLine(line_, slots_);
+        if (IsHeaderLine(slots_)) {
+            continue;
+        }
+        ExpandHeadings(slots_[kMode], slots_[kAngle], headings_);
+        for (const std::string_view heading : headings_) {
+            block.rows.AddRow({slots_[kId], slots_[kLatit], slots_[kLonit], slots_[kSpeet], heading,
+                               slots_[kType]});
+        }
+    }
+    return !block.steps.empty();
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "headings.h"
+#include "point_list.h"
+#include "row_block.h"
+
+namespace tarvelin {
+
+// The rows the import stages for a run of point lines, with every line's progress step: the
+// outlets must see a line's step before anything its rows cause, as if each row were sent alone.
+struct ImportBlock {
+    struct Step {
+        std::size_t rowsBefore;  // rows of the block that come before the line's own
+        int position;
+    };
+    RowBlock rows;
+    std::vector<Step> steps;
+
+    void Clear();
+};
+
+// Reads a point list into blocks of staging rows, the way the import stages them: every line
+// read takes an import progress step before it is split, header lines are skipped, and each
+// point gives one row per heading, its values in DemoTable's column order.
+class ImportReader {
+  public:
+    explicit ImportReader(PointFileReader& reader) : reader_(reader) {}
+
+    // Fills `block`, cleared first, until it holds enough rows to be worth sending or the list
+    // ends. False once the list has ended and nothing more was read.
+    bool Fill(ImportBlock& block);
+
+  private:
+    PointFileReader& reader_;
+    FieldSlots slots_;
+    HeadingList headings_;
+    std::string line_;
+};
+
+}  // namespace tarvelin
