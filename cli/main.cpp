@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     tarvelin::cli::AddDumpCommand(app, exitCode);
     tarvelin::cli::AddCheckCommand(app, exitCode);
     tarvelin::cli::AddImportCommand(app, exitCode);
+    tarvelin::cli::AddExportCommand(app, exitCode);
 
     try {
         app.parse(argc, argv);

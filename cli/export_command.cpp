@@ -1,0 +1,78 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/standard_output.h"
+#include "geodata/feature_export.h"
+#include "jobs/number_text.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+struct ExportArguments {
+    std::string source;
+    std::string out;
+    std::string format;
+};
+
+int Export(const ExportArguments& arguments) {
+    std::string error;
+    GDALDriver* driver = geodata::OutputDriver(arguments.out, arguments.format, error);
+    if (driver == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitUsage;
+    }
+    geodata::ExportReport report;
+    if (!geodata::ExportFeatures(arguments.source, arguments.out, *driver, report, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    for (const std::string& warning : report.warnings) {
+        std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
+    }
+    StandardOutput out;
+    out.Write(DecimalText(report.features) + (report.package ? " records" : " points") +
+              " written to " + arguments.out + " (" + driver->GetDescription() + ")\n");
+    if (!out.Close(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app, int& exitCode) {
+    auto* command = app.add_subcommand(
+        "export", "Write a point list or a data package as a vector file for GIS tools.");
+    command->footer(
+        "SOURCE is a point list, read as the jobs read it, or a data package, recognised by its\n"
+        "dated header and read with its companion GpsData16Bit.bin as dump reads it. OUT gets\n"
+        "one point feature in WGS 84 per point or per record. The format comes from OUT's\n"
+        "extension (.geojson or .json, .kml, .gpx, .gpkg, .csv, .shp) unless --format names a\n"
+        "GDAL driver (see ogrinfo --formats).\n"
+        "\n"
+        "Attributes of a point list's features: idx, type, speed, dirtype, direction (idx and\n"
+        "type as the whole numbers the package takes from them). A package's: index, latitude,\n"
+        "longitude, heading, speed, type, id from the record, and dirtype 1, so that an import\n"
+        "of the file packages the same records again. KML and GPX features also get a name\n"
+        "(the id) and a description (type, speed, direction). OUT is replaced only when GDAL\n"
+        "wrote it without error; a failure leaves nothing behind.\n"
+        "\n"
+        "Examples:\n"
+        "  tarvelin-cli export points.txt points.geojson\n"
+        "  tarvelin-cli export dog.bin dog.kml\n"
+        "  tarvelin-cli export points.txt points.sqlite --format SQLite");
+    auto arguments = std::make_shared<ExportArguments>();
+    command->add_option("SOURCE", arguments->source, "the point list or data package to read")
+        ->required();
+    command->add_option("OUT", arguments->out, "the vector file to write")->required();
+    command->add_option("--format", arguments->format,
+                        "the GDAL driver to write with, such as GeoJSON, KML, GPX, GPKG, CSV, "
+                        "\"ESRI Shapefile\" (default: from OUT's extension)");
+    command->callback([arguments, &exitCode] { exitCode = Export(*arguments); });
+}
+
+}  // namespace tarvelin::cli

@@ -1,0 +1,416 @@
+#include "geodata/feature_export.h"
+
+#include <ogrsf_frmts.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <system_error>
+
+#include "geodata/gdal_errors.h"
+#include "geodata/lon_lat.h"
+#include "geodata/vector_source.h"
+#include "jobs/decimal_value.h"
+#include "jobs/number_text.h"
+#include "jobs/package_format.h"
+#include "jobs/package_reader.h"
+#include "jobs/point_list.h"
+#include "jobs/read_descriptor.h"
+
+namespace tarvelin::geodata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExtensionDriver {
+    std::string_view extension;
+    const char* driver;
+};
+
+constexpr std::array<ExtensionDriver, 7> kExtensionDrivers = {{
+    {".geojson", "GeoJSON"},
+    {".json", "GeoJSON"},
+    {".kml", "KML"},
+    {".gpx", "GPX"},
+    {".gpkg", "GPKG"},
+    {".csv", "CSV"},
+    {".shp", "ESRI Shapefile"},
+}};
+
+// How each driver is asked to keep every digit and to show a name and a description.
+struct DriverStyle {
+    std::string_view driver;
+    std::vector<const char*> datasetOptions;
+    std::vector<const char*> layerOptions;
+    const char* nameField;         // null: none
+    const char* descriptionField;  // null: none
+};
+
+const DriverStyle& StyleOf(const GDALDriver& driver) {
+    static const std::vector<DriverStyle> styles = {
+        {"GeoJSON", {}, {"SIGNIFICANT_FIGURES=17"}, nullptr, nullptr},
+        {"KML", {"NameField=name", "DescriptionField=description"}, {}, "name", "description"},
+        {"LIBKML", {}, {}, "name", "description"},
+        // Fields that are not GPX's own go into <extensions>.
+        {"GPX", {"GPX_USE_EXTENSIONS=YES"}, {}, "name", "desc"},
+        {"CSV", {}, {"GEOMETRY=AS_XY"}, nullptr, nullptr},
+    };
+    static const DriverStyle plain{};
+    const std::string_view name = const_cast<GDALDriver&>(driver).GetDescription();
+    for (const DriverStyle& style : styles) {
+        if (EQUAL(std::string(style.driver).c_str(), std::string(name).c_str())) {
+            return style;
+        }
+    }
+    return plain;
+}
+
+std::vector<const char*> NullTerminated(std::vector<const char*> options) {
+    options.push_back(nullptr);
+    return options;
+}
+
+// The writers of KML and GPX print coordinates through GDAL's WKT number formatting; these
+// settings make it keep every digit instead of rounding off what looks like noise.
+class FullPrecision {
+  public:
+    FullPrecision() {
+        CPLSetThreadLocalConfigOption("OGR_WKT_PRECISION", "17");
+        CPLSetThreadLocalConfigOption("OGR_WKT_ROUND", "NO");
+    }
+    ~FullPrecision() {
+        CPLSetThreadLocalConfigOption("OGR_WKT_PRECISION", nullptr);
+        CPLSetThreadLocalConfigOption("OGR_WKT_ROUND", nullptr);
+    }
+    FullPrecision(const FullPrecision&) = delete;
+    FullPrecision& operator=(const FullPrecision&) = delete;
+};
+
+// A package starts with eight date digits and 504 bytes of 0xFF; no point list does.
+bool LooksLikePackage(const fs::path& path) {
+    ReadDescriptor file;
+    std::string ignored;
+    if (!file.Open(path, ignored) || !S_ISREG(file.Info().st_mode)) {
+        return false;
+    }
+    std::array<unsigned char, kHeaderSize> header{};
+    std::size_t got = 0;
+    while (got < header.size()) {
+        const ssize_t read = file.Read(header.data() + got, header.size() - got, ignored);
+        if (read <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const bool fits = i < 8 ? header[i] >= '0' && header[i] <= '9' : header[i] == 0xFF;
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct FieldSpec {
+    const char* name;
+    OGRFieldType type;
+};
+
+// Feeds the features of one kind to the layer, reusing one feature object. Drivers may put
+// fields of their own first (GPX has a fixed schema), so values are set by the index each field
+// got, in the order of the specs.
+class FeatureSink {
+  public:
+    bool Init(OGRLayer& layer, const std::vector<FieldSpec>& specs, const DriverStyle& style,
+              std::string& error, const GdalErrorCapture& capture) {
+        layer_ = &layer;
+        std::vector<FieldSpec> all = specs;
+        if (style.nameField != nullptr) {
+            all.push_back({style.nameField, OFTString});
+            all.push_back({style.descriptionField, OFTString});
+        }
+        for (const FieldSpec& spec : all) {
+            OGRFieldDefn field(spec.name, spec.type);
+            if (layer.CreateField(&field) != OGRERR_NONE) {
+                error = std::string("Cannot create the field \"") + spec.name +
+                        "\": " + capture.Reason();
+                return false;
+            }
+            indices_.push_back(layer.GetLayerDefn()->GetFieldIndex(spec.name));
+        }
+        named_ = style.nameField != nullptr;
+        feature_.reset(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+        return true;
+    }
+
+    template <typename Value>
+    void Set(std::size_t spec, Value value) {
+        feature_->SetField(indices_[spec], value);
+    }
+
+    bool Named() const { return named_; }
+    void SetName(const std::string& name, const std::string& description) {
+        feature_->SetField(indices_[indices_.size() - 2], name.c_str());
+        feature_->SetField(indices_.back(), description.c_str());
+    }
+
+    // False, with `error` naming the feature and GDAL's reason, when the layer refused it.
+    bool Write(double lon, double lat, std::string& error, const GdalErrorCapture& capture) {
+        point_.setX(lon);
+        point_.setY(lat);
+        feature_->SetGeometry(&point_);
+        feature_->SetFID(OGRNullFID);
+        if (layer_->CreateFeature(feature_.get()) != OGRERR_NONE) {
+            error = "Cannot write feature " + DecimalText(written_ + 1) + ": " + capture.Reason();
+            return false;
+        }
+        ++written_;
+        return true;
+    }
+
+    std::uint64_t Written() const { return written_; }
+
+  private:
+    OGRLayer* layer_ = nullptr;
+    std::vector<int> indices_;
+    bool named_ = false;
+    OGRFeatureUniquePtr feature_;
+    OGRPoint point_;
+    std::uint64_t written_ = 0;
+};
+
+// False, with the reader's error, when reading stopped on an error rather than at the end.
+template <typename Reader>
+bool EndedWell(const Reader& reader, std::string& error) {
+    if (reader.Failed()) {
+        error = reader.Error();
+    }
+    return !reader.Failed();
+}
+
+const std::vector<FieldSpec> kPointListFields = {
+    {"idx", OFTInteger},    {"type", OFTInteger},   {"speed", OFTReal},
+    {"dirtype", OFTString}, {"direction", OFTReal},
+};
+
+const std::vector<FieldSpec> kPackageFields = {
+    {"index", OFTInteger64}, {"latitude", OFTReal}, {"longitude", OFTReal}, {"heading", OFTInteger},
+    {"speed", OFTInteger},   {"type", OFTInteger},  {"id", OFTInteger},     {"dirtype", OFTString},
+};
+
+// Numbers as the encoder reads them: the id, the type and the heading are truncated there, so
+// they are integers here; the speed is divided before it is truncated, so it keeps its value.
+bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
+                    ExportReport& report, std::string& error, GdalErrorCapture& capture) {
+    PointFileReader reader;
+    FeatureSink sink;
+    if (!reader.Open(source, error) || !sink.Init(layer, kPointListFields, style, error, capture)) {
+        return false;
+    }
+    FieldSlots slots;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        SplitLine(line, slots);
+        if (IsHeaderLine(slots)) {
+            continue;
+        }
+        sink.Set(0, Trunc(DecimalValue(slots[kId])));
+        sink.Set(1, Trunc(DecimalValue(slots[kType])));
+        sink.Set(2, DecimalValue(slots[kSpeet]));
+        sink.Set(3, slots[kMode].c_str());
+        sink.Set(4, DecimalValue(slots[kAngle]));
+        if (sink.Named()) {
+            sink.SetName(slots[kId], "type " + slots[kType] + ", speed " + slots[kSpeet] +
+                                         ", direction type " + slots[kMode] + ", direction " +
+                                         slots[kAngle]);
+        }
+        if (!sink.Write(DecimalValue(slots[kLonit]), DecimalValue(slots[kLatit]), error, capture)) {
+            return false;
+        }
+    }
+    report.features = sink.Written();
+    return EndedWell(reader, error);
+}
+
+// Degrees that the encoder turns back into `value`. The plain quotient can land a hair below,
+// where the truncation would lose one; then a hundred-millionth of a degree away from zero
+// keeps it, with a margin no writer's rounding of the last digits can undo.
+double Degrees(std::int32_t value) {
+    const double degrees = value / 100000.0;
+    if (Trunc(degrees * 100000.0) == value) {
+        return degrees;
+    }
+    return (value + std::copysign(0.001, value)) / 100000.0;
+}
+
+bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
+                  ExportReport& report, std::string& error, GdalErrorCapture& capture) {
+    PackageReader reader;
+    if (!reader.Open(source, CompanionPath(source))) {
+        error = reader.Error();
+        return false;
+    }
+    FeatureSink sink;
+    if (!sink.Init(layer, kPackageFields, style, error, capture)) {
+        return false;
+    }
+    PackageEntry entry;
+    while (reader.Next(entry)) {
+        const PackageRecord& record = entry.record;
+        const double lat = Degrees(record.lat);
+        const double lon = Degrees(record.lon);
+        const int heading = 2 * record.halfAngle;
+        const int speed = 10 * record.speed;
+        sink.Set(0, static_cast<GIntBig>(entry.index));
+        sink.Set(1, lat);
+        sink.Set(2, lon);
+        sink.Set(3, heading);
+        sink.Set(4, speed);
+        sink.Set(5, int{record.type});
+        sink.Set(6, record.id);
+        sink.Set(7, "1");
+        if (sink.Named()) {
+            sink.SetName(DecimalText(std::int64_t{record.id}),
+                         "type " + DecimalText(std::int64_t{record.type}) + ", speed " +
+                             DecimalText(std::int64_t{speed}) + ", heading " +
+                             DecimalText(std::int64_t{heading}));
+        }
+        if (!sink.Write(lon, lat, error, capture)) {
+            return false;
+        }
+    }
+    report.features = sink.Written();
+    return EndedWell(reader, error);
+}
+
+// Hidden, beside the target, with the target's extension so that drivers which go by it
+// (and shapefiles' companion files) behave as for the target itself.
+fs::path TemporaryPath(const fs::path& out) {
+    return out.parent_path() / ("." + out.stem().string() + ".tarvelin-" +
+                                DecimalText(std::int64_t{::getpid()}) + out.extension().string());
+}
+
+// The files GDAL made for the temporary dataset: the temporary file itself and, for formats
+// such as shapefiles, its companions (.shx, .dbf, .prj ...), which share its stem.
+std::vector<fs::path> TemporaryFiles(const fs::path& temporary) {
+    const fs::path folder =
+        temporary.parent_path().empty() ? fs::path(".") : temporary.parent_path();
+    const std::string prefix = temporary.stem().string() + ".";
+    std::vector<fs::path> files;
+    std::error_code failure;
+    for (const auto& entry : fs::directory_iterator(folder, failure)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+void RemoveTemporaryFiles(const fs::path& temporary) {
+    for (const fs::path& file : TemporaryFiles(temporary)) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+    }
+}
+
+// Each temporary file takes the target's stem with its own extension: the .dbf goes with the
+// .shp.
+bool PlaceTemporaryFiles(const fs::path& temporary, const fs::path& out, std::string& error) {
+    const std::size_t stemLength = temporary.stem().string().size();
+    for (const fs::path& file : TemporaryFiles(temporary)) {
+        const fs::path target =
+            out.parent_path() / (out.stem().string() + file.filename().string().substr(stemLength));
+        std::error_code failure;
+        fs::rename(file, target, failure);
+        if (failure) {
+            error = PathError("Cannot rename to", target, failure.message());
+            RemoveTemporaryFiles(temporary);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+GDALDriver* OutputDriver(const fs::path& out, const std::string& format, std::string& error) {
+    RegisterDrivers();
+    std::string name = format;
+    if (name.empty()) {
+        std::string extension = out.extension().string();
+        for (char& c : extension) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        for (const ExtensionDriver& known : kExtensionDrivers) {
+            if (known.extension == extension) {
+                name = known.driver;
+            }
+        }
+        if (name.empty()) {
+            error = "Cannot tell the format of \"" + out.string() +
+                    "\" from its extension: name a driver with --format";
+            return nullptr;
+        }
+    }
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
+    if (driver == nullptr || driver->GetMetadataItem(GDAL_DCAP_VECTOR) == nullptr ||
+        driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr) {
+        error = "No GDAL driver \"" + name + "\" that creates vector files";
+        return nullptr;
+    }
+    return driver;
+}
+
+bool ExportFeatures(const fs::path& source, const fs::path& out, GDALDriver& driver,
+                    ExportReport& report, std::string& error) {
+    report = {};
+    report.package = LooksLikePackage(source);
+    const DriverStyle& style = StyleOf(driver);
+    const fs::path temporary = TemporaryPath(out);
+    GdalErrorCapture capture;
+    FullPrecision precision;
+
+    const auto datasetOptions = NullTerminated(style.datasetOptions);
+    GDALDatasetUniquePtr dataset(driver.Create(temporary.c_str(), 0, 0, 0, GDT_Unknown,
+                                               const_cast<char**>(datasetOptions.data())));
+    if (!dataset) {
+        error = PathError("Cannot create", out, capture.Reason());
+        RemoveTemporaryFiles(temporary);
+        return false;
+    }
+    OGRSpatialReference wgs84 = Wgs84();
+    const auto layerOptions = NullTerminated(style.layerOptions);
+    OGRLayer* layer = dataset->CreateLayer(out.stem().c_str(), &wgs84, wkbPoint,
+                                           const_cast<char**>(layerOptions.data()));
+    bool written = layer != nullptr;
+    if (!written) {
+        error = PathError("Cannot create a layer in", out, capture.Reason());
+    } else {
+        // One transaction where the format has them: a GeoPackage would commit every row.
+        const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
+        written = report.package ? WritePackage(source, *layer, style, report, error, capture)
+                                 : WritePointList(source, *layer, style, report, error, capture);
+        if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
+            error = PathError("Cannot write", out, capture.Reason());
+            written = false;
+        }
+    }
+    dataset.reset();
+    if (written && capture.Failed()) {
+        error = PathError("Cannot write", out, capture.Reason());
+        written = false;
+    }
+    if (!written) {
+        RemoveTemporaryFiles(temporary);
+        return false;
+    }
+    if (!PlaceTemporaryFiles(temporary, out, error)) {
+        return false;
+    }
+    report.warnings = capture.Warnings();
+    return true;
+}
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gdal_priv.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvelin::geodata {
+
+// The driver that writes `out`: the one `format` names, or else the one its extension stands
+// for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp). Null, with `error` saying why, when
+// there is none or it cannot create vector files.
+GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& format,
+                         std::string& error);
+
+struct ExportReport {
+    bool package = false;  // the source was a package, not a point list
+    std::uint64_t features = 0;
+    std::vector<std::string> warnings;  // GDAL's own
+};
+
+// Writes one point feature per point of a point list, or per record of a package (recognised
+// by its dated header block), in WGS 84 longitude and latitude. A point list is read as the
+// jobs read it; its features carry idx, type, speed, dirtype and direction. A package's carry
+// the record's index, latitude, longitude, heading, speed, type and id, and dirtype 1, so that
+// an import of them packages the same records again. KML and GPX features also get a name (the
+// id) and a description. The file is written under a hidden temporary name beside `out` and
+// renamed over it only when GDAL has closed it without error; on failure nothing is left and
+// `error` names the file and the reason.
+bool ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,
+                    GDALDriver& driver, ExportReport& report, std::string& error);
+
+}  // namespace tarvelin::geodata
