@@ -9,8 +9,6 @@ namespace tarvelin {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The C locale's white space, as the C runtime's parse skips it.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

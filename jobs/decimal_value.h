@@ -15,6 +15,9 @@ double DecimalValue(std::string_view text);
 // integers instead of reals. `value` is not NaN (DecimalValue never gives one).
 std::int64_t OrderKey(double value);
 
+// An ASCII digit, whatever the locale.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // Rounds toward zero into a signed 32-bit integer, saturating at the type's limits
 // (infinities included); NaN gives 0.
 std::int32_t Trunc(double value);

@@ -14,8 +14,6 @@ namespace {
 constexpr std::size_t kSlotCount = std::tuple_size_v<FieldSlots>;
 constexpr std::int32_t kLow24Bits = 0xFFFFFF;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A sign, digits and an optional fraction, and nothing else: the whole text is the value the
 // jobs read.
 bool IsPlainDecimal(std::string_view text) {
@@ -52,10 +50,19 @@ std::string Number(std::int64_t value) { return DecimalText(value); }
 }  // namespace
 
 std::string_view KindName(FindingKind kind) {
-    static constexpr std::array<std::string_view, kFindingKinds> kNames = {
-        "not a number", "out of range", "not in 24 bits", "wraps in 8 bits", "inexact mode",
-        "few fields",   "many fields",  "empty line",     "duplicate id",    "late header",
-    };
+    static constexpr auto kNames = std::to_array<std::string_view>({
+        "not a number",
+        "out of range",
+        "not in 24 bits",
+        "wraps in 8 bits",
+        "inexact mode",
+        "few fields",
+        "many fields",
+        "empty line",
+        "duplicate id",
+        "late header",
+    });
+    static_assert(kNames.size() == kFindingKinds, "a name for every kind");
     return kNames[static_cast<std::size_t>(kind)];
 }
 

@@ -27,7 +27,8 @@ enum class FindingKind : std::uint8_t {
     kDuplicateId,   // an identifier an earlier point line already encodes to
     kLateHeader,    // a header line after the first line
 };
-inline constexpr std::size_t kFindingKinds = 10;
+// Follows the last kind above.
+inline constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::kLateHeader) + 1;
 
 // Short name for summaries: "not a number", "out of range", ...
 std::string_view KindName(FindingKind kind);
