@@ -13,16 +13,16 @@ CTarvelinApp::CTarvelinApp(FileChooser& chooser, MessagePresenter& presenter)
 
 CTarvelinApp::~CTarvelinApp() = default;
 
-bool CTarvelinApp::InitInstance() {
+void CTarvelinApp::InitInstance() {
     if (!lock_.Acquire()) {
-        return false;  // another copy runs; this one ends without a word
+        return;  // another copy runs; this one ends without a word
     }
     try {
         connection_ = std::make_unique<staging::StagingDatabase>(staging::kStagingFileName);
     } catch (const staging::StagingError&) {
         presenter_.Present(nullptr, QString::fromUtf8(kMissingStoreMessage),
                            QString::fromUtf8(kApplicationTitle));
-        return false;
+        return;
     }
     CTarvelinDlg dialog(*connection_, chooser_, presenter_);
     if (dialog.exec() == QDialog::Accepted) {
@@ -31,7 +31,6 @@ bool CTarvelinApp::InitInstance() {
         }
         connection_.reset();
     }
-    return false;
 }
 
 }  // namespace tarvelin::ui

@@ -20,9 +20,8 @@ class CTarvelinApp {
     CTarvelinApp(FileChooser& chooser, MessagePresenter& presenter);
     ~CTarvelinApp();
 
-    // Does the whole run and returns false when it is over. Throws LockError when the
-    // single-instance lock cannot be set up.
-    bool InitInstance();
+    // Does the whole run. Throws LockError when the single-instance lock cannot be set up.
+    void InitInstance();
 
     // The connection while it is held, else null.
     const staging::StagingDatabase* Connection() const { return connection_.get(); }
