@@ -8,9 +8,10 @@ namespace tarvelin {
 
 namespace {
 
-// One packaging run. Each phase reports its own errors as it meets them and goes on where the
-// job always did; the run only remembers that something was reported, so that nothing of a
-// faulty run is kept. A phase returns false when the run cannot sensibly go on at all.
+// One packaging run. Each phase reports its own errors as it meets them and goes on where it
+// can, so one run names every faulty row; the run only remembers that something was reported,
+// so that nothing of a faulty run is kept. A phase returns false when the run cannot sensibly
+// go on at all.
 class PackagingRun {
   public:
     PackagingRun(staging::StagingDatabase& database, staging::TableCursor& cursor, Outlets& outlets)

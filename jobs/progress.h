@@ -5,7 +5,8 @@
 namespace tarvelin {
 
 // Guesses how far a job has read through its input by assuming 32 bytes per line. The
-// arithmetic is single precision on purpose: the bar positions must match the original's.
+// arithmetic is single precision on purpose: the bar's positions, stalls on huge inputs
+// included, are part of what the job shows and stay the same from one release to the next.
 // One estimate serves the whole process (ProgressEstimate::Shared()).
 class ProgressEstimate {
   public:

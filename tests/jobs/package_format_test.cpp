@@ -27,9 +27,9 @@ std::string AsString(const std::array<std::uint8_t, N>& bytes) {
 }
 
 TEST(EncodeRowTest, ComputesEveryField) {
-    const StagingRow spec{"7", "22.54321", "113.12345", "60", "90", "3"};
+    const StagingRow plain{"7", "22.54321", "113.12345", "60", "90", "3"};
     auto with = [&](std::string StagingRow::*column, std::string value) {
-        StagingRow row = spec;
+        StagingRow row = plain;
         row.*column = std::move(value);
         return row;
     };
@@ -40,7 +40,7 @@ TEST(EncodeRowTest, ComputesEveryField) {
         StagingRow row;
         PackageRecord expected;
     } cases[] = {
-        {spec, record(7, 2254321, 11312345, 45, 6, 3)},
+        {plain, record(7, 2254321, 11312345, 45, 6, 3)},
         {{}, record(0, 0, 0, 0, 0, 0)},
         {with(&StagingRow::Id, "-7.9"), record(-7, 2254321, 11312345, 45, 6, 3)},
         {with(&StagingRow::Id, "1e400"), record(kMax, 2254321, 11312345, 45, 6, 3)},
