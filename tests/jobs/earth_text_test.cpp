@@ -1,7 +1,6 @@
 #include "jobs/earth_text.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -11,6 +10,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/recording_outlets.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace tarvelin {
 namespace {
@@ -170,6 +170,15 @@ class EarthFailureTest : public ConvertToEarthTextTest {
         }
     }
 
+    // ExpectReportedFailure for a job run in a child: 0 when it failed as it should.
+    int ReportedFailureCode(bool result, const fs::path& named) const {
+        if (result) return 1;
+        if (outlets_.messages.size() != 1) return 2;
+        if (outlets_.messages[0].text.find(named.string()) == std::string::npos) return 3;
+        if (outlets_.messages[0].caption != kApplicationTitle) return 4;
+        return 0;
+    }
+
     const fs::path points_ = dir_ / "points.txt";
     const fs::path earth_ = dir_ / "earth.txt";
     const std::string previous_ = "1-2-5-6-7(3,4)\r\n";
@@ -209,14 +218,16 @@ TEST_F(EarthFailureTest, OutputIsAFolder) {
 }
 
 TEST_F(EarthFailureTest, OutputFolderIsReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     test::WriteFile(points_, "1,2,3,4,5,6,7\n");
     const auto folder = dir_ / "locked";
     fs::create_directory(folder);
     const auto earth = folder / "earth.txt";
     test::WriteFile(earth, previous_);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    ExpectReportedFailure(Convert(points_, earth), earth);
+    fs::permissions(folder, test::kReadOnlyForAll);
+    const auto run = test::RunAsUnprivilegedUser(
+        dir_.Path(), [&] { return ReportedFailureCode(Convert(points_, earth), earth); });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.status, 0);
     EXPECT_EQ(test::ReadFile(earth), previous_);
     EXPECT_EQ(test::FolderListing(folder), (std::set<std::string>{"earth.txt"}));
 }
@@ -227,13 +238,8 @@ TEST_F(EarthFailureTest, WriteBeyondTheFileSizeLimit) {
     for (int i = 0; i < 5000; ++i) content += std::to_string(i) + ",113.1,22.5,3,60,2,90\n";
     test::WriteFile(points_, content);
     test::WriteFile(earth_, previous_);
-    const int status = test::RunUnderFileSizeLimit(16384, [&] {
-        if (Convert(points_, earth_)) return 1;
-        if (outlets_.messages.size() != 1) return 2;
-        if (outlets_.messages[0].text.find(earth_.string()) == std::string::npos) return 3;
-        if (outlets_.messages[0].caption != kApplicationTitle) return 4;
-        return 0;
-    });
+    const int status = test::RunUnderFileSizeLimit(
+        16384, [&] { return ReportedFailureCode(Convert(points_, earth_), earth_); });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(test::ReadFile(earth_), previous_);
     EXPECT_EQ(test::FolderListing(dir_.Path()), (std::set<std::string>{"earth.txt", "points.txt"}));

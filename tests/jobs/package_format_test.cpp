@@ -1,7 +1,6 @@
 #include "jobs/package_format.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace tarvelin {
 namespace {
@@ -276,11 +276,14 @@ TEST_F(PackageWriterFailureTest, FolderDoesNotExist) {
 }
 
 TEST_F(PackageWriterFailureTest, FolderIsReadOnly) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-    fs::permissions(dir_.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(WritePackage(package_, 3, error));
-    EXPECT_NE(error.find(package_.string()), std::string::npos) << error;
+    fs::permissions(dir_.Path(), test::kReadOnlyForAll);
+    const auto run = test::RunAsUnprivilegedUser(dir_.Path(), [&] {
+        std::string error;
+        if (WritePackage(package_, 3, error)) return 1;
+        return error.find(package_.string()) == std::string::npos ? 2 : 0;
+    });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.status, 0);
     ExpectPreviousPackage();
 }
 

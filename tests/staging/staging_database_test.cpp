@@ -1,8 +1,6 @@
 #include "staging/staging_database.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +9,7 @@
 #include "staging/table_cursor.h"
 #include "tests/staging/staging_store.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 
 namespace tarvelin::staging {
 namespace {
@@ -53,27 +52,15 @@ TEST(StagingDatabaseTest, OpenFailsAtOnceForWhatIsNoUsableStore) {
     EXPECT_EQ(test::ReadFile(folder / "text.mdb").substr(0, 4), "IDX,");
 }
 
-// Root writes to any file whatever its mode, so the check runs as an unprivileged user then.
 TEST(StagingDatabaseTest, OpenRefusesAStoreItCannotWrite) {
     test::StagingStore store;
     fs::permissions(store.file,
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(OpenError(store.file), "attempt to write a readonly database");
-        return;
-    }
-    fs::permissions(store.folder.Path(), fs::perms::owner_all | fs::perms::group_read |
-                                             fs::perms::group_exec | fs::perms::others_read |
-                                             fs::perms::others_exec);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(dropped && OpenError(store.file) == "attempt to write a readonly database" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto run = test::RunAsUnprivilegedUser(store.folder.Path(), [&] {
+        return OpenError(store.file) == "attempt to write a readonly database" ? 0 : 1;
+    });
+    if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(StagingDatabaseTest, CreateMakesAnEmptyTextTableAndRefusesAnyExistingFile) {
