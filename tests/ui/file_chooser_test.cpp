@@ -134,10 +134,11 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes() {
                 {}};
         files->setDirectory(ToQString(folder.Path()));
         // The folder is read in the background: wait until the listing is the one expected.
+        // One that never comes shows in the comparison of what was listed.
         for (int i = 0; i < files->nameFilters().size(); ++i) {
             files->selectNameFilter(files->nameFilters()[i]);
             const QStringList expected = listed.value(i);
-            QTest::qWaitFor([&] { return Listed(*files) == expected; }, 2000);
+            static_cast<void>(QTest::qWaitFor([&] { return Listed(*files) == expected; }, 2000));
             seen.listedPerChoice.append(Listed(*files));
         }
         files->reject();

@@ -19,9 +19,13 @@ std::optional<QString> ScriptedChooser::Choose(const ui::FileRequest& request) {
         QTest::qFail("a file dialog was opened that the test did not answer", __FILE__, __LINE__);
         return std::nullopt;
     }
-    std::optional<QString> answer = answers.front();
+    const std::optional<QString> answer = answers.front();
     answers.pop_front();
-    return answer;
+    // Returning the optional itself makes GCC 12 warn, wrongly, of an uninitialized QString.
+    if (!answer) {
+        return std::nullopt;
+    }
+    return *answer;
 }
 
 }  // namespace tarvelin::test
