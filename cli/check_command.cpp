@@ -75,14 +75,13 @@ int Check(const std::string& points) {
 void AddCheckCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand(
         "check", "Warn about point list lines that the jobs would accept but encode badly.");
-    command->footer(
+    DescribeCommand(
+        *command,
         "The list is read exactly as the jobs read it. Each finding is one line:\n"
         "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it. A summary line with the count\n"
         "of each kind ends the report. Exit status 0 for a clean list, 1 when anything was\n"
-        "found. Nothing is changed: the jobs' output stays the same.\n"
-        "\n"
-        "Example:\n"
-        "  tarvelin-cli check points.txt");
+        "found. Nothing is changed: the jobs' output stays the same.",
+        {"tarvelin-cli check points.txt"});
     auto points = std::make_shared<std::string>();
     command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
     command->callback([points, &exitCode] { exitCode = Check(*points); });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
 namespace tarvelin::cli {
 
@@ -8,6 +10,11 @@ namespace tarvelin::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the job failed; the reason was printed
 inline constexpr int kExitUsage = 2;
+
+// Ends the command's help with `about` (none when empty) and its examples, and adds the first
+// example to the top-level help.
+void DescribeCommand(CLI::App& command, const std::string& about,
+                     const std::vector<std::string>& examples);
 
 // Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
 void AddEarthCommand(CLI::App& app, int& exitCode);

@@ -89,15 +89,14 @@ int Dump(const std::filesystem::path& package, const std::filesystem::path& comp
 void AddDumpCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand(
         "dump", "Print the records of a data package and check its layout byte by byte.");
-    command->footer(
+    DescribeCommand(
+        *command,
         "Latitude and longitude come from the companion's full values; lat24 and lon24 are the\n"
         "main file's 24-bit values. heading is twice the stored half angle; speed/10 is the\n"
         "stored speed in tens. Any layout fault is reported with its file and byte offset,\n"
-        "and the exit status is then 1.\n"
-        "\n"
-        "Example:\n"
-        "  tarvelin-cli dump dog.bin\n"
-        "  tarvelin-cli dump dog.bin --companion other/GpsData16Bit.bin --csv > records.csv");
+        "and the exit status is then 1.",
+        {"tarvelin-cli dump dog.bin",
+         "tarvelin-cli dump dog.bin --companion other/GpsData16Bit.bin --csv > records.csv"});
     auto package = std::make_shared<std::string>();
     auto companion = std::make_shared<std::string>();
     auto csv = std::make_shared<bool>(false);

@@ -10,7 +10,7 @@ namespace tarvelin::cli {
 
 void AddEarthCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand("earth", "Write the Earth text file of a point list.");
-    command->footer("Example:\n  tarvelin-cli earth points.txt earth.txt");
+    DescribeCommand(*command, "", {"tarvelin-cli earth points.txt earth.txt"});
     auto points = std::make_shared<std::string>();
     auto earth = std::make_shared<std::string>();
     command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();

@@ -59,7 +59,8 @@ int Import(const ImportArguments& arguments) {
 void AddImportCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand(
         "import", "Write a point list from the points of any vector file GDAL/OGR reads.");
-    command->footer(
+    DescribeCommand(
+        *command,
         "SOURCE is anything OGR opens as vector data: GeoJSON, GPX, KML, GeoPackage, shapefile,\n"
         "OpenStreetMap, a CSV with coordinate columns (X/Y, LON/LAT, LONGITUDE/LATITUDE) ...\n"
         "The default layer is the first one with point features (for GPX the waypoints).\n"
@@ -76,12 +77,10 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         "defaults used. Each point of a multi-point gives a line; lines, polygons and empty\n"
         "geometries are skipped with a warning that counts them. A value holding a comma or a\n"
         "line break, a missing named field, or a layer without points fails with exit status 1\n"
-        "and writes nothing.\n"
-        "\n"
-        "Examples:\n"
-        "  tarvelin-cli import phone.gpx points.txt\n"
-        "  tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing\n"
-        "  tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\"");
+        "and writes nothing.",
+        {"tarvelin-cli import phone.gpx points.txt",
+         "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
+         "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});
     auto arguments = std::make_shared<ImportArguments>();
     auto& fields = arguments->options.fields;
     using geodata::PointField;

@@ -10,7 +10,7 @@ namespace tarvelin::cli {
 
 void AddInitDbCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand("init-db", "Create an empty staging database.");
-    command->footer("Example:\n  tarvelin-cli init-db GpsData.mdb");
+    DescribeCommand(*command, "", {"tarvelin-cli init-db GpsData.mdb"});
     auto file = std::make_shared<std::string>(staging::kStagingFileName);
     command->add_option("FILE", *file, "the database to create; an existing file is refused")
         ->capture_default_str();

@@ -1,7 +1,13 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/standard_output.h"
+#include "jobs/version.h"
 
 int main(int argc, char** argv) {
     // A file-size limit must show up as a failed write that is reported, not kill the process.
@@ -10,20 +16,35 @@ int main(int argc, char** argv) {
     CLI::App app{"Prepares GPS point lists for road-safety devices.", "tarvelin-cli"};
     app.require_subcommand(1);
     app.fallthrough(false);
+    app.set_version_flag("--version", std::string("tarvelin-cli ") + tarvelin::kVersion);
 
     int exitCode = tarvelin::cli::kExitOk;
-    tarvelin::cli::AddEarthCommand(app, exitCode);
-    tarvelin::cli::AddPackageCommand(app, exitCode);
     tarvelin::cli::AddInitDbCommand(app, exitCode);
-    tarvelin::cli::AddDumpCommand(app, exitCode);
+    tarvelin::cli::AddPackageCommand(app, exitCode);
+    tarvelin::cli::AddEarthCommand(app, exitCode);
     tarvelin::cli::AddCheckCommand(app, exitCode);
+    tarvelin::cli::AddDumpCommand(app, exitCode);
     tarvelin::cli::AddImportCommand(app, exitCode);
     tarvelin::cli::AddExportCommand(app, exitCode);
 
+    // Called without a command: the usage, as any other wrong usage, on standard error.
+    if (argc == 1) {
+        std::fputs(app.help().c_str(), stderr);
+        return tarvelin::cli::kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? tarvelin::cli::kExitOk : tarvelin::cli::kExitUsage;
+        std::ostringstream answer;
+        const int code = app.exit(e, answer, std::cerr);
+        // --help and --version answer on standard output: one that did not arrive is a failure.
+        tarvelin::cli::StandardOutput out;
+        out.Write(answer.str());
+        if (std::string error; !out.Close(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return tarvelin::cli::kExitFailed;
+        }
+        return code == 0 ? tarvelin::cli::kExitOk : tarvelin::cli::kExitUsage;
     }
     return exitCode;
 }

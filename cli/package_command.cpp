@@ -13,6 +13,10 @@ namespace tarvelin::cli {
 
 namespace {
 
+constexpr const char* kMissingStoreHint =
+    "There is no GpsData.mdb in the current folder: make one with \"tarvelin-cli init-db\" or "
+    "name one with --db FILE.";
+
 // YYYYMMDD naming a day that exists; nullopt otherwise.
 std::optional<PackageDate> ParseDate(const std::string& text) {
     if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos) {
@@ -38,16 +42,19 @@ struct PackageOptions {
 
 int Package(const PackageOptions& options) {
     ConsoleOutlets outlets;
+    const std::string file =
+        options.database.empty() ? staging::kStagingFileName : options.database;
     std::unique_ptr<staging::StagingDatabase> database;
     try {
-        database = std::make_unique<staging::StagingDatabase>(
-            options.database.empty() ? staging::kStagingFileName : options.database);
+        database = std::make_unique<staging::StagingDatabase>(file);
     } catch (const staging::StagingError& e) {
+        const std::string reason = "Cannot open staging database \"" + file + "\": " + e.what();
         if (options.database.empty()) {
+            // The dialog's start-up text names no way out; the line after it does.
             outlets.ShowMessage(kMissingStoreMessage);
+            outlets.ShowMessage(std::filesystem::exists(file) ? reason : kMissingStoreHint);
         } else {
-            outlets.ShowMessage("Cannot open staging database \"" + options.database +
-                                "\": " + e.what());
+            outlets.ShowMessage(reason);
         }
         return kExitFailed;
     }
@@ -68,10 +75,11 @@ int Package(const PackageOptions& options) {
 void AddPackageCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand(
         "package", "Make the data package of a point list through the staging database.");
-    command->footer(
+    DescribeCommand(
+        *command,
         "The companion file GpsData16Bit.bin goes in PACKAGE's folder (the current folder when\n"
-        "PACKAGE names none), so PACKAGE itself needs another name.\n"
-        "Example:\n  tarvelin-cli package points.txt dog.bin --date 20240229");
+        "PACKAGE names none), so PACKAGE itself needs another name.",
+        {"tarvelin-cli package points.txt dog.bin --date 20240229"});
     auto options = std::make_shared<PackageOptions>();
     command->add_option("POINTS", options->points, "the point list (comma-separated text)")
         ->required();

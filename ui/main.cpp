@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <csignal>
 #include <iostream>
+#include <string_view>
 
+#include "jobs/version.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/tarvelin_app.h"
@@ -9,6 +11,14 @@
 int main(int argc, char** argv) {
     // A file-size limit must show up as a failed write that is reported, not kill the process.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    // Answered before Qt starts, so that it needs neither a display nor the staging store.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::cout << "tarvelin " << tarvelin::kVersion << '\n';
+            return std::cout.flush() ? 0 : 1;
+        }
+    }
 
     QApplication application(argc, argv);
     tarvelin::ui::DialogFileChooser chooser;

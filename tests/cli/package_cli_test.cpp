@@ -95,13 +95,17 @@ TEST(PackageCommandTest, MissingOrBadStoreFailsBeforeAnythingIsWritten) {
     const std::string points = TARVELIN_TEST_DATA_DIR "/points-sample.txt";
     auto result = RunCliIn(dir.Path(), {"package", points, "dog.bin"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, kMissingStore);
+    EXPECT_EQ(result.err, std::string(kMissingStore) +
+                              "There is no GpsData.mdb in the current folder: make one with "
+                              "\"tarvelin-cli init-db\" or name one with --db FILE.\n");
     EXPECT_EQ(result.out, "");
 
     test::WriteFile(dir / "GpsData.mdb", std::string(2048, 'x'));
     result = RunCliIn(dir.Path(), {"package", points, "dog.bin"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, kMissingStore);
+    EXPECT_EQ(result.err, std::string(kMissingStore) +
+                              "Cannot open staging database \"GpsData.mdb\": file is not a "
+                              "database\n");
 
     result = RunCliIn(dir.Path(), {"package", points, "dog.bin", "--db", "GpsData.mdb"});
     EXPECT_EQ(result.exitStatus, 1);

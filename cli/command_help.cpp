@@ -1,0 +1,22 @@
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace tarvelin::cli {
+
+void DescribeCommand(CLI::App& command, const std::string& about,
+                     const std::vector<std::string>& examples) {
+    std::string footer = about.empty() ? "" : about + "\n\n";
+    footer += "Example:";
+    for (const std::string& example : examples) {
+        footer += "\n  " + example;
+    }
+    command.footer(footer);
+    // The top-level help ends with one example of every command, in the order they were added.
+    CLI::App& top = *command.get_parent();
+    top.footer((top.get_footer().empty() ? "Examples:" : top.get_footer()) + "\n  " +
+               examples.front());
+}
+
+}  // namespace tarvelin::cli
