@@ -47,7 +47,8 @@ int Export(const ExportArguments& arguments) {
 void AddExportCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand(
         "export", "Write a point list or a data package as a vector file for GIS tools.");
-    command->footer(
+    DescribeCommand(
+        *command,
         "SOURCE is a point list, read as the jobs read it, or a data package, recognised by its\n"
         "dated header and read with its companion GpsData16Bit.bin as dump reads it. OUT gets\n"
         "one point feature in WGS 84 per point or per record. The format comes from OUT's\n"
@@ -59,12 +60,9 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
         "longitude, heading, speed, type, id from the record, and dirtype 1, so that an import\n"
         "of the file packages the same records again. KML and GPX features also get a name\n"
         "(the id) and a description (type, speed, direction). OUT is replaced only when GDAL\n"
-        "wrote it without error; a failure leaves nothing behind.\n"
-        "\n"
-        "Examples:\n"
-        "  tarvelin-cli export points.txt points.geojson\n"
-        "  tarvelin-cli export dog.bin dog.kml\n"
-        "  tarvelin-cli export points.txt points.sqlite --format SQLite");
+        "wrote it without error; a failure leaves nothing behind.",
+        {"tarvelin-cli export points.txt points.geojson", "tarvelin-cli export dog.bin dog.kml",
+         "tarvelin-cli export points.txt points.sqlite --format SQLite"});
     auto arguments = std::make_shared<ExportArguments>();
     command->add_option("SOURCE", arguments->source, "the point list or data package to read")
         ->required();
