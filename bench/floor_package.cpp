@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/staged_rows.h"
+#include "jobs/decimal_value.h"
 #include "jobs/output_file.h"
 #include "staging/demo_table.h"
 #include "staging/sqlite_statement.h"
@@ -134,7 +135,7 @@ std::uint64_t StoreWork(staging::StagingDatabase& database, const MappedRows& ro
     }
     std::uint64_t checksum = 0;
     {
-        auto select = database.Prepare(staging::kSelectByLatitude);
+        auto select = database.Prepare(staging::SelectByLatitude(database, tarvelin::DecimalValue));
         while (select.Step()) {
             for (int column = 0; column < static_cast<int>(kColumns); ++column) {
                 std::string_view text;

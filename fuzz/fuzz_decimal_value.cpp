@@ -1,69 +1,17 @@
 // DecimalValue against strtod in the C locale on the numeric prefix found by a plain scanner,
 // and Trunc against a wide-integer reading of the same value.
-#include <locale.h>
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <string>
 
 #include "fuzz/fuzz_support.h"
 #include "jobs/decimal_value.h"
 
 namespace {
 
+using tarvelin::fuzz::ReferenceDecimal;
 using tarvelin::fuzz::Require;
-
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-// The longest prefix of the form  [space*] [sign] digits [. digits] [e [sign] digits]  with at
-// least one mantissa digit, without the leading space; empty when there is no number.
-std::string NumericPrefix(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
-        ++i;
-    }
-    const std::size_t begin = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
-    }
-    std::size_t mantissaDigits = 0;
-    for (; i < text.size() && Digit(text[i]); ++i) {
-        ++mantissaDigits;
-    }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        for (; i < text.size() && Digit(text[i]); ++i) {
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0) {
-        return {};
-    }
-    std::size_t end = i;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            ++j;
-        }
-        const std::size_t digitsFrom = j;
-        while (j < text.size() && Digit(text[j])) {
-            ++j;
-        }
-        if (j > digitsFrom) {
-            end = j;
-        }
-    }
-    return text.substr(begin, end - begin);
-}
-
-double Reference(const std::string& text) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string prefix = NumericPrefix(text);
-    return prefix.empty() ? 0.0 : strtod_l(prefix.c_str(), nullptr, c);
-}
 
 std::int32_t ReferenceTrunc(double value) {
     if (std::isnan(value)) {
@@ -90,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double value = tarvelin::DecimalValue(text);
     Require(!std::isnan(value), "DecimalValue gave NaN");
 
-    const double expected = Reference(text);
+    const double expected = ReferenceDecimal(text);
     if (std::fpclassify(expected) == FP_SUBNORMAL) {
         // Below the smallest normal double only the sign of zero is left to tell: either
         // reading is fine, as no field keeps anything of such a value after scaling.

@@ -1,8 +1,7 @@
 // Arbitrary bytes as a point list through the whole packaging run on a real SQLite staging file:
-// both package files must hold exactly the encoded rows, in the order SQLite itself gives the
-// latitudes, laid out by the group and filler rules, and the table must be empty afterwards.
-#include <sqlite3.h>
-
+// both package files must hold exactly the encoded rows, in the order of their latitudes' decimal
+// values (ties in insertion order), laid out by the group and filler rules, and the table must
+// be empty afterwards.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -21,23 +20,19 @@ using namespace tarvelin::fuzz;
 constexpr PackageDate kDate{2024, 2, 29};
 
 struct Staged {
-    double latitude;  // as the store's numeric cast reads it
+    double latitude;
     PackageRecord record;
 };
 
-// The staged rows in the order the export reads them: by SQLite's own reading of Latit (which
-// may differ from DecimalValue for odd texts), ties in insertion order.
-std::vector<PackageRecord> ExpectedRecords(std::string_view points, sqlite3_stmt* cast) {
+// The staged rows in the order the export must read them, by a reading of Latit independent of
+// the jobs' own.
+std::vector<PackageRecord> ExpectedRecords(std::string_view points) {
     std::vector<Staged> staged;
     for (const auto& slots : ReferencePoints(points)) {
         FieldSlots fields;
         std::copy(slots.begin(), slots.end(), fields.begin());
         for (const auto& row : MakeRows(fields)) {
-            sqlite3_reset(cast);
-            sqlite3_bind_text(cast, 1, row.Latit.data(), static_cast<int>(row.Latit.size()),
-                              SQLITE_STATIC);
-            Require(sqlite3_step(cast) == SQLITE_ROW, "the cast returned no row");
-            staged.push_back({sqlite3_column_double(cast, 0), EncodeRow(row)});
+            staged.push_back({ReferenceDecimal(row.Latit), EncodeRow(row)});
         }
     }
     std::stable_sort(staged.begin(), staged.end(),
@@ -89,16 +84,10 @@ struct Store {
         staging::StagingDatabase::Create(file);
         database = std::make_unique<staging::StagingDatabase>(file);
         cursor.Open(*database, staging::kSelectAll);
-        Require(sqlite3_open(":memory:", &sqlite) == SQLITE_OK &&
-                    sqlite3_prepare_v2(sqlite, "SELECT CAST(? AS REAL)", -1, &cast, nullptr) ==
-                        SQLITE_OK,
-                "cannot prepare the cast");
     }
     std::filesystem::path file = ScratchFolder() / "GpsData.mdb";
     std::unique_ptr<staging::StagingDatabase> database;
     staging::TableCursor cursor;
-    sqlite3* sqlite = nullptr;
-    sqlite3_stmt* cast = nullptr;
 };
 
 }  // namespace
@@ -113,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CollectingOutlets outlets;
     Require(RunPackaging(*store.database, store.cursor, outlets, pointsPath, packagePath, kDate),
             "the packaging run failed");
-    const auto records = ExpectedRecords(points, store.cast);
+    const auto records = ExpectedRecords(points);
     CheckFiles(records, ReadBytes(packagePath), ReadBytes(CompanionPath(packagePath)));
 
     const std::vector<std::string> noRowsMessage{"Data Delete！"};

@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_support.h"
 
+#include <locale.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -47,6 +48,59 @@ std::string ReadBytes(const std::filesystem::path& path) {
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     Require(static_cast<bool>(in), "cannot read an output file");
     return bytes;
+}
+
+namespace {
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The longest prefix of the form  [space*] [sign] digits [. digits] [e [sign] digits]  with at
+// least one mantissa digit, without the leading space; empty when there is no number.
+std::string NumericPrefix(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    const std::size_t begin = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    std::size_t mantissaDigits = 0;
+    for (; i < text.size() && Digit(text[i]); ++i) {
+        ++mantissaDigits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        for (; i < text.size() && Digit(text[i]); ++i) {
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0) {
+        return {};
+    }
+    std::size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
+        const std::size_t digitsFrom = j;
+        while (j < text.size() && Digit(text[j])) {
+            ++j;
+        }
+        if (j > digitsFrom) {
+            end = j;
+        }
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+double ReferenceDecimal(const std::string& text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string prefix = NumericPrefix(text);
+    return prefix.empty() ? 0.0 : strtod_l(prefix.c_str(), nullptr, c);
 }
 
 std::vector<std::string> ReferenceLines(std::string_view bytes) {

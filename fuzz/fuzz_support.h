@@ -39,6 +39,9 @@ struct CollectingOutlets : Outlets {
 std::vector<std::string> ReferenceLines(std::string_view bytes);
 void ReferenceSplit(std::string_view line, std::array<std::string, 7>& slots);
 
+// The decimal value of `text`'s numeric prefix by strtod in the C locale; 0 with no number.
+double ReferenceDecimal(const std::string& text);
+
 // The lines that remain once header lines are dropped, each with the slots it leaves behind.
 std::vector<std::array<std::string, 7>> ReferencePoints(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "jobs/packaging_run.h"
 
+#include "jobs/decimal_value.h"
 #include "jobs/import_rows.h"
 #include "jobs/point_list.h"
 #include "jobs/progress.h"
@@ -144,7 +145,7 @@ class PackagingRun {
         outlets_.SetStatus("DataShift，Please Wait......");
         writer.WriteHeaders(headerDate);
         try {
-            cursor_.Open(database_, staging::kSelectByLatitude);
+            cursor_.Open(database_, staging::SelectByLatitude(database_, DecimalValue));
             if (!cursor_.BOF()) {
                 cursor_.MoveFirst();
             }

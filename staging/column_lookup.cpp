@@ -2,13 +2,26 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "staging/staging_error.h"
 
 namespace tarvelin::staging {
 
+namespace {
+
+// SQLite folds the case of ASCII letters only; other bytes must be equal.
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
+}  // namespace
+
 int FindColumn(const std::vector<std::string>& columns, std::string_view column) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (columns[i] == column) {
+        if (SameName(columns[i], column)) {
             return static_cast<int>(i);
         }
     }
@@ -17,7 +30,7 @@ int FindColumn(const std::vector<std::string>& columns, std::string_view column)
 
 int ColumnTurns::Find(const std::vector<std::string>& columns, std::string_view column) {
     const std::size_t turn = turn_++;
-    if (turn < found_.size() && columns[found_[turn]] == column) {
+    if (turn < found_.size() && SameName(columns[found_[turn]], column)) {
         return found_[turn];
     }
     const int index = FindColumn(columns, column);

@@ -7,7 +7,8 @@
 
 namespace tarvelin::staging {
 
-// The position of `column` among `columns`; throws StagingError "no such column" when absent.
+// The position of `column` among `columns`, the names matched without regard to ASCII case as
+// SQL matches them; throws StagingError "no such column" when absent.
 int FindColumn(const std::vector<std::string>& columns, std::string_view column);
 
 // Callers name the columns of every row in the same order, so each lookup first tries the

@@ -14,4 +14,14 @@ std::string CreateDemoTableSql() {
     return sql + ")";
 }
 
+std::string SelectByLatitude(StagingDatabase& database, TextToNumber latitude) {
+    database.DefineNumberFunction("tarvelin_latitude", latitude);
+    std::string sql =
+        std::string("SELECT * FROM DemoTable ORDER BY tarvelin_latitude(") + kLatit + ") ASC";
+    if (!database.IsWithoutRowid("DemoTable")) {
+        sql += ", rowid ASC";
+    }
+    return sql;
+}
+
 }  // namespace tarvelin::staging

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "staging/staging_database.h"
+
 namespace tarvelin::staging {
 
 // DemoTable, the one table of the staging store: its columns, in the order the store makes them.
@@ -20,8 +22,13 @@ std::string CreateDemoTableSql();
 
 // The statements the jobs run, in SQLite's dialect.
 inline constexpr const char* kSelectAll = "SELECT * FROM DemoTable";
-inline constexpr const char* kSelectByLatitude =
-    "SELECT * FROM DemoTable ORDER BY CAST(Latit AS REAL) ASC, rowid ASC";
 inline constexpr const char* kDeleteAll = "DELETE FROM DemoTable";
+
+// Every row in ascending order of `latitude` read from its Latit, rows of equal value in the
+// order they were inserted; a table without rowid gives those as SQLite finds them. The order
+// is the caller's reading, never SQLite's own text-to-real conversion, which is not correctly
+// rounded and can put two close latitudes the wrong way round. Defines the SQL function
+// tarvelin_latitude on `database` for it. Throws StagingError.
+std::string SelectByLatitude(StagingDatabase& database, TextToNumber latitude);
 
 }  // namespace tarvelin::staging

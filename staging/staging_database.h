@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "staging/sqlite_statement.h"
@@ -10,6 +12,9 @@
 namespace tarvelin::staging {
 
 inline constexpr const char* kStagingFileName = "GpsData.mdb";
+
+// A pure reading of a stored text as a number.
+using TextToNumber = double (*)(std::string_view text);
 
 // The one connection to the staging store, and the only way to it: statements are prepared
 // here. Opens an existing SQLite file read-write and never creates one; a missing file, one
@@ -40,6 +45,14 @@ class StagingDatabase {
     // Runs each statement of `sql` to its end, in order. Throws StagingError, also when closed.
     void Execute(std::string_view sql);
 
+    // Makes `name`(value) an SQL function of this connection that gives `function` of the value's
+    // text, a null read as empty text. Deterministic, so SQLite may compute it once per row.
+    // Defining the same function again costs nothing. Throws StagingError.
+    void DefineNumberFunction(const std::string& name, TextToNumber function);
+
+    // True when `table` was created WITHOUT ROWID, and so has no rowid to order by.
+    bool IsWithoutRowid(const std::string& table);  // throws StagingError
+
     // Creates an empty staging store with its DemoTable; refuses an existing file.
     static void Create(const std::filesystem::path& file);  // throws StagingError
 
@@ -47,6 +60,8 @@ class StagingDatabase {
     sqlite3* Connection();  // throws StagingError when closed
 
     sqlite3* connection_ = nullptr;
+    // The functions defined so far, by name.
+    std::map<std::string, TextToNumber> numberFunctions_;
 };
 
 }  // namespace tarvelin::staging

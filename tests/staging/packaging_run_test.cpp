@@ -122,6 +122,69 @@ TEST_F(PackagingRunTest, MixedListComesOutInNumericLatitudeOrder) {
     EXPECT_TRUE(store.Rows().empty());
 }
 
+// Pairs one unit in the last place apart that SQLite's own text-to-real conversion reads as
+// equal: it drops digits past the 19th, misrounds a 17-digit text near a midpoint, and reads a
+// subnormal as 0. The larger of each pair goes in first, so only the decimal value puts the
+// smaller one ahead.
+TEST_F(PackagingRunTest, LatitudesFollowTheirDecimalValueWhereSQLiteReadsThemAlike) {
+    const std::vector<std::string> lines = {
+        "1,113.0,36.745752455481,1,60,1,0",
+        "2,113.0,36.745752455480996,1,60,1,0",
+        "3,113.0,-40.998103410157682,1,60,1,0",
+        "4,113.0,-40.998103410157686,1,60,1,0",
+        "5,113.0,22.50000999999999784506599098676815629005432128906251,1,60,1,0",
+        "6,113.0,22.500009999999996,1,60,1,0",
+        "7,113.0,2.4703282292062328e-324,1,60,1,0",
+        "8,113.0,0,1,60,1,0",
+    };
+    std::string list;
+    for (const auto& line : lines) {
+        list += line + "\n";
+    }
+    ASSERT_TRUE(Run(list));
+    std::vector<StagingRow> order;
+    for (const int line : {3, 2, 7, 6, 5, 4, 1, 0}) {
+        for (const StagingRow& row : RowsOf(lines[line])) {
+            order.push_back(row);
+        }
+    }
+    const Package expected = Expected(order);
+    const Package written = Written();
+    EXPECT_TRUE(written.main == expected.main);
+    EXPECT_TRUE(written.companion == expected.companion);
+}
+
+// Stores made by hand rather than by init-db: SQL matches names without regard to case, and a
+// table without rowid is ordered by the latitude alone (one row per point, as ties there come
+// in key order).
+TEST_F(PackagingRunTest, StoresOfOtherShapesArePackagedAlike) {
+    const std::string list =
+        "1,113.0,23.0,1,60,1,0\n2,113.0,-5.5,1,60,1,10\n3,113.0,22.0,1,60,1,20\n";
+    std::vector<StagingRow> order;
+    for (const char* line :
+         {"2,113.0,-5.5,1,60,1,10", "3,113.0,22.0,1,60,1,20", "1,113.0,23.0,1,60,1,0"}) {
+        for (const StagingRow& row : RowsOf(line)) {
+            order.push_back(row);
+        }
+    }
+    const Package expected = Expected(order);
+    for (const char* table : {
+             "CREATE TABLE DemoTable (ID TEXT, latit TEXT, LONIT TEXT, speet TEXT, ANGLE TEXT, "
+             "tyPE TEXT)",
+             "CREATE TABLE DemoTable (Id TEXT, Latit TEXT, Lonit TEXT, Speet TEXT, Angle TEXT, "
+             "Type TEXT, PRIMARY KEY (Id, Angle)) WITHOUT ROWID",
+         }) {
+        store.Execute(std::string("DROP TABLE DemoTable; ") + table);
+        outlets = {};
+        ASSERT_TRUE(Run(list)) << table;
+        EXPECT_TRUE(outlets.messages.empty()) << table;
+        const Package written = Written();
+        EXPECT_TRUE(written.main == expected.main) << table;
+        EXPECT_TRUE(written.companion == expected.companion) << table;
+        EXPECT_TRUE(store.Rows().empty()) << table;
+    }
+}
+
 TEST_F(PackagingRunTest, HeaderOnlyListGivesAnEmptyPackageAndTheDeleteMessage) {
     for (const char* list : {"IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n", ""}) {
         WritePreviousPackage();

@@ -20,7 +20,8 @@ std::vector<std::string> StagingStore::Rows() const {
     }
     select.back() = ' ';
     staging::StagingDatabase database(file);
-    auto query = database.Prepare(select + "FROM DemoTable ORDER BY rowid");
+    auto query = database.Prepare(select + "FROM DemoTable" +
+                                  (database.IsWithoutRowid("DemoTable") ? "" : " ORDER BY rowid"));
     std::vector<std::string> rows;
     while (query.Step()) {
         std::string row;

@@ -15,7 +15,8 @@ struct StagingStore {
 
     // Runs `sql` (several statements allowed) on a connection of its own.
     void Execute(const std::string& sql) const;
-    // Every row of DemoTable in rowid order, the six columns joined by '|'.
+    // Every row of DemoTable in rowid order (key order without rowid), the six columns joined
+    // by '|'.
     std::vector<std::string> Rows() const;
 
     TempDir folder;

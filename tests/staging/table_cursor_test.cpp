@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/decimal_value.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "tests/staging/staging_store.h"
@@ -52,7 +53,7 @@ class TableCursorTest : public ::testing::Test {
     }
 
     // Latit and Id of every row of `statement`, in the order the cursor walks them.
-    std::vector<std::string> Walk(const char* statement) {
+    std::vector<std::string> Walk(const std::string& statement) {
         cursor.Open(database, statement);
         std::vector<std::string> seen;
         if (!cursor.BOF()) {
@@ -123,6 +124,7 @@ TEST_F(TableCursorTest, MoveFirstReturnsToTheStartAfterAWalk) {
     EXPECT_EQ(cursor.Collect("Id"), "1");
 }
 
+// A null Latit reads as the empty text the export collects for it, so it sorts as 0.
 TEST_F(TableCursorTest, OrderedStatementSortsByNumberAndKeepsTiesInInsertOrder) {
     cursor.Open(database, kSelectAll);
     const char* rows[][2] = {
@@ -132,9 +134,14 @@ TEST_F(TableCursorTest, OrderedStatementSortsByNumberAndKeepsTiesInInsertOrder) 
     for (const auto& [latit, id] : rows) {
         Add({{id, latit, "", "", "", ""}});
     }
-    EXPECT_EQ(Walk(kSelectByLatitude),
-              (std::vector<std::string>{"-100#f", "-33.86785#d", "#h", " 5#j", "9.5#c", "22.0#e",
-                                        "22.00#g", "22#i", "23.0#a", "100.5#b"}));
+    store.Execute("INSERT INTO DemoTable (Id) VALUES ('k')");
+    const std::vector<std::string> order = {"-100#f", "-33.86785#d", "#h",     "#k",
+                                            " 5#j",   "9.5#c",       "22.0#e", "22.00#g",
+                                            "22#i",   "23.0#a",      "100.5#b"};
+    EXPECT_EQ(Walk(SelectByLatitude(database, DecimalValue)), order);
+    // Defined once, it may be asked for again while a statement still runs.
+    cursor.Open(database, kSelectAll);
+    EXPECT_EQ(Walk(SelectByLatitude(database, DecimalValue)), order);
 }
 
 TEST_F(TableCursorTest, DeleteEmptiesTheTableAndLeavesTheCursorClosed) {
@@ -162,19 +169,36 @@ TEST_F(TableCursorTest, AClosedCursorRefusesEverythingButOpen) {
     ExpectEachRowRefused("Unknown error 0x15");
 }
 
+// By name as SQL matches names: in any order, ASCII letters in any case, other bytes exact.
 TEST_F(TableCursorTest, RowsGoToTheTablesColumnsByNameAndAMissingOneRefusesEach) {
-    store.Execute(
-        "DROP TABLE DemoTable;"
-        "CREATE TABLE DemoTable (Type TEXT, Angle TEXT, Speet TEXT, Lonit TEXT, Latit TEXT, "
-        "Id TEXT)");
-    cursor.Open(database, kSelectAll);
-    EXPECT_TRUE(Add({{"1", "2", "3", "4", "5", "6"}}));
-    EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|2|3|4|5|6"}));
-
-    store.Execute("DROP TABLE DemoTable; CREATE TABLE DemoTable (Id TEXT, Latit TEXT)");
-    cursor.Open(database, kSelectAll);
-    ExpectEachRowRefused("no such column: Lonit");
+    const auto makeTable = [&](const std::string& columns) {
+        cursor.Close();
+        store.Execute("DROP TABLE DemoTable; CREATE TABLE DemoTable (" + columns + ")");
+        cursor.Open(database, kSelectAll);
+    };
+    for (const char* columns :
+         {"Type TEXT, Angle TEXT, Speet TEXT, Lonit TEXT, Latit TEXT, Id TEXT",
+          "ID TEXT, latit TEXT, LONIT TEXT, speet TEXT, ANGLE TEXT, tyPE TEXT"}) {
+        makeTable(columns);
+        EXPECT_TRUE(Add({{"1", "2", "3", "4", "5", "6"}})) << columns;
+        EXPECT_TRUE(failures.empty()) << columns;
+        EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|2|3|4|5|6"})) << columns;
+        cursor.Open(database, kSelectAll);
+        EXPECT_EQ(cursor.Collect("lATIT"), "2") << columns;
+    }
+    const struct {
+        const char* columns;
+        const char* missing;
+    } refusals[] = {
+        {"Id TEXT, Latit TEXT", "Lonit"},
+        {"\xc3\x8d"
+         "d TEXT, Latit TEXT, Lonit TEXT, Speet TEXT, Angle TEXT, Type TEXT",
+         "Id"},
+    };
+    for (const auto& r : refusals) {
+        makeTable(r.columns);
+        ExpectEachRowRefused(std::string("no such column: ") + r.missing);
+    }
 }
 
 // Rows go out many to a statement; a refusal of some of them shows that each row still stands
