@@ -5,16 +5,12 @@
 #
 # Usage: docs_match_help.sh TARVELIN_CLI MANUAL_PAGE COMPLETION
 set -uo pipefail
+# shellcheck source=manual_page.sh
+source "$(dirname "$0")/manual_page.sh"
 
 cli=$1
 page=$2
 completion=$(realpath "$3")
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # The lines of a CLI11 help section ("Options:", "Subcommands:", ...) up to the next blank line.
 help_section() {
@@ -24,18 +20,6 @@ help_section() {
 # Option names of a help text, one a line: "-h,--help" gives -h and --help.
 help_options() {
     help_section "$1" "Options:" | awk '$1 ~ /^-/ { print $1 }' | tr ',' '\n' | sort -u
-}
-
-# Option names on the tag lines (after .TP) of a stretch of roff.
-roff_tag_options() {
-    sed 's/\\-/-/g' | awk 'tag { print; tag = 0 } /^\.TP/ { tag = 1 }' |
-        grep -oE '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | grep -oE -- '--?[[:alnum:]-]+$' |
-        sort -u
-}
-
-# The roff between ".SH NAME" and the next .SH.
-roff_section() {
-    awk -v heading=".SH $1" '/^\.SH/ { inside = ($0 == heading); next } inside' "$page"
 }
 
 # The roff of one command: its ".SS NAME" subsection of COMMANDS.
