@@ -6,14 +6,11 @@
 #
 # Usage: installed_tree_valid.sh BUILD_DIR APPSTREAM_ID
 set -uo pipefail
+# shellcheck source=manual_page.sh
+source "$(dirname "$0")/manual_page.sh"
 
 build=$1
 id=$2
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
