@@ -24,5 +24,6 @@ void AddDumpCommand(CLI::App& app, int& exitCode);
 void AddCheckCommand(CLI::App& app, int& exitCode);
 void AddImportCommand(CLI::App& app, int& exitCode);
 void AddExportCommand(CLI::App& app, int& exitCode);
+void AddMapCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tarvelin::cli

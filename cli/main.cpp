@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     tarvelin::cli::AddDumpCommand(app, exitCode);
     tarvelin::cli::AddImportCommand(app, exitCode);
     tarvelin::cli::AddExportCommand(app, exitCode);
+    tarvelin::cli::AddMapCommand(app, exitCode);
 
     // Called without a command: the usage, as any other wrong usage, on standard error.
     if (argc == 1) {

@@ -11,8 +11,6 @@ namespace tarvelin {
 
 namespace {
 
-std::int32_t Scaled(std::string_view degrees) { return Trunc(DecimalValue(degrees) * 100000.0); }
-
 bool SameLettersIgnoringAsciiCase(std::string_view a, std::string_view b) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
     return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
@@ -43,15 +41,21 @@ PackageRecord EncodeRow(const StagingRow& row) {
 PackageRecord EncodeFields(const RowFields& row) {
     PackageRecord record;
     record.id = Trunc(DecimalValue(row.Id));
-    record.lat = Scaled(row.Latit);
-    record.lon = Scaled(row.Lonit);
+    record.lat = EncodeDegrees(row.Latit);
+    record.lon = EncodeDegrees(row.Lonit);
     const auto angle =
         static_cast<std::int16_t>(static_cast<std::uint16_t>(Trunc(DecimalValue(row.Angle))));
     record.halfAngle = LowByte(angle / 2);
     record.speed = LowByte(Trunc(DecimalValue(row.Speet) / 10.0));
-    record.type = LowByte(Trunc(DecimalValue(row.Type)));
+    record.type = EncodeType(row.Type);
     return record;
 }
+
+std::int32_t EncodeDegrees(std::string_view degrees) {
+    return Trunc(DecimalValue(degrees) * 100000.0);
+}
+
+std::uint8_t EncodeType(std::string_view type) { return LowByte(Trunc(DecimalValue(type))); }
 
 std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& record) {
     std::array<std::uint8_t, kMainRecordSize> bytes{};

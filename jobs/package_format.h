@@ -72,6 +72,16 @@ struct RowFields {
 
 PackageRecord EncodeFields(const RowFields& row);
 PackageRecord EncodeRow(const StagingRow& row);
+// EncodeRow's latitude or longitude: degrees x 100000, truncated toward zero.
+std::int32_t EncodeDegrees(std::string_view degrees);
+// EncodeRow's type byte.
+std::uint8_t EncodeType(std::string_view type);
+
+// The main record keeps the low 24 bits of a latitude or longitude; a value outside
+// 0..0xFFFFFF (negative, or 167.77216 degrees and more) is read by the device as Low24Bits.
+inline constexpr std::int32_t kLow24Bits = 0xFFFFFF;
+constexpr bool FitsIn24Bits(std::int32_t value) { return value >= 0 && value <= kLow24Bits; }
+constexpr std::int32_t Low24Bits(std::int32_t value) { return value & kLow24Bits; }
 
 std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& record);
 std::array<std::uint8_t, kCompanionRecordSize> CompanionRecordBytes(const PackageRecord& record);

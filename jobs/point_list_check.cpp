@@ -6,13 +6,13 @@
 
 #include "jobs/decimal_value.h"
 #include "jobs/number_text.h"
+#include "jobs/package_format.h"
 
 namespace tarvelin {
 
 namespace {
 
 constexpr std::size_t kSlotCount = std::tuple_size_v<FieldSlots>;
-constexpr std::int32_t kLow24Bits = 0xFFFFFF;
 
 // A sign, digits and an optional fraction, and nothing else: the whole text is the value the
 // jobs read.
@@ -152,12 +152,12 @@ void PointListCheck::CheckFields(std::size_t filled) {
                            name + " outside -" + Number(static_cast<std::int64_t>(limit)) + ".." +
                                Number(static_cast<std::int64_t>(limit)));
                 }
-                const std::int32_t scaled = Trunc(value * 100000.0);
-                if (scaled < 0 || scaled > kLow24Bits) {
+                const std::int32_t scaled = EncodeDegrees(text);
+                if (!FitsIn24Bits(scaled)) {
                     Report(slot, FindingKind::kNotIn24Bits,
                            std::string(scaled < 0 ? "negative" : "167.77216 or more") +
                                ": the main record's 24 bits read " +
-                               DegreesText(scaled & kLow24Bits));
+                               DegreesText(Low24Bits(scaled)));
                 }
                 break;
             }

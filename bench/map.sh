@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Times `tarvelin-cli map` against `tarvelin-cli earth` on the same generated point list of a
+# million lines, and measures the map's peak memory with GNU time at one and at four million
+# lines, which shows whether memory grows with the file.
+#   bench/map.sh [BINARY_DIR]     (default: build/bin; needs a release build)
+# Targets: the map in under 3 times the Earth conversion's time; peak memory at four million
+# lines within 10 % of that at one million.
+set -euo pipefail
+
+# A folder named on the command line is taken from where the script was started.
+bin_dir=${1:-$(dirname "$0")/../build/bin}
+cli="$bin_dir/tarvelin-cli"
+[ -x "$cli" ] || { echo "no executable $cli; build first or name the binary folder" >&2; exit 2; }
+cli=$(realpath "$cli")
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelin-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
+
+# Seeded, so every run measures the same file: roads of 500 points each, wandering across
+# southern China in steps of about a hundred metres, as devices' point lists follow roads.
+generate() {
+    awk -v lines="$1" 'BEGIN {
+        srand(20240611)
+        print "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE"
+        for (i = 1; i <= lines; i++) {
+            if (i % 500 == 1) {
+                lon = 97 + rand() * 25; lat = 18 + rand() * 14
+                dlon = (rand() - 0.5) * 0.002; dlat = (rand() - 0.5) * 0.002
+                type = 1 + int(rand() * 9)
+            }
+            lon += dlon + (rand() - 0.5) * 0.0004; lat += dlat + (rand() - 0.5) * 0.0004
+            r = rand()
+            mode = r < 0.7 ? 1 : (r < 0.9 ? 2 : 0)
+            printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, lon, lat, type, 10 * (3 + int(rand() * 10)),
+                   mode, int(rand() * 360)
+        }
+    }' > "$2"
+}
+
+points="$work/points.txt"
+generate 1000000 "$points"
+echo "point list: $(wc -l < "$points") lines, $(stat -c %s "$points") bytes"
+
+q_cli=$(printf %q "$cli") q_points=$(printf %q "$points") q_work=$(printf %q "$work")
+hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
+    -n earth "$q_cli earth $q_points $q_work/earth.txt" \
+    -n map "$q_cli map $q_points $q_work/map.png"
+
+# Columns: command,mean,stddev,median,user,system,min,max (seconds).
+read -r earth_mean map_mean < <(awk -F, '$1 == "earth" { e = $2 } $1 == "map" { m = $2 }
+    END { print e, m }' "$work/times.csv")
+ratio=$(awk -v e="$earth_mean" -v m="$map_mean" 'BEGIN { printf "%.2f", m / e }')
+
+peak_kib() {
+    /usr/bin/time -v "$cli" map "$1" "$work/map.png" 2>&1 >/dev/null |
+        awk -F': ' '/Maximum resident set size/ { print $2 }'
+}
+rss_one=$(peak_kib "$points")
+generate 4000000 "$work/points-4m.txt"
+rss_four=$(peak_kib "$work/points-4m.txt")
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+echo
+echo "tarvelin-cli map: mean $(awk -v s="$map_mean" 'BEGIN { printf "%.3f", s }') s;" \
+     "earth: mean $(awk -v s="$earth_mean" 'BEGIN { printf "%.3f", s }') s;" \
+     "ratio ${ratio}x (target < 3)"
+echo "tarvelin-cli map peak RSS: $(mib "$rss_one") MiB at 1 000 000 lines," \
+     "$(mib "$rss_four") MiB at 4 000 000 (target: within 10 %)"
+
+status=0
+awk -v x="$ratio" 'BEGIN { exit !(x < 3) }' || { echo "speed target missed" >&2; status=1; }
+awk -v a="$rss_one" -v b="$rss_four" 'BEGIN { exit !(b <= a * 1.1) }' ||
+    { echo "memory grows with the file" >&2; status=1; }
+exit $status

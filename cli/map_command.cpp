@@ -1,0 +1,79 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "cli/commands.h"
+#include "mapping/map_file.h"
+#include "mapping/map_source.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+constexpr int kDefaultWidth = 1600;
+constexpr int kDefaultHeight = 900;
+constexpr int kSmallestSide = 400;
+constexpr int kLargestSide = 10000;
+
+struct MapArguments {
+    std::string source;
+    std::string out;
+    int width = kDefaultWidth;
+    int height = kDefaultHeight;
+};
+
+int Map(const MapArguments& arguments) {
+    std::string error;
+    const std::unique_ptr<MapSource> source = OpenMapSource(arguments.source, error);
+    if (source == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    MapOptions options;
+    options.name = std::filesystem::path(arguments.source).filename().string();
+    if (!WriteMapPicture(arguments.out, *PictureFormatOf(arguments.out), arguments.width,
+                         arguments.height, *source, options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddMapCommand(CLI::App& app, int& exitCode) {
+    auto* command =
+        app.add_subcommand("map", "Draw a point list or a data package as a map picture.");
+    command->footer(
+        "SOURCE is a package when it begins with a package header (its companion is read from\n"
+        "beside it, as dump reads it), and a point list otherwise. The map is north up, east to\n"
+        "the right, fitted to the points with a graticule; each point is a dot in its type's\n"
+        "colour, counted in the legend. Points whose latitude or longitude the main record's\n"
+        "24 bits do not hold (as check reports them) get a red ring where the device will put\n"
+        "them. Up to 2000 points also show a tick per heading.\n"
+        "\n"
+        "Example:\n"
+        "  tarvelin-cli map points.txt points.png\n"
+        "  tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200");
+    auto arguments = std::make_shared<MapArguments>();
+    command->add_option("SOURCE", arguments->source, "the point list or the main package file")
+        ->required();
+    command
+        ->add_option("OUT", arguments->out,
+                     "the picture to write: .png, .svg or .pdf, by its extension")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& out) -> std::string {
+                return PictureFormatOf(out) ? "" : "OUT must end in .png, .svg or .pdf: " + out;
+            },
+            "PICTURE"));
+    command->add_option("--width", arguments->width, "picture width in pixels (points for PDF)")
+        ->capture_default_str()
+        ->check(CLI::Range(kSmallestSide, kLargestSide));
+    command->add_option("--height", arguments->height, "picture height in pixels (points for PDF)")
+        ->capture_default_str()
+        ->check(CLI::Range(kSmallestSide, kLargestSide));
+    command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
+}
+
+}  // namespace tarvelin::cli

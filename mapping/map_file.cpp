@@ -1,0 +1,93 @@
+#include "mapping/map_file.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "jobs/output_file.h"
+#include "mapping/cairo_handles.h"
+
+namespace tarvelin {
+
+namespace {
+
+// OutputFile latches the first write error and Commit() reports it, so the stream itself
+// never fails.
+cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<OutputFile*>(closure)->Write(data, length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+CairoSurface CreateSurface(PictureFormat format, OutputFile& output, int width, int height) {
+    switch (format) {
+        case PictureFormat::kSvg:
+            return CairoSurface(
+                cairo_svg_surface_create_for_stream(WriteToOutput, &output, width, height));
+        case PictureFormat::kPdf:
+            return CairoSurface(
+                cairo_pdf_surface_create_for_stream(WriteToOutput, &output, width, height));
+        case PictureFormat::kPng:
+            break;
+    }
+    return CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+}
+
+std::string CairoError(const std::filesystem::path& target, cairo_status_t status) {
+    return "Cannot draw \"" + target.string() + "\": " + cairo_status_to_string(status);
+}
+
+}  // namespace
+
+std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".png") {
+        return PictureFormat::kPng;
+    }
+    if (extension == ".svg") {
+        return PictureFormat::kSvg;
+    }
+    if (extension == ".pdf") {
+        return PictureFormat::kPdf;
+    }
+    return std::nullopt;
+}
+
+bool WriteMapPicture(const std::filesystem::path& target, PictureFormat format, int width,
+                     int height, MapSource& source, const MapOptions& options, std::string& error) {
+    OutputFile output;
+    if (!output.Open(target, error)) {
+        return false;
+    }
+    CairoSurface surface = CreateSurface(format, output, width, height);
+    if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
+        error = CairoError(target, status);
+        return false;
+    }
+    {
+        CairoContext context(cairo_create(surface.get()));
+        if (!DrawMap(context.get(), width, height, source, options, error)) {
+            return false;
+        }
+    }
+    if (format == PictureFormat::kPng) {
+        const auto status =
+            cairo_surface_write_to_png_stream(surface.get(), WriteToOutput, &output);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            error = CairoError(target, status);
+            return false;
+        }
+    }
+    // A vector surface writes its last bytes when it is finished.
+    cairo_surface_finish(surface.get());
+    if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
+        error = CairoError(target, status);
+        return false;
+    }
+    return output.Commit(error);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace tarvelin {
+
+// One point as the package carries it: the full values of the companion record. The main
+// record keeps only the low 24 bits of lat and lon (see FitsIn24Bits).
+struct MapPoint {
+    std::int32_t lat = 0;  // degrees x 100000
+    std::int32_t lon = 0;  // degrees x 100000
+    std::uint8_t type = 0;
+    // One per row of the point, as stored: the device reads twice this as the heading. Filled
+    // only when the reader asks for headings.
+    std::span<const std::uint8_t> halfAngles;
+};
+
+// A point list or a package, read afresh on every pass so that memory does not grow with the
+// file: a map reads it once for the extent and once to draw.
+class MapSource {
+  public:
+    using Visit = std::function<void(const MapPoint&)>;
+
+    virtual ~MapSource() = default;
+    // Every point in file order. False, with `error` naming the file and the reason, when the
+    // file cannot be read (for a package: when its layout is broken).
+    virtual bool Read(bool withHeadings, const Visit& visit, std::string& error) = 0;
+    // A package's header date as eight digits; empty for a point list.
+    virtual std::string Date() const { return {}; }
+};
+
+// A package when the file begins with a package header (eight digits, then 0xFF), read with
+// its companion at CompanionPath; otherwise a point list, read with the jobs' slot rules.
+// Null, with `error` naming the file and the reason, when it cannot be opened.
+std::unique_ptr<MapSource> OpenMapSource(const std::filesystem::path& path, std::string& error);
+
+}  // namespace tarvelin

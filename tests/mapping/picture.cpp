@@ -1,0 +1,55 @@
+#include "tests/mapping/picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace tarvelin::test {
+
+Picture::Picture(const std::filesystem::path& png)
+    : surface_(cairo_image_surface_create_from_png(png.c_str())) {}
+
+bool Picture::Loaded() const {
+    return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+int Picture::Width() const { return cairo_image_surface_get_width(surface_.get()); }
+
+int Picture::Height() const { return cairo_image_surface_get_height(surface_.get()); }
+
+Rgb Picture::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) {
+        return {};
+    }
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_.get()) +
+        static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(surface_.get());
+    const auto pixel = reinterpret_cast<const std::uint32_t*>(row)[x];
+    return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+            static_cast<std::uint8_t>(pixel)};
+}
+
+int Picture::CountNear(double x, double y, int reach, const Rgb& colour) const {
+    const int cx = static_cast<int>(std::floor(x));
+    const int cy = static_cast<int>(std::floor(y));
+    int count = 0;
+    for (int py = cy - reach; py <= cy + reach; ++py) {
+        for (int px = cx - reach; px <= cx + reach; ++px) {
+            count += At(px, py) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int Picture::CountDarker(int left, int top, int width, int height, int level) const {
+    int count = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const Rgb pixel = At(x, y);
+            count += std::max({pixel.red, pixel.green, pixel.blue}) < level ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace tarvelin::test

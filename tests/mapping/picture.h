@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "mapping/cairo_handles.h"
+#include "mapping/map_drawing.h"
+
+namespace tarvelin::test {
+
+// A PNG read back as a user's viewer would show it.
+class Picture {
+  public:
+    explicit Picture(const std::filesystem::path& png);
+
+    bool Loaded() const;
+    int Width() const;
+    int Height() const;
+    Rgb At(int x, int y) const;
+    // Pixels of `colour` in the square of half side `reach` around (x, y).
+    int CountNear(double x, double y, int reach, const Rgb& colour) const;
+    // Pixels darker than `level` (0..255 on every channel) in a rectangle.
+    int CountDarker(int left, int top, int width, int height, int level) const;
+
+  private:
+    CairoSurface surface_;
+};
+
+}  // namespace tarvelin::test
