@@ -13,6 +13,7 @@
 #include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
 #include "ui/file_chooser.h"
+#include "ui/map_window.h"
 #include "ui/resources.h"
 #include "ui_main_dialog.h"
 
@@ -73,8 +74,11 @@ void CTarvelinDlg::OnInitDialog() {
         about->setShortcut(Qt::Key_F1);
         connect(about, &QAction::triggered, this, &CTarvelinDlg::OnAbout);
         addAction(about);
-        setContextMenuPolicy(Qt::ActionsContextMenu);
     }
+    auto* map = new QAction(QStringLiteral("Map"), this);
+    connect(map, &QAction::triggered, this, &CTarvelinDlg::OnMap);
+    addAction(map);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     setWindowIcon(ApplicationIcon());
     OpenStagingCursor(database_, cursor_, outlets_);
     jobMode_ = JobMode::kNone;
@@ -146,6 +150,25 @@ void CTarvelinDlg::RunChosenJob() {
 void CTarvelinDlg::OnAbout() {
     CAboutDlg about(this);
     about.exec();
+}
+
+// The chosen point list, or else the package path when that file exists.
+void CTarvelinDlg::OnMap() {
+    std::optional<std::filesystem::path> source;
+    if (!pointListPath_.isEmpty()) {
+        source = ToPath(pointListPath_);
+    } else if (std::error_code ignored;
+               !packagePath_.isEmpty() && std::filesystem::exists(ToPath(packagePath_), ignored)) {
+        source = ToPath(packagePath_);
+    }
+    if (mapWindow_ == nullptr) {
+        mapWindow_ = new MapWindow(this);
+        mapWindow_->setWindowIcon(windowIcon());
+    }
+    mapWindow_->SetSource(source);
+    mapWindow_->show();
+    mapWindow_->raise();
+    mapWindow_->activateWindow();
 }
 
 void CTarvelinDlg::closeEvent(QCloseEvent* event) {

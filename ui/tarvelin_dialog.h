@@ -18,6 +18,7 @@ class StagingDatabase;
 namespace tarvelin::ui {
 
 class FileChooser;
+class MapWindow;
 class MessagePresenter;
 
 enum class JobMode { kEarth = 0, kPackage = 1, kNone = 2 };
@@ -45,6 +46,7 @@ class CTarvelinDlg : public QDialog {
     void OnChooseEarthJob();
     void OnStart();
     void OnAbout();
+    void OnMap();
     void RunChosenJob();
 
     staging::StagingDatabase& database_;
@@ -56,6 +58,7 @@ class CTarvelinDlg : public QDialog {
     QString packagePath_;
     QString earthPath_;
     JobMode jobMode_ = JobMode::kNone;
+    MapWindow* mapWindow_ = nullptr;  // made on first use; a child window, so input reaches it
     // A close request that arrives during a job takes effect once the job and its message are
     // over, with the close box's result.
     bool jobRunning_ = false;

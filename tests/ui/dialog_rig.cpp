@@ -1,8 +1,13 @@
 #include "tests/ui/dialog_rig.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace tarvelin::test {
 
@@ -24,6 +29,28 @@ QString DialogRig::Text(const char* widget) const {
         return edit->text();
     }
     return Find<QLabel>(widget).text();
+}
+
+bool DialogRig::ChooseFromContextMenu(const QString& item) const {
+    bool chosen = false;
+    // The menu runs its own event loop; this answers it from inside.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == item) {
+                menu->setActiveAction(action);
+                chosen = true;
+            }
+        }
+        QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    const QPoint at(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, dialog->mapToGlobal(at));
+    QApplication::sendEvent(dialog.get(), &event);
+    return chosen;
 }
 
 QString ToQString(const std::filesystem::path& path) {

@@ -31,6 +31,9 @@ class DialogRig {
     // Presses a Browse button and answers its file dialog (nothing: Cancel).
     void Browse(const char* button, const std::optional<std::filesystem::path>& answer);
     QString Text(const char* widget) const;
+    // Opens the dialog's context menu as a right click does and picks `item`; false when the
+    // menu has no such item.
+    bool ChooseFromContextMenu(const QString& item) const;
 
     TempDir folder;
     std::filesystem::path databasePath;

@@ -346,7 +346,7 @@ void MainDialogTest::aboutBoxOpensWithF1() {
     for (const QAction* action : rig.dialog->actions()) {
         menu.append(action->text());
     }
-    QCOMPARE(menu, QStringList{"关于 Tarvelin(&A)..."});
+    QCOMPARE(menu, (QStringList{"关于 Tarvelin(&A)...", "Map"}));
     QCOMPARE(rig.dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
 
     rig.dialog->show();

@@ -41,6 +41,7 @@ class ScreenshotTest : public QObject {
 
   private slots:
     void rendersTheDialogs();
+    void rendersTheMapWindow();
 };
 
 void ScreenshotTest::rendersTheDialogs() {
@@ -55,6 +56,17 @@ void ScreenshotTest::rendersTheDialogs() {
 
     tarvelin::ui::CAboutDlg about;
     Save(about, QStringLiteral("about-dialog.png"));
+}
+
+void ScreenshotTest::rendersTheMapWindow() {
+    tarvelin::test::DialogRig rig;
+    rig.Browse("pointListBrowse", TARVELIN_TEST_DATA_DIR "/points-sample.txt");
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.dialog.get()));
+    QVERIFY(rig.ChooseFromContextMenu(QStringLiteral("Map")));
+    auto* window = rig.dialog->findChild<QWidget*>(QStringLiteral("mapWindow"));
+    QVERIFY(window != nullptr);
+    Save(*window, QStringLiteral("map-window.png"));
 }
 
 QTEST_MAIN(ScreenshotTest)
