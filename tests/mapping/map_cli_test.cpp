@@ -32,7 +32,7 @@ TEST(MapCommand, WritesEachFormatByItsExtension) {
     for (const auto& [name, start] : cases) {
         SCOPED_TRACE(name);
         const auto result = RunCli({"map", (dir / "points.txt").string(), (dir / name).string(),
-                                 "--width", "640", "--height", "480"});
+                                    "--width", "640", "--height", "480"});
         EXPECT_EQ(result.exitStatus, 0) << result.err;
         EXPECT_TRUE(ReadFile(dir / name).starts_with(start));
     }
