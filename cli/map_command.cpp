@@ -44,17 +44,16 @@ int Map(const MapArguments& arguments) {
 void AddMapCommand(CLI::App& app, int& exitCode) {
     auto* command =
         app.add_subcommand("map", "Draw a point list or a data package as a map picture.");
-    command->footer(
+    DescribeCommand(
+        *command,
         "SOURCE is a package when it begins with a package header (its companion is read from\n"
         "beside it, as dump reads it), and a point list otherwise. The map is north up, east to\n"
         "the right, fitted to the points with a graticule; each point is a dot in its type's\n"
         "colour, counted in the legend. Points whose latitude or longitude the main record's\n"
         "24 bits do not hold (as check reports them) get a red ring where the device will put\n"
-        "them. Up to 2000 points also show a tick per heading.\n"
-        "\n"
-        "Example:\n"
-        "  tarvelin-cli map points.txt points.png\n"
-        "  tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200");
+        "them. Up to 2000 points also show a tick per heading.",
+        {"tarvelin-cli map points.txt points.png",
+         "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200"});
     auto arguments = std::make_shared<MapArguments>();
     command->add_option("SOURCE", arguments->source, "the point list or the main package file")
         ->required();
