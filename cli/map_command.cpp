@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "geodata/basemap_lines.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 
@@ -20,6 +22,7 @@ struct MapArguments {
     std::string out;
     int width = kDefaultWidth;
     int height = kDefaultHeight;
+    std::string basemap;
 };
 
 int Map(const MapArguments& arguments) {
@@ -29,8 +32,15 @@ int Map(const MapArguments& arguments) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitFailed;
     }
+    std::vector<Polyline> basemap;
+    if (!arguments.basemap.empty() &&
+        !geodata::ReadBasemapLines(arguments.basemap, basemap, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
     MapOptions options;
     options.name = std::filesystem::path(arguments.source).filename().string();
+    options.basemap = &basemap;
     if (!WriteMapPicture(arguments.out, *PictureFormatOf(arguments.out), arguments.width,
                          arguments.height, *source, options, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -51,9 +61,10 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "the right, fitted to the points with a graticule; each point is a dot in its type's\n"
         "colour, counted in the legend. Points whose latitude or longitude the main record's\n"
         "24 bits do not hold (as check reports them) get a red ring where the device will put\n"
-        "them. Up to 2000 points also show a tick per heading.",
+        "them. Up to 2000 points also show a tick per heading. --basemap draws the lines and\n"
+        "polygon outlines of any vector file GDAL reads (countries, coasts, roads) under them.",
         {"tarvelin-cli map points.txt points.png",
-         "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200"});
+         "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg"});
     auto arguments = std::make_shared<MapArguments>();
     command->add_option("SOURCE", arguments->source, "the point list or the main package file")
         ->required();
@@ -72,6 +83,8 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
     command->add_option("--height", arguments->height, "picture height in pixels (points for PDF)")
         ->capture_default_str()
         ->check(CLI::Range(kSmallestSide, kLargestSide));
+    command->add_option("--basemap", arguments->basemap,
+                        "a vector file whose lines and polygons are drawn under the points");
     command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
 }
 

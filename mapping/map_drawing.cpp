@@ -201,8 +201,8 @@ void DrawGraticule(cairo_t* context, const MapView& view) {
 }
 
 void DrawBasemap(cairo_t* context, const MapView& view, const std::vector<Polyline>& lines) {
-    SetGrey(context, 0.6);
-    cairo_set_line_width(context, 0.8);
+    SetGrey(context, 0.5);
+    cairo_set_line_width(context, 1.2);
     for (const Polyline& line : lines) {
         for (std::size_t i = 0; i < line.size(); ++i) {
             const double x = view.X(line[i].lon);

@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "mapping/map_source.h"
+#include "mapping/polyline.h"
 
 namespace tarvelin {
-
-struct LonLat {
-    double lon = 0;
-    double lat = 0;
-};
-// A line of a basemap in WGS 84 longitude and latitude; a polygon's ring is one too.
-using Polyline = std::vector<LonLat>;
 
 struct GeoBox {
     double west = -180;

@@ -51,6 +51,25 @@ TEST(MapCommand, DrawsAFileNameThatIsNotUtf8) {
     EXPECT_TRUE(test::Picture(dir / "map.png").Loaded());
 }
 
+TEST(MapCommand, DrawsTheBasemapUnderThePoints) {
+    TempDir dir;
+    WriteFile(dir / "points.txt", "1,113.0,22.2,1,60,1,90\n2,114.5,23.2,1,60,1,90\n");
+    WriteFile(dir / "line.geojson",
+              R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+              R"("geometry":{"type":"LineString","coordinates":[[113.0,22.7],[114.5,22.7]]}}]})");
+    const auto result = RunCli({"map", (dir / "points.txt").string(), (dir / "map.png").string(),
+                                "--basemap", (dir / "line.geojson").string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const test::Picture picture(dir / "map.png");
+    const MapView view(1600, 900, GeoBox{113.0, 22.2, 114.5, 23.2});
+    EXPECT_GT(picture.CountDarker(static_cast<int>(view.X(113.75)) - 2,
+                                  static_cast<int>(view.Y(22.7)) - 2, 5, 5, 200),
+              0);
+    EXPECT_EQ(picture.CountDarker(static_cast<int>(view.X(113.75)) - 2,
+                                  static_cast<int>(view.Y(22.5)) - 2, 5, 5, 200),
+              0);
+}
+
 TEST(MapCommand, BadInputFailsNamingTheFileAndLeavesNoPicture) {
     TempDir dir;
     WriteFile(dir / "points.txt", kList);
@@ -63,16 +82,25 @@ TEST(MapCommand, BadInputFailsNamingTheFileAndLeavesNoPicture) {
         std::string source;
         std::string out;
         std::string named;
+        std::string basemap = {};
     } cases[] = {
         {(dir / "missing.txt").string(), (dir / "map.png").string(), "missing.txt"},
         {(dir / "folder").string(), (dir / "map.png").string(), "folder"},
         {(dir / "points.txt").string(), (dir / "no" / "map.png").string(), "map.png"},
         {(dir / "dog.bin").string(), (dir / "map.png").string(), "GpsData16Bit.bin"},
+        {(dir / "points.txt").string(), (dir / "map.png").string(), "missing.gpkg",
+         (dir / "missing.gpkg").string()},
+        {(dir / "points.txt").string(), (dir / "map.png").string(), "points.txt",
+         (dir / "points.txt").string()},
     };
-    for (const auto& [source, out, named] : cases) {
+    for (const auto& [source, out, named, basemap] : cases) {
         SCOPED_TRACE(source + " -> " + out);
         const auto before = FolderListing(dir.Path());
-        const auto result = RunCli({"map", source, out});
+        std::vector<std::string> arguments = {"map", source, out};
+        if (!basemap.empty()) {
+            arguments.insert(arguments.end(), {"--basemap", basemap});
+        }
+        const auto result = RunCli(arguments);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_NE(result.err.find(named), std::string::npos) << result.err;
         EXPECT_EQ(FolderListing(dir.Path()), before);
