@@ -71,6 +71,7 @@ struct Survey {
     std::uint64_t onMap = 0;
     std::uint64_t outside = 0;  // true place outside the world's coordinates
     std::uint64_t wrapped = 0;
+    std::uint64_t marksOnMap = 0;  // wrapped points whose device place is inside the world
     std::array<std::uint64_t, 256> perType{};
     std::optional<GeoBox> box;
 
@@ -100,6 +101,7 @@ struct Survey {
         }
         if (const auto device = DevicePlace(point)) {
             ++wrapped;
+            marksOnMap += InWorld(*device) ? 1 : 0;
             Include(*device);
         }
     }
@@ -224,7 +226,7 @@ bool DrawFewPoints(cairo_t* context, const MapView& view, MapSource& source, std
     const bool read = source.Read(
         true,
         [&](const MapPoint& point) {
-            if (const auto device = DevicePlace(point)) {
+            if (const auto device = DevicePlace(point); device && InWorld(*device)) {
                 warnings.push_back(*device);
             }
             const Place place = TruePlace(point);
@@ -253,9 +255,7 @@ bool DrawFewPoints(cairo_t* context, const MapView& view, MapSource& source, std
     SetColour(context, kWarningColour);
     cairo_set_line_width(context, 2);
     for (const Place& place : warnings) {
-        if (InWorld(place)) {
-            DrawWarningMark(context, view.X(place.lon), view.Y(place.lat), kWarningRadius);
-        }
+        DrawWarningMark(context, view.X(place.lon), view.Y(place.lat), kWarningRadius);
     }
     cairo_stroke(context);
     return read;
@@ -480,7 +480,8 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     cairo_save(context);
     cairo_rectangle(context, view.PlotLeft(), view.PlotTop(), view.PlotWidth(), view.PlotHeight());
     cairo_clip(context);
-    const bool drawn = survey.onMap <= kPointsWithHeadings
+    // The few-points path keeps its warning marks until the end, so they count too.
+    const bool drawn = survey.onMap + survey.marksOnMap <= kPointsWithHeadings
                            ? DrawFewPoints(context, view, source, error)
                            : DrawManyPoints(context, view, source, error);
     cairo_restore(context);
