@@ -1,10 +1,13 @@
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
-#include "jobs/number_text.h"
 #include "jobs/point_list_check.h"
 
 namespace tarvelin::cli {
@@ -14,7 +17,6 @@ namespace {
 // Quoted, with control bytes, quotes and backslashes escaped, so that no text of the list can
 // move the cursor or hide part of the report. Other bytes pass as they are.
 std::string QuotedText(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string quoted = "\"";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -22,9 +24,7 @@ std::string QuotedText(std::string_view text) {
             quoted += '\\';
             quoted += c;
         } else if (byte < 0x20 || byte == 0x7F) {
-            quoted += "\\x";
-            quoted += kHex[byte >> 4];
-            quoted += kHex[byte & 0x0F];
+            fmt::format_to(std::back_inserter(quoted), "\\x{:02x}", byte);
         } else {
             quoted += c;
         }
@@ -33,27 +33,25 @@ std::string QuotedText(std::string_view text) {
 }
 
 std::string SummaryLine(const std::string& points, const CheckSummary& summary) {
-    std::string line = points + ": " + DecimalText(summary.lines) + " lines, ";
     if (summary.Findings() == 0) {
-        return line + "no findings\n";
+        return fmt::format("{}: {} lines, no findings\n", points, summary.lines);
     }
-    line += DecimalText(summary.Findings()) + " findings (";
-    bool first = true;
+    std::vector<std::string> counts;
     for (std::size_t kind = 0; kind < kFindingKinds; ++kind) {
         if (summary.counts[kind] > 0) {
-            line += (first ? "" : ", ") + DecimalText(summary.counts[kind]) + " " +
-                    std::string(KindName(static_cast<FindingKind>(kind)));
-            first = false;
+            counts.push_back(fmt::format("{} {}", summary.counts[kind],
+                                         KindName(static_cast<FindingKind>(kind))));
         }
     }
-    return line + ")\n";
+    return fmt::format("{}: {} lines, {} findings ({})\n", points, summary.lines,
+                       summary.Findings(), fmt::join(counts, ", "));
 }
 
 int Check(const std::string& points) {
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
-        out.Write(points + ":" + DecimalText(finding.line) + ": " + finding.field + " " +
-                  QuotedText(finding.text) + ": " + finding.detail + "\n");
+        out.Write(fmt::format("{}:{}: {} {}: {}\n", points, finding.line, finding.field,
+                              QuotedText(finding.text), finding.detail));
     };
     CheckSummary summary;
     std::string readError;

@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -61,7 +63,7 @@ int Dump(const std::filesystem::path& package, const std::filesystem::path& comp
     StandardOutput out;
     // With --csv standard output carries nothing but the table.
     const std::string about =
-        "date: " + reader.Date() + "\nrecords: " + DecimalText(reader.RecordCount()) + "\n";
+        fmt::format("date: {}\nrecords: {}\n", reader.Date(), reader.RecordCount());
     if (csv) {
         std::fputs(about.c_str(), stderr);
     } else {

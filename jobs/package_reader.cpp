@@ -1,5 +1,7 @@
 #include "jobs/package_reader.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -44,8 +46,6 @@ std::optional<std::size_t> FirstDifference(const std::array<std::uint8_t, N>& fo
     return static_cast<std::size_t>(at.first - found.begin());
 }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
-
 }  // namespace
 
 bool PackageReader::Open(const std::filesystem::path& packagePath,
@@ -66,18 +66,15 @@ bool PackageReader::CheckLengths() {
     const std::uint64_t frame = kHeaderSize + kTrailerSize;
     if (companionLength < frame || (companionLength - frame) % kCompanionRecordSize != 0) {
         return Fail(companion_, companionLength,
-                    "the file is " + DecimalText(companionLength) + " bytes long, not " +
-                        DecimalText(static_cast<std::uint64_t>(frame)) + " plus " +
-                        DecimalText(static_cast<std::uint64_t>(kCompanionRecordSize)) +
-                        " per record");
+                    fmt::format("the file is {} bytes long, not {} plus {} per record",
+                                companionLength, frame, kCompanionRecordSize));
     }
     count_ = (companionLength - frame) / kCompanionRecordSize;
     const std::uint64_t expected = MainFileLength(count_);
     if (main_.Length() != expected) {
         return Fail(main_, std::min(main_.Length(), expected),
-                    "the file is " + DecimalText(main_.Length()) + " bytes long, but the " +
-                        DecimalText(count_) + " records of " + Quoted(companion_.Path()) +
-                        " need " + DecimalText(expected));
+                    fmt::format("the file is {} bytes long, but the {} records of \"{}\" need {}",
+                                main_.Length(), count_, companion_.Path().string(), expected));
     }
     return true;
 }
@@ -94,15 +91,18 @@ bool PackageReader::ReadHeaders() {
         for (std::size_t i = 0; i < header.size(); ++i) {
             const bool isDigit = header[i] >= '0' && header[i] <= '9';
             if (i < kDateDigits && !isDigit) {
-                return Fail(*file, i, "date byte " + HexByte(header[i]) + " is not an ASCII digit");
+                return Fail(*file, i,
+                            fmt::format("date byte {} is not an ASCII digit", HexByte(header[i])));
             }
             if (i >= kDateDigits && header[i] != kFill) {
-                return Fail(*file, i, "header byte " + HexByte(header[i]) + " where 0xFF belongs");
+                return Fail(*file, i,
+                            fmt::format("header byte {} where 0xFF belongs", HexByte(header[i])));
             }
         }
     }
     if (const auto at = FirstDifference(companionHeader, mainHeader)) {
-        return Fail(companion_, *at, "the date differs from the one in " + Quoted(main_.Path()));
+        return Fail(companion_, *at,
+                    fmt::format("the date differs from the one in \"{}\"", main_.Path().string()));
     }
     date_.assign(mainHeader.begin(), mainHeader.begin() + kDateDigits);
     return true;
@@ -128,20 +128,20 @@ bool PackageReader::Next(PackageEntry& entry) {
         !Read(companion_, companionBytes.data(), companionBytes.size())) {
         return false;
     }
-    const std::string index = DecimalText(next_);
     const PackageRecord record = DecodeCompanionRecord(companionBytes);
     const auto companionExpected = CompanionRecordBytes(record);
     if (const auto at = FirstDifference(companionBytes, companionExpected)) {
         return Fail(companion_, companionOffset + *at,
-                    "record " + index + " has " + HexByte(companionBytes[*at]) + " where " +
-                        HexByte(companionExpected[*at]) + " belongs");
+                    fmt::format("record {} has {} where {} belongs", next_,
+                                HexByte(companionBytes[*at]), HexByte(companionExpected[*at])));
     }
     const auto mainExpected = MainRecordBytes(record);
     if (const auto at = FirstDifference(mainBytes, mainExpected)) {
-        return Fail(main_, mainOffset + *at,
-                    "record " + index + " has " + HexByte(mainBytes[*at]) + " where record " +
-                        index + " of " + Quoted(companion_.Path()) + " (offset " +
-                        DecimalText(companionOffset) + ") gives " + HexByte(mainExpected[*at]));
+        return Fail(
+            main_, mainOffset + *at,
+            fmt::format("record {0} has {1} where record {0} of \"{2}\" (offset {3}) gives {4}",
+                        next_, HexByte(mainBytes[*at]), companion_.Path().string(), companionOffset,
+                        HexByte(mainExpected[*at])));
     }
     ++next_;
     if (next_ % kRecordsPerGroup == 0) {
@@ -155,9 +155,9 @@ bool PackageReader::Next(PackageEntry& entry) {
         if (nonZero != padding.end()) {
             return Fail(main_,
                         paddingOffset + static_cast<std::uint64_t>(nonZero - padding.begin()),
-                        HexByte(*nonZero) + " after record " + index +
-                            ", where the four zero bytes closing a group of " +
-                            DecimalText(static_cast<std::uint64_t>(kRecordsPerGroup)) + " belong");
+                        fmt::format("{} after record {}, where the four zero bytes closing a "
+                                    "group of {} belong",
+                                    HexByte(*nonZero), next_ - 1, kRecordsPerGroup));
         }
     }
     entry.index = next_ - 1;
@@ -182,8 +182,8 @@ bool PackageReader::CheckTrailer(InputFile& file, std::uint64_t trailerEnd) {
         if (bad != chunk.begin() + size) {
             const std::uint64_t offset = start + static_cast<std::uint64_t>(bad - chunk.begin());
             return Fail(file, offset,
-                        HexByte(*bad) + " in the " + (offset < trailerEnd ? "trailer" : "filler") +
-                            ", where 0xFF belongs");
+                        fmt::format("{} in the {}, where 0xFF belongs", HexByte(*bad),
+                                    offset < trailerEnd ? "trailer" : "filler"));
         }
     }
     return true;
@@ -198,8 +198,8 @@ bool PackageReader::Read(InputFile& file, void* out, std::size_t size) {
 }
 
 bool PackageReader::Fail(const InputFile& file, std::uint64_t offset, std::string what) {
-    error_ = "Layout fault in " + Quoted(file.Path()) + " at offset " + DecimalText(offset) + ": " +
-             what;
+    error_ =
+        fmt::format("Layout fault in \"{}\" at offset {}: {}", file.Path().string(), offset, what);
     fault_ = LayoutFault{file.Path(), offset, std::move(what)};
     return false;
 }

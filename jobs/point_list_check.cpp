@@ -1,5 +1,7 @@
 #include "jobs/point_list_check.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <numeric>
 #include <roaring/roaring.hh>
@@ -44,8 +46,6 @@ std::size_t FieldCount(std::string_view line) {
     const auto commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
     return commas + 1 - (line.back() == ',' ? 1 : 0);
 }
-
-std::string Number(std::int64_t value) { return DecimalText(value); }
 
 }  // namespace
 
@@ -107,13 +107,12 @@ void PointListCheck::CheckLine(std::string_view line) {
         for (std::size_t slot = fields; slot < kSlotCount; ++slot) {
             kept += (slot == fields ? "" : ", ") + std::string(SlotName(slot));
         }
-        ReportLine(line, FindingKind::kFewFields,
-                   "only " + Number(static_cast<std::int64_t>(fields)) + " fields: " + kept +
-                       " keep what earlier lines left in them");
+        ReportLine(
+            line, FindingKind::kFewFields,
+            fmt::format("only {} fields: {} keep what earlier lines left in them", fields, kept));
     } else if (fields > kSlotCount) {
         ReportLine(line, FindingKind::kManyFields,
-                   Number(static_cast<std::int64_t>(fields)) +
-                       " fields: those after the seventh are ignored");
+                   fmt::format("{} fields: those after the seventh are ignored", fields));
     }
     CheckFields(std::min(fields, kSlotCount));
     CheckIdentifier();
@@ -145,19 +144,18 @@ void PointListCheck::CheckFields(std::size_t filled) {
         switch (slot) {
             case kLonit:
             case kLatit: {
-                const double limit = slot == kLatit ? 90.0 : 180.0;
-                const std::string name = slot == kLatit ? "latitude" : "longitude";
+                const int limit = slot == kLatit ? 90 : 180;
                 if (value < -limit || value > limit) {
                     Report(slot, FindingKind::kOutOfRange,
-                           name + " outside -" + Number(static_cast<std::int64_t>(limit)) + ".." +
-                               Number(static_cast<std::int64_t>(limit)));
+                           fmt::format("{} outside -{}..{}",
+                                       slot == kLatit ? "latitude" : "longitude", limit, limit));
                 }
                 const std::int32_t scaled = EncodeDegrees(text);
                 if (!FitsIn24Bits(scaled)) {
                     Report(slot, FindingKind::kNotIn24Bits,
-                           std::string(scaled < 0 ? "negative" : "167.77216 or more") +
-                               ": the main record's 24 bits read " +
-                               DegreesText(Low24Bits(scaled)));
+                           fmt::format("{}: the main record's 24 bits read {}",
+                                       scaled < 0 ? "negative" : "167.77216 or more",
+                                       DegreesText(Low24Bits(scaled))));
                 }
                 break;
             }
@@ -165,11 +163,13 @@ void PointListCheck::CheckFields(std::size_t filled) {
             case kSpeet: {
                 const std::int32_t stored = Trunc(slot == kType ? value : value / 10.0);
                 if (stored < 0 || stored > 0xFF) {
-                    Report(slot, FindingKind::kWrapsIn8Bits,
-                           std::string(slot == kType ? "type outside 0..255"
-                                                     : "speed of 2560 or more, or -10 or less") +
-                               ": the record holds " + Number(stored & 0xFF) +
-                               (slot == kType ? "" : " tens"));
+                    Report(
+                        slot, FindingKind::kWrapsIn8Bits,
+                        slot == kType
+                            ? fmt::format("type outside 0..255: the record holds {}", stored & 0xFF)
+                            : fmt::format("speed of 2560 or more, or -10 or less: the record "
+                                          "holds {} tens",
+                                          stored & 0xFF));
                 }
                 break;
             }
@@ -190,8 +190,8 @@ void PointListCheck::CheckIdentifier() {
     const auto id = static_cast<std::uint32_t>(Trunc(DecimalValue(slots_[kId])));
     if (!identifiers_->addChecked(id)) {
         Report(kId, FindingKind::kDuplicateId,
-               "identifier " + Number(static_cast<std::int32_t>(id)) +
-                   " is already used by an earlier point line");
+               fmt::format("identifier {} is already used by an earlier point line",
+                           static_cast<std::int32_t>(id)));
     }
 }
 
