@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 
+#include "jobs/decimal_value.h"
 #include "jobs/number_text.h"
 
 namespace tarvelin {
@@ -89,8 +90,7 @@ bool PackageReader::ReadHeaders() {
     for (auto* file : {&main_, &companion_}) {
         const auto& header = file == &main_ ? mainHeader : companionHeader;
         for (std::size_t i = 0; i < header.size(); ++i) {
-            const bool isDigit = header[i] >= '0' && header[i] <= '9';
-            if (i < kDateDigits && !isDigit) {
+            if (i < kDateDigits && !IsDigit(static_cast<char>(header[i]))) {
                 return Fail(*file, i,
                             fmt::format("date byte {} is not an ASCII digit", HexByte(header[i])));
             }
