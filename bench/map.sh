@@ -48,9 +48,11 @@ hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
     -n map "$q_cli map $q_points $q_work/map.png"
 
 # Columns: command,mean,stddev,median,user,system,min,max (seconds).
-read -r earth_mean map_mean < <(awk -F, '$1 == "earth" { e = $2 } $1 == "map" { m = $2 }
-    END { print e, m }' "$work/times.csv")
+read -r earth_mean map_mean earth_cpu map_cpu < <(awk -F, '
+    $1 == "earth" { e = $2; ec = $5 + $6 } $1 == "map" { m = $2; mc = $5 + $6 }
+    END { print e, m, ec, mc }' "$work/times.csv")
 ratio=$(awk -v e="$earth_mean" -v m="$map_mean" 'BEGIN { printf "%.2f", m / e }')
+cpu_ratio=$(awk -v e="$earth_cpu" -v m="$map_cpu" 'BEGIN { printf "%.2f", m / e }')
 
 peak_kib() {
     /usr/bin/time -v "$cli" map "$1" "$work/map.png" 2>&1 >/dev/null |
@@ -65,6 +67,8 @@ echo
 echo "tarvelin-cli map: mean $(awk -v s="$map_mean" 'BEGIN { printf "%.3f", s }') s;" \
      "earth: mean $(awk -v s="$earth_mean" 'BEGIN { printf "%.3f", s }') s;" \
      "ratio ${ratio}x (target < 3)"
+echo "CPU time (user + system): map $(awk -v s="$map_cpu" 'BEGIN { printf "%.3f", s }') s;" \
+     "earth $(awk -v s="$earth_cpu" 'BEGIN { printf "%.3f", s }') s; ratio ${cpu_ratio}x"
 echo "tarvelin-cli map peak RSS: $(mib "$rss_one") MiB at 1 000 000 lines," \
      "$(mib "$rss_four") MiB at 4 000 000 (target: within 10 %)"
 

@@ -65,45 +65,49 @@ std::optional<Place> DevicePlace(const MapPoint& point) {
     return Place{Low24Bits(point.lon) / kHundredThousand, Low24Bits(point.lat) / kHundredThousand};
 }
 
-// The first pass: what the legend counts and the box the view is fitted to.
-struct Survey {
-    std::uint64_t points = 0;
+// The first pass, on places alone: the box the view is fitted to, and how many points and
+// warning marks land on the map.
+struct Extent {
     std::uint64_t onMap = 0;
-    std::uint64_t outside = 0;  // true place outside the world's coordinates
-    std::uint64_t wrapped = 0;
-    std::uint64_t marksOnMap = 0;  // wrapped points whose device place is inside the world
-    std::array<std::uint64_t, 256> perType{};
+    std::uint64_t marksOnMap = 0;
     std::optional<GeoBox> box;
 
-    void Include(const Place& place) {
+    // False for a place outside the world's coordinates, which is left out.
+    bool Include(const Place& place) {
         if (!InWorld(place)) {
-            return;
+            return false;
         }
         if (!box) {
             box = GeoBox{place.lon, place.lat, place.lon, place.lat};
-            return;
+            return true;
         }
         box->west = std::min(box->west, place.lon);
         box->east = std::max(box->east, place.lon);
         box->south = std::min(box->south, place.lat);
         box->north = std::max(box->north, place.lat);
+        return true;
     }
+
+    void Add(const MapPoint& point) {
+        onMap += Include(TruePlace(point)) ? 1 : 0;
+        if (const auto device = DevicePlace(point)) {
+            marksOnMap += Include(*device) ? 1 : 0;
+        }
+    }
+};
+
+// What the legend and the title count, gathered while drawing.
+struct Counts {
+    std::uint64_t points = 0;
+    std::uint64_t outside = 0;  // true place outside the world's coordinates
+    std::uint64_t wrapped = 0;
+    std::array<std::uint64_t, 256> perType{};
 
     void Add(const MapPoint& point) {
         ++points;
         ++perType[point.type];
-        const Place place = TruePlace(point);
-        if (InWorld(place)) {
-            ++onMap;
-            Include(place);
-        } else {
-            ++outside;
-        }
-        if (const auto device = DevicePlace(point)) {
-            ++wrapped;
-            marksOnMap += InWorld(*device) ? 1 : 0;
-            Include(*device);
-        }
+        outside += InWorld(TruePlace(point)) ? 0 : 1;
+        wrapped += DevicePlace(point) ? 1 : 0;
     }
 };
 
@@ -221,11 +225,13 @@ void DrawWarningMark(cairo_t* context, double x, double y, double radius) {
 }
 
 // Few points: each one a dot with a tick per heading, the warning rings above them all.
-bool DrawFewPoints(cairo_t* context, const MapView& view, MapSource& source, std::string& error) {
+bool DrawFewPoints(cairo_t* context, const MapView& view, MapSource& source, Counts& counts,
+                   std::string& error) {
     std::vector<Place> warnings;
     const bool read = source.Read(
-        true,
+        MapDetail::kHeadings,
         [&](const MapPoint& point) {
+            counts.Add(point);
             if (const auto device = DevicePlace(point); device && InWorld(*device)) {
                 warnings.push_back(*device);
             }
@@ -264,7 +270,8 @@ bool DrawFewPoints(cairo_t* context, const MapView& view, MapSource& source, std
 // Many points: every dot is set straight into a raster the size of the plot, so the time per
 // point stays tiny and memory depends on the canvas alone; warnings are gathered in cells and
 // drawn as rings once per cell.
-bool DrawManyPoints(cairo_t* context, const MapView& view, MapSource& source, std::string& error) {
+bool DrawManyPoints(cairo_t* context, const MapView& view, MapSource& source, Counts& counts,
+                    std::string& error) {
     const int width = static_cast<int>(std::ceil(view.PlotWidth()));
     const int height = static_cast<int>(std::ceil(view.PlotHeight()));
     CairoSurface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -288,8 +295,9 @@ bool DrawManyPoints(cairo_t* context, const MapView& view, MapSource& source, st
     const double top = view.PlotTop();
 
     const bool read = source.Read(
-        false,
+        MapDetail::kTypes,
         [&](const MapPoint& point) {
+            counts.Add(point);
             if (const auto device = DevicePlace(point); device && InWorld(*device)) {
                 const auto column =
                     static_cast<int>(std::floor((view.X(device->lon) - left) / kWarningCell));
@@ -335,7 +343,7 @@ std::string Count(std::uint64_t count, const char* one, const char* many) {
     return DecimalText(count) + " " + (count == 1 ? one : many);
 }
 
-void DrawLegend(cairo_t* context, const MapView& view, const Survey& survey) {
+void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
     struct Line {
         std::string label;
         std::uint64_t count;
@@ -345,24 +353,24 @@ void DrawLegend(cairo_t* context, const MapView& view, const Survey& survey) {
     std::vector<Line> lines;
     std::uint64_t otherTypes = 0;
     std::uint64_t otherCount = 0;
-    for (std::size_t type = 0; type < survey.perType.size(); ++type) {
-        if (survey.perType[type] == 0) {
+    for (std::size_t type = 0; type < counts.perType.size(); ++type) {
+        if (counts.perType[type] == 0) {
             continue;
         }
         if (lines.size() < kLegendTypes) {
-            lines.push_back({"type " + DecimalText(std::uint64_t{type}), survey.perType[type],
+            lines.push_back({"type " + DecimalText(std::uint64_t{type}), counts.perType[type],
                              TypeColour(static_cast<std::uint8_t>(type))});
         } else {
             ++otherTypes;
-            otherCount += survey.perType[type];
+            otherCount += counts.perType[type];
         }
     }
     if (otherTypes > 0) {
         lines.push_back({Count(otherTypes, "more type", "more types"), otherCount, std::nullopt});
     }
-    lines.push_back({"not in 24 bits", survey.wrapped, std::nullopt, true});
-    if (survey.outside > 0) {
-        lines.push_back({"outside the map", survey.outside, std::nullopt});
+    lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, true});
+    if (counts.outside > 0) {
+        lines.push_back({"outside the map", counts.outside, std::nullopt});
     }
 
     Font(context, 13);
@@ -404,8 +412,8 @@ void DrawLegend(cairo_t* context, const MapView& view, const Survey& survey) {
 }
 
 void DrawTitle(cairo_t* context, const MapOptions& options, const MapSource& source,
-               const Survey& survey) {
-    std::string title = ValidUtf8(options.name) + " — " + Count(survey.points, "point", "points");
+               const Counts& counts) {
+    std::string title = ValidUtf8(options.name) + " — " + Count(counts.points, "point", "points");
     if (const std::string date = source.Date(); date.size() == 8) {
         title += " — dated " + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6);
     }
@@ -457,12 +465,12 @@ MapView::MapView(double width, double height, const GeoBox& extent)
 
 bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
              const MapOptions& options, std::string& error) {
-    Survey survey;
+    Extent extent;
     if (!source.Read(
-            false, [&](const MapPoint& point) { survey.Add(point); }, error)) {
+            MapDetail::kPlaces, [&](const MapPoint& point) { extent.Add(point); }, error)) {
         return false;
     }
-    const MapView view(width, height, survey.box.value_or(GeoBox{}));
+    const MapView view(width, height, extent.box.value_or(GeoBox{}));
 
     cairo_set_source_rgb(context, 1, 1, 1);
     cairo_paint(context);
@@ -481,14 +489,15 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     cairo_rectangle(context, view.PlotLeft(), view.PlotTop(), view.PlotWidth(), view.PlotHeight());
     cairo_clip(context);
     // The few-points path keeps its warning marks until the end, so they count too.
-    const bool drawn = survey.onMap + survey.marksOnMap <= kPointsWithHeadings
-                           ? DrawFewPoints(context, view, source, error)
-                           : DrawManyPoints(context, view, source, error);
+    Counts counts;
+    const bool drawn = extent.onMap + extent.marksOnMap <= kPointsWithHeadings
+                           ? DrawFewPoints(context, view, source, counts, error)
+                           : DrawManyPoints(context, view, source, counts, error);
     cairo_restore(context);
     if (!drawn) {
         return false;
     }
-    if (survey.points == 0) {
+    if (counts.points == 0) {
         DrawNoPoints(context, view);
     }
     cairo_rectangle(context, view.PlotLeft() + 0.5, view.PlotTop() + 0.5, view.PlotWidth() - 1,
@@ -496,8 +505,8 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     SetGrey(context, 0.45);
     cairo_set_line_width(context, 1);
     cairo_stroke(context);
-    DrawLegend(context, view, survey);
-    DrawTitle(context, options, source, survey);
+    DrawLegend(context, view, counts);
+    DrawTitle(context, options, source, counts);
 
     if (const auto status = cairo_status(context); status != CAIRO_STATUS_SUCCESS) {
         error = std::string("cannot draw the map: ") + cairo_status_to_string(status);

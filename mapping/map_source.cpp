@@ -33,7 +33,7 @@ class PointListSource : public MapSource {
   public:
     explicit PointListSource(std::filesystem::path path) : path_(std::move(path)) {}
 
-    bool Read(bool withHeadings, const Visit& visit, std::string& error) override {
+    bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
         PointFileReader reader;
         if (!reader.Open(path_, error)) {
             return false;
@@ -50,8 +50,10 @@ class PointListSource : public MapSource {
             }
             point.lat = EncodeDegrees(slots[kLatit]);
             point.lon = EncodeDegrees(slots[kLonit]);
-            point.type = EncodeType(slots[kType]);
-            if (withHeadings) {
+            if (detail != MapDetail::kPlaces) {
+                point.type = EncodeType(slots[kType]);
+            }
+            if (detail == MapDetail::kHeadings) {
                 MakeRows(slots, rows);
                 halfAngles.clear();
                 for (const StagingRow& row : rows) {
@@ -78,7 +80,7 @@ class PackageSource : public MapSource {
     PackageSource(std::filesystem::path path, std::string date)
         : path_(std::move(path)), date_(std::move(date)) {}
 
-    bool Read(bool withHeadings, const Visit& visit, std::string& error) override {
+    bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
         PackageReader reader;
         if (reader.Open(path_, CompanionPath(path_))) {
             PackageEntry entry;
@@ -87,7 +89,7 @@ class PackageSource : public MapSource {
                 point.lat = entry.record.lat;
                 point.lon = entry.record.lon;
                 point.type = entry.record.type;
-                if (withHeadings) {
+                if (detail == MapDetail::kHeadings) {
                     point.halfAngles = std::span(&entry.record.halfAngle, 1);
                 }
                 visit(point);

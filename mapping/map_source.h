@@ -9,14 +9,20 @@
 
 namespace tarvelin {
 
+// What a pass needs of each point; each level includes the one before.
+enum class MapDetail {
+    kPlaces,    // lat and lon
+    kTypes,     // and type
+    kHeadings,  // and halfAngles
+};
+
 // One point as the package carries it: the full values of the companion record. The main
 // record keeps only the low 24 bits of lat and lon (see FitsIn24Bits).
 struct MapPoint {
-    std::int32_t lat = 0;  // degrees x 100000
-    std::int32_t lon = 0;  // degrees x 100000
-    std::uint8_t type = 0;
-    // One per row of the point, as stored: the device reads twice this as the heading. Filled
-    // only when the reader asks for headings.
+    std::int32_t lat = 0;   // degrees x 100000
+    std::int32_t lon = 0;   // degrees x 100000
+    std::uint8_t type = 0;  // not read for MapDetail::kPlaces
+    // One per row of the point, as stored: the device reads twice this as the heading.
     std::span<const std::uint8_t> halfAngles;
 };
 
@@ -27,9 +33,10 @@ class MapSource {
     using Visit = std::function<void(const MapPoint&)>;
 
     virtual ~MapSource() = default;
-    // Every point in file order. False, with `error` naming the file and the reason, when the
-    // file cannot be read (for a package: when its layout is broken).
-    virtual bool Read(bool withHeadings, const Visit& visit, std::string& error) = 0;
+    // Every point in file order, with the fields `detail` asks for. False, with `error` naming
+    // the file and the reason, when the file cannot be read (for a package: when its layout is
+    // broken).
+    virtual bool Read(MapDetail detail, const Visit& visit, std::string& error) = 0;
     // A package's header date as eight digits; empty for a point list.
     virtual std::string Date() const { return {}; }
 };
