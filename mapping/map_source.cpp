@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "jobs/headings.h"
 #include "jobs/input_file.h"
@@ -39,8 +38,8 @@ class PointListSource : public MapSource {
             return false;
         }
         FieldSlots slots;
-        std::vector<StagingRow> rows;
-        std::vector<std::uint8_t> halfAngles;
+        HeadingList headings;
+        std::array<std::uint8_t, 9> halfAngles{};
         std::string line;
         MapPoint point;
         while (reader.ReadLine(line)) {
@@ -54,12 +53,14 @@ class PointListSource : public MapSource {
                 point.type = EncodeType(slots[kType]);
             }
             if (detail == MapDetail::kHeadings) {
-                MakeRows(slots, rows);
-                halfAngles.clear();
-                for (const StagingRow& row : rows) {
-                    halfAngles.push_back(EncodeRow(row).halfAngle);
+                // Each row's half angle exactly as the package would store it.
+                ExpandHeadings(slots[kMode], slots[kAngle], headings);
+                for (std::size_t i = 0; i < headings.size(); ++i) {
+                    halfAngles[i] = EncodeFields({slots[kId], slots[kLatit], slots[kLonit],
+                                                  slots[kSpeet], headings[i], slots[kType]})
+                                        .halfAngle;
                 }
-                point.halfAngles = halfAngles;
+                point.halfAngles = std::span(halfAngles.data(), headings.size());
             }
             visit(point);
         }

@@ -124,6 +124,36 @@ TEST_P(WarningMarks, RingTheDevicesPlaceNotTheTruePlace) {
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, WarningMarks, testing::Values(0, 2500));
 
+// A tick from the dot toward each heading the device reads: mode "1" one, "2" the heading and
+// its opposite, "0" the compass round. Headings count clockwise from north.
+TEST(HeadingTicks, PointTheWaysTheRowsHead) {
+    const struct {
+        const char* line;
+        bool north, east, south, west;
+    } cases[] = {
+        {"1,100.0,10.0,1,60,1,0", true, false, false, false},
+        {"1,100.0,10.0,1,60,1,90", false, true, false, false},
+        {"1,100.0,10.0,1,60,2,90", false, true, false, true},
+        {"1,100.0,10.0,1,60,0,123", true, true, true, true},
+    };
+    for (const auto& [line, north, east, south, west] : cases) {
+        SCOPED_TRACE(line);
+        TempDir dir;
+        WriteFile(dir / "points.txt", std::string(line) + "\n");
+        const Picture picture = Draw(dir, dir / "points.txt");
+        const MapView view(kWidth, kHeight, GeoBox{100, 10, 100, 10});
+        const int x = static_cast<int>(view.X(100));
+        const int y = static_cast<int>(view.Y(10));
+        const auto ticked = [&](int dx, int dy) {
+            return picture.CountDarker(x + dx - 1, y + dy - 1, 3, 3, 120) > 0;
+        };
+        EXPECT_EQ(ticked(0, -10), north);
+        EXPECT_EQ(ticked(10, 0), east);
+        EXPECT_EQ(ticked(0, 10), south);
+        EXPECT_EQ(ticked(-10, 0), west);
+    }
+}
+
 TEST(PackageMap, DrawsTheCompanionsPlacesAndRingsTheMainRecordsPlaces) {
     TempDir dir;
     PackageWriter writer;
