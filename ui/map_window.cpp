@@ -14,7 +14,8 @@ namespace {
 constexpr QSize kFirstSize(960, 540);
 constexpr QSize kSmallestSize(480, 320);
 
-// Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32.
+// Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32. The map
+// is laid out in the window's own units and scaled to the screen's pixels.
 bool DrawInto(QImage& image, MapSource& source, const MapOptions& options, std::string& error) {
     CairoSurface surface(cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
@@ -24,8 +25,10 @@ bool DrawInto(QImage& image, MapSource& source, const MapOptions& options, std::
         return false;
     }
     CairoContext context(cairo_create(surface.get()));
-    const bool drawn =
-        DrawMap(context.get(), image.width(), image.height(), source, options, error);
+    const double scale = image.devicePixelRatio();
+    cairo_scale(context.get(), scale, scale);
+    const bool drawn = DrawMap(context.get(), image.width() / scale, image.height() / scale, source,
+                               options, error);
     cairo_surface_flush(surface.get());
     return drawn;
 }
@@ -61,7 +64,9 @@ void MapWindow::Render() {
     }
     std::string error;
     const std::unique_ptr<MapSource> source = OpenMapSource(*source_, error);
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal scale = devicePixelRatioF();
+    QImage image(size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     if (source == nullptr ||
         !DrawInto(image, *source, {.name = source_->filename().string()}, error)) {
         ShowNotice(QString::fromStdString(error));

@@ -73,7 +73,7 @@ void MapWindowTest::showsTheChosenListBesideTheDialogAndRedrawsOnResize() {
     window->resize(640, 420);
     QTRY_COMPARE(window->size(), QSize(640, 420));
     const QImage resized = window->grab().toImage();
-    QCOMPARE(resized.size(), QSize(640, 420));
+    QCOMPARE(resized.deviceIndependentSize().toSize(), QSize(640, 420));
     QVERIFY(CountColour(resized, TypeColour(3)) > 0);
     QVERIFY(rig.dialog->isVisible());
 }
