@@ -6,29 +6,10 @@
 # Targets: at least 3 times faster than awk, peak resident memory below 20 MB.
 set -euo pipefail
 
-# A folder named on the command line is taken from where the script was started.
-bin_dir=${1:-$(dirname "$0")/../build/bin}
-cli="$bin_dir/tarvelin-cli"
-[ -x "$cli" ] || { echo "no executable $cli; build first or name the binary folder" >&2; exit 2; }
-cli=$(realpath "$cli")
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelin-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 points="$work/points.txt"
-export LC_ALL=C
-
-# Seeded, so every run measures the same file: points across southern China, the modes the
-# devices use (mostly one-way, some two-way and all-round), headings in whole degrees.
-awk -v lines=1000000 'BEGIN {
-    srand(20240307)
-    print "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE"
-    for (i = 1; i <= lines; i++) {
-        r = rand()
-        mode = r < 0.7 ? 1 : (r < 0.9 ? 2 : 0)
-        printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, 97 + rand() * 25, 18 + rand() * 14,
-               1 + int(rand() * 9), 10 * (3 + int(rand() * 10)), mode, int(rand() * 360)
-    }
-}' > "$points"
+generate_points 1000000 > "$points"
 
 awk_rearrange='awk -F, '\''$1 == "IDX" { next } { printf "%s-%s-%s-%s-%s(%s,%s)\r\n", $1, $2, $5, $6, $7, $3, $4 }'\'
 echo "point list: $(wc -l < "$points") lines, $(stat -c %s "$points") bytes"

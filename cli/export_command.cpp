@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/console_outlets.h"
 #include "cli/standard_output.h"
 #include "geodata/feature_export.h"
 #include "jobs/number_text.h"
@@ -25,7 +26,15 @@ int Export(const ExportArguments& arguments) {
         return kExitUsage;
     }
     geodata::ExportReport report;
-    if (!geodata::ExportFeatures(arguments.source, arguments.out, *driver, report, error)) {
+    bool exported = false;
+    {
+        // The bar, on a terminal only, ends before anything else is printed.
+        ConsoleOutlets bar;
+        exported = geodata::ExportFeatures(
+            arguments.source, arguments.out, *driver,
+            [&bar](int percent) { bar.SetProgress(percent); }, report, error);
+    }
+    if (!exported) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitFailed;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/console_outlets.h"
 #include "cli/standard_output.h"
 #include "geodata/point_import.h"
 #include "jobs/number_text.h"
@@ -31,8 +32,16 @@ std::string DefaultsLine(const geodata::ImportReport& report) {
 int Import(const ImportArguments& arguments) {
     geodata::ImportReport report;
     std::string error;
-    if (!geodata::ImportPointList(arguments.source, arguments.points, arguments.options, report,
-                                  error)) {
+    bool imported = false;
+    {
+        // The bar, on a terminal only, ends before anything else is printed.
+        ConsoleOutlets bar;
+        geodata::ImportOptions options = arguments.options;
+        options.progress = [&bar](int percent) { bar.SetProgress(percent); };
+        imported =
+            geodata::ImportPointList(arguments.source, arguments.points, options, report, error);
+    }
+    if (!imported) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitFailed;
     }

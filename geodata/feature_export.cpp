@@ -10,6 +10,7 @@
 
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
+#include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
 #include "jobs/decimal_value.h"
 #include "jobs/number_text.h"
@@ -203,15 +204,20 @@ const std::vector<FieldSpec> kPackageFields = {
 // Numbers as the encoder reads them: the id, the type and the heading are truncated there, so
 // they are integers here; the speed is divided before it is truncated, so it keeps its value.
 bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
-                    ExportReport& report, std::string& error, GdalErrorCapture& capture) {
+                    const std::function<void(int)>& onProgress, ExportReport& report,
+                    std::string& error, GdalErrorCapture& capture) {
     PointFileReader reader;
     FeatureSink sink;
     if (!reader.Open(source, error) || !sink.Init(layer, kPointListFields, style, error, capture)) {
         return false;
     }
+    PercentProgress progress(onProgress, reader.Length());
+    std::uint64_t bytesRead = 0;
     FieldSlots slots;
     std::string line;
     while (reader.ReadLine(line)) {
+        bytesRead += line.size() + 1;
+        progress.Done(bytesRead);
         SplitLine(line, slots);
         if (IsHeaderLine(slots)) {
             continue;
@@ -246,7 +252,8 @@ double Degrees(std::int32_t value) {
 }
 
 bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
-                  ExportReport& report, std::string& error, GdalErrorCapture& capture) {
+                  const std::function<void(int)>& onProgress, ExportReport& report,
+                  std::string& error, GdalErrorCapture& capture) {
     PackageReader reader;
     if (!reader.Open(source, CompanionPath(source))) {
         error = reader.Error();
@@ -256,8 +263,10 @@ bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& st
     if (!sink.Init(layer, kPackageFields, style, error, capture)) {
         return false;
     }
+    PercentProgress progress(onProgress, reader.RecordCount());
     PackageEntry entry;
     while (reader.Next(entry)) {
+        progress.Done(entry.index + 1);
         const PackageRecord& record = entry.record;
         const double lat = Degrees(record.lat);
         const double lon = Degrees(record.lon);
@@ -364,7 +373,8 @@ GDALDriver* OutputDriver(const fs::path& out, const std::string& format, std::st
 }
 
 bool ExportFeatures(const fs::path& source, const fs::path& out, GDALDriver& driver,
-                    ExportReport& report, std::string& error) {
+                    const std::function<void(int)>& progress, ExportReport& report,
+                    std::string& error) {
     report = {};
     report.package = LooksLikePackage(source);
     const DriverStyle& style = StyleOf(driver);
@@ -390,8 +400,9 @@ bool ExportFeatures(const fs::path& source, const fs::path& out, GDALDriver& dri
     } else {
         // One transaction where the format has them: a GeoPackage would commit every row.
         const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
-        written = report.package ? WritePackage(source, *layer, style, report, error, capture)
-                                 : WritePointList(source, *layer, style, report, error, capture);
+        written = report.package
+                      ? WritePackage(source, *layer, style, progress, report, error, capture)
+                      : WritePointList(source, *layer, style, progress, report, error, capture);
         if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
             error = PathError("Cannot write", out, capture.Reason());
             written = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ struct ExportReport {
 // id) and a description. The file is written under a hidden temporary name beside `out` and
 // renamed over it only when GDAL has closed it without error; on failure nothing is left and
 // `error` names the file and the reason.
+// `progress`, when given, is called with the percentage of the source read.
 bool ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,
-                    GDALDriver& driver, ExportReport& report, std::string& error);
+                    GDALDriver& driver, const std::function<void(int)>& progress,
+                    ExportReport& report, std::string& error);
 
 }  // namespace tarvelin::geodata

@@ -4,6 +4,7 @@
 
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
+#include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
 #include "jobs/number_text.h"
 #include "jobs/output_file.h"
@@ -282,8 +283,11 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
         ++report.points;
         return true;
     };
+    // Without forcing a count the driver would have to read the layer for.
+    const GIntBig count = layer->GetFeatureCount(FALSE);
+    PercentProgress progress(options.progress, count > 0 ? static_cast<std::uint64_t>(count) : 0);
     for (const auto& feature : *layer) {
-        ++number;
+        progress.Done(++number);
         const OGRGeometry* geometry = feature->GetGeometryRef();
         const GeometryKind kind = KindOf(geometry);
         if (kind != GeometryKind::kPoints) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ImportOptions {
     // A field named for a column must exist; an empty name looks the column's usual names up.
     std::array<std::string, kPointFieldCount> fields;
     std::string where;  // an OGR attribute filter, empty for none
+    // Called with the percentage of features read, where the driver knows their number.
+    std::function<void(int)> progress;
 };
 
 // Features that gave no point, by kind, and the feature ids of the first few.

@@ -29,7 +29,7 @@ Exported Export(const fs::path& source, const fs::path& out, const std::string& 
     if (driver == nullptr) {
         return result;
     }
-    result.ok = ExportFeatures(source, out, *driver, result.report, result.error);
+    result.ok = ExportFeatures(source, out, *driver, {}, result.report, result.error);
     return result;
 }
 

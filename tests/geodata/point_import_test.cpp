@@ -86,6 +86,18 @@ TEST(PointImportTest, MissingNullAndEmptyFieldsTakeTheDefaults) {
                                   "speed 0 (1 of 2 points)", "direction type 0", "direction 0"}));
 }
 
+TEST(PointImportTest, ProgressCountsTheFeaturesRead) {
+    std::vector<std::string> features;
+    for (int i = 0; i < 8; ++i) {
+        features.push_back(Feature("", R"({"type":"Point","coordinates":[1,2]})"));
+    }
+    std::vector<int> seen;
+    ImportOptions options;
+    options.progress = [&seen](int percent) { seen.push_back(percent); };
+    ASSERT_TRUE(Import("eight.geojson", Collection(features), options).ok);
+    EXPECT_EQ(seen, (std::vector<int>{12, 25, 37, 50, 62, 75, 87, 100}));
+}
+
 TEST(PointImportTest, OtherGeometriesAreSkippedCountedAndNamed) {
     const Imported result = Import(
         "mixed.geojson",
