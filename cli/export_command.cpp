@@ -4,8 +4,8 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/geodata_loader.h"
 #include "cli/standard_output.h"
-#include "geodata/feature_export.h"
 #include "jobs/number_text.h"
 
 namespace tarvelin::cli {
@@ -20,30 +20,30 @@ struct ExportArguments {
 
 int Export(const ExportArguments& arguments) {
     std::string error;
-    GDALDriver* driver = geodata::OutputDriver(arguments.out, arguments.format, error);
-    if (driver == nullptr) {
+    const geodata::GeodataModule* geodata = LoadGeodataModule(error);
+    if (geodata == nullptr) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitUsage;
+        return kExitFailed;
     }
     geodata::ExportReport report;
-    bool exported = false;
+    geodata::ExportOutcome outcome;
     {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar;
-        exported = geodata::ExportFeatures(
-            arguments.source, arguments.out, *driver,
+        outcome = geodata->exportFeatures(
+            arguments.source, arguments.out, arguments.format,
             [&bar](int percent) { bar.SetProgress(percent); }, report, error);
     }
-    if (!exported) {
+    if (outcome != geodata::ExportOutcome::kWritten) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return outcome == geodata::ExportOutcome::kNoFormat ? kExitUsage : kExitFailed;
     }
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
     }
     StandardOutput out;
     out.Write(DecimalText(report.features) + (report.package ? " records" : " points") +
-              " written to " + arguments.out + " (" + driver->GetDescription() + ")\n");
+              " written to " + arguments.out + " (" + report.driver + ")\n");
     if (!out.Close(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitFailed;

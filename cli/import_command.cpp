@@ -4,8 +4,8 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/geodata_loader.h"
 #include "cli/standard_output.h"
-#include "geodata/point_import.h"
 #include "jobs/number_text.h"
 
 namespace tarvelin::cli {
@@ -30,8 +30,13 @@ std::string DefaultsLine(const geodata::ImportReport& report) {
 }
 
 int Import(const ImportArguments& arguments) {
-    geodata::ImportReport report;
     std::string error;
+    const geodata::GeodataModule* geodata = LoadGeodataModule(error);
+    if (geodata == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kExitFailed;
+    }
+    geodata::ImportReport report;
     bool imported = false;
     {
         // The bar, on a terminal only, ends before anything else is printed.
@@ -39,7 +44,7 @@ int Import(const ImportArguments& arguments) {
         geodata::ImportOptions options = arguments.options;
         options.progress = [&bar](int percent) { bar.SetProgress(percent); };
         imported =
-            geodata::ImportPointList(arguments.source, arguments.points, options, report, error);
+            geodata->importPointList(arguments.source, arguments.points, options, report, error);
     }
     if (!imported) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -50,7 +55,7 @@ int Import(const ImportArguments& arguments) {
     }
     if (report.skipped.Total() > 0) {
         std::fprintf(stderr, "warning: skipped features that are not points: %s\n",
-                     geodata::DescribeSkipped(report.skipped).c_str());
+                     geodata->describeSkipped(report.skipped).c_str());
     }
     StandardOutput out;
     out.Write(DefaultsLine(report));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "geodata/basemap_lines.h"
+#include "cli/geodata_loader.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 
@@ -33,10 +33,12 @@ int Map(const MapArguments& arguments) {
         return kExitFailed;
     }
     std::vector<Polyline> basemap;
-    if (!arguments.basemap.empty() &&
-        !geodata::ReadBasemapLines(arguments.basemap, basemap, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+    if (!arguments.basemap.empty()) {
+        const geodata::GeodataModule* geodata = LoadGeodataModule(error);
+        if (geodata == nullptr || !geodata->readBasemapLines(arguments.basemap, basemap, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kExitFailed;
+        }
     }
     MapOptions options;
     options.name = std::filesystem::path(arguments.source).filename().string();

@@ -1,5 +1,6 @@
 #include "geodata/feature_export.h"
 
+#include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 #include <unistd.h>
 
@@ -342,8 +343,8 @@ bool PlaceTemporaryFiles(const fs::path& temporary, const fs::path& out, std::st
     return true;
 }
 
-}  // namespace
-
+// The driver that writes `out`: the one `format` names, or else the one its extension stands
+// for. Null, with `error` saying why, when there is none or it cannot create vector files.
 GDALDriver* OutputDriver(const fs::path& out, const std::string& format, std::string& error) {
     RegisterDrivers();
     std::string name = format;
@@ -372,10 +373,8 @@ GDALDriver* OutputDriver(const fs::path& out, const std::string& format, std::st
     return driver;
 }
 
-bool ExportFeatures(const fs::path& source, const fs::path& out, GDALDriver& driver,
-                    const std::function<void(int)>& progress, ExportReport& report,
-                    std::string& error) {
-    report = {};
+bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
+            const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
     report.package = LooksLikePackage(source);
     const DriverStyle& style = StyleOf(driver);
     const fs::path temporary = TemporaryPath(out);
@@ -422,6 +421,21 @@ bool ExportFeatures(const fs::path& source, const fs::path& out, GDALDriver& dri
     }
     report.warnings = capture.Warnings();
     return true;
+}
+
+}  // namespace
+
+ExportOutcome ExportFeatures(const fs::path& source, const fs::path& out, const std::string& format,
+                             const std::function<void(int)>& progress, ExportReport& report,
+                             std::string& error) {
+    report = {};
+    GDALDriver* driver = OutputDriver(out, format, error);
+    if (driver == nullptr) {
+        return ExportOutcome::kNoFormat;
+    }
+    report.driver = driver->GetDescription();
+    return Export(source, out, *driver, progress, report, error) ? ExportOutcome::kWritten
+                                                                 : ExportOutcome::kFailed;
 }
 
 }  // namespace tarvelin::geodata

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gdal_priv.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,13 +8,14 @@
 
 namespace tarvelin::geodata {
 
-// The driver that writes `out`: the one `format` names, or else the one its extension stands
-// for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp). Null, with `error` saying why, when
-// there is none or it cannot create vector files.
-GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& format,
-                         std::string& error);
+enum class ExportOutcome {
+    kWritten,
+    kFailed,
+    kNoFormat,  // no driver that creates vector files for the name or extension given
+};
 
 struct ExportReport {
+    std::string driver;    // GDAL's name of the driver that wrote the file
     bool package = false;  // the source was a package, not a point list
     std::uint64_t features = 0;
     std::vector<std::string> warnings;  // GDAL's own
@@ -29,10 +28,11 @@ struct ExportReport {
 // an import of them packages the same records again. KML and GPX features also get a name (the
 // id) and a description. The file is written under a hidden temporary name beside `out` and
 // renamed over it only when GDAL has closed it without error; on failure nothing is left and
-// `error` names the file and the reason.
+// `error` names the file and the reason. The driver is the one `format` names, or else the one
+// the extension of `out` stands for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp).
 // `progress`, when given, is called with the percentage of the source read.
-bool ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,
-                    GDALDriver& driver, const std::function<void(int)>& progress,
-                    ExportReport& report, std::string& error);
+ExportOutcome ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,
+                             const std::string& format, const std::function<void(int)>& progress,
+                             ExportReport& report, std::string& error);
 
 }  // namespace tarvelin::geodata

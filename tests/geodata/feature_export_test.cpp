@@ -25,11 +25,8 @@ struct Exported {
 
 Exported Export(const fs::path& source, const fs::path& out, const std::string& format = "") {
     Exported result;
-    GDALDriver* driver = OutputDriver(out, format, result.error);
-    if (driver == nullptr) {
-        return result;
-    }
-    result.ok = ExportFeatures(source, out, *driver, {}, result.report, result.error);
+    result.ok = ExportFeatures(source, out, format, {}, result.report, result.error) ==
+                ExportOutcome::kWritten;
     return result;
 }
 

@@ -1,0 +1,12 @@
+#include "geodata/geodata_module.h"
+
+extern "C" __attribute__((visibility("default"))) const tarvelin::geodata::GeodataModule*
+tarvelin_geodata_module() {
+    static const tarvelin::geodata::GeodataModule module = {
+        &tarvelin::geodata::ImportPointList,
+        &tarvelin::geodata::DescribeSkipped,
+        &tarvelin::geodata::ExportFeatures,
+        &tarvelin::geodata::ReadBasemapLines,
+    };
+    return &module;
+}

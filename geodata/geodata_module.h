@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "geodata/basemap_lines.h"
+#include "geodata/feature_export.h"
+#include "geodata/point_import.h"
+
+namespace tarvelin::geodata {
+
+// What the geodata module offers the command-line tool. The tool loads the module only for the
+// commands that need GDAL (import, export, a map's basemap): linked in, GDAL's hundred-odd
+// libraries would cost every command tens of megabytes and milliseconds at start. Same compiler and
+// library on both sides, so C++ types cross as they are.
+struct GeodataModule {
+    decltype(&ImportPointList) importPointList;
+    decltype(&DescribeSkipped) describeSkipped;
+    decltype(&ExportFeatures) exportFeatures;
+    decltype(&ReadBasemapLines) readBasemapLines;
+};
+
+// The module's one exported symbol.
+inline constexpr const char* kGeodataModuleEntry = "tarvelin_geodata_module";
+using GeodataModuleEntry = const GeodataModule* (*)();
+
+}  // namespace tarvelin::geodata
