@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <string_view>
 #include <system_error>
 
@@ -302,6 +305,29 @@ fs::path TemporaryPath(const fs::path& out) {
                                 DecimalText(std::int64_t{::getpid()}) + out.extension().string());
 }
 
+// What an export killed before its rename left beside `out`: the files of a temporary dataset
+// whose process is gone (or is this one, from an earlier failure).
+void RemoveStaleTemporaries(const fs::path& out) {
+    const std::string prefix = "." + out.stem().string() + ".tarvelin-";
+    std::error_code failure;
+    const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
+    for (const auto& entry : fs::directory_iterator(folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        long pid = 0;
+        const char* end = name.data() + name.size();
+        const auto parsed = std::from_chars(name.data() + prefix.size(), end, pid);
+        const bool gone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (parsed.ec == std::errc() && parsed.ptr != end && *parsed.ptr == '.' &&
+            (pid == ::getpid() || gone)) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
 // The files GDAL made for the temporary dataset: the temporary file itself and, for formats
 // such as shapefiles, its companions (.shx, .dbf, .prj ...), which share its stem.
 std::vector<fs::path> TemporaryFiles(const fs::path& temporary) {
@@ -378,6 +404,7 @@ bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
     report.package = LooksLikePackage(source);
     const DriverStyle& style = StyleOf(driver);
     const fs::path temporary = TemporaryPath(out);
+    RemoveStaleTemporaries(out);
     GdalErrorCapture capture;
     FullPrecision precision;
 

@@ -192,6 +192,21 @@ TEST(FeatureExportTest, ShapefileCompanionsTakeTheTargetsName) {
     EXPECT_EQ(ReadBack(dir / "cameras.shp").size(), 1u);
 }
 
+TEST(FeatureExportTest, WhatAKilledExportLeftIsRemovedNextTime) {
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", "1,113.5,22.5,3,60,1,90\n");
+    // A pid above any the kernel hands out is gone; pid 1 lives as long as the system.
+    for (const char* name : {".out.tarvelin-999999999.shp", ".out.tarvelin-999999999.dbf",
+                             ".out.tarvelin-1.shp", ".outer.tarvelin-999999999.shp"}) {
+        test::WriteFile(dir / name, "left");
+    }
+    const Exported result = Export(dir / "points.txt", dir / "out.shp");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(test::FolderListing(dir.Path()),
+              (std::set<std::string>{".out.tarvelin-1.shp", ".outer.tarvelin-999999999.shp",
+                                     "out.dbf", "out.prj", "out.shp", "out.shx", "points.txt"}));
+}
+
 struct BadExport {
     const char* source;
     const char* out;
