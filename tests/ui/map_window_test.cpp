@@ -1,5 +1,8 @@
 #include "ui/map_window.h"
 
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -21,12 +24,23 @@ MapWindow* OpenMap(DialogRig& rig) {
     if (!rig.ChooseFromContextMenu(QStringLiteral("Map"))) {
         return nullptr;
     }
-    auto* window = rig.dialog->findChild<MapWindow*>(QStringLiteral("mapWindow"));
+    MapWindow* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        window = window != nullptr ? window : qobject_cast<MapWindow*>(widget);
+    }
     if (window != nullptr && !QTest::qWaitForWindowExposed(window)) {
         return nullptr;
     }
     return window;
 }
+
+struct ClickCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        presses += event->type() == QEvent::MouseButtonPress ? 1 : 0;
+        return false;
+    }
+};
 
 int CountColour(const QImage& image, const tarvelin::Rgb& colour) {
     const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
@@ -60,11 +74,20 @@ void MapWindowTest::showsTheChosenListBesideTheDialogAndRedrawsOnResize() {
     const auto points = rig.folder / "points.txt";
     tarvelin::test::WriteFile(points, "1,113.9,22.5,3,60,2,90\n2,114.1,22.7,5,60,0,0\n");
     rig.Browse("pointListBrowse", points);
+    // As the application runs it: exec() makes the dialog application-modal.
+    rig.dialog->setWindowModality(Qt::ApplicationModal);
     MapWindow* window = OpenMap(rig);
     QVERIFY(window != nullptr);
     QVERIFY(window->isWindow());
-    QCOMPARE(window->windowModality(), Qt::NonModal);
     QVERIFY(Notice(*window).isEmpty());
+    // The modal dialog does not block it: a click from the window system reaches it.
+    ClickCounter clicks;
+    window->installEventFilter(&clicks);
+    const QPointF at(100, 100);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window->windowHandle(), at, window->windowHandle()->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, QEvent::MouseButtonPress);
+    QCOMPARE(clicks.presses, 1);
 
     const QImage first = window->grab().toImage();
     QVERIFY(CountColour(first, TypeColour(3)) > 0);
