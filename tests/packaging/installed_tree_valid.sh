@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary root, as the Debian package holds it, and checks
-# what a desktop and a shell find there: every file in its place, the desktop entry and the
-# AppStream metadata valid (the metadata's launchable naming the installed entry), manual
-# pages that render without a warning, a completion file bash reads.
+# what a desktop and a shell find there: every file in its place, the tool's GDAL module found
+# from the installed program, the desktop entry and the AppStream metadata valid (the
+# metadata's launchable naming the installed entry), manual pages that render without a
+# warning, a completion file bash reads.
 #
 # Usage: installed_tree_valid.sh BUILD_DIR APPSTREAM_ID
 set -uo pipefail
@@ -23,6 +24,12 @@ for file in bin/tarvelin bin/tarvelin-cli share/applications/tarvelin.desktop \
     "share/metainfo/$id.metainfo.xml" share/doc/tarvelin/copyright share/doc/tarvelin/changelog.gz; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
+
+# The installed tool finds the module it loads for GDAL's formats.
+printf '%s' '{"type": "FeatureCollection", "features": [{"type": "Feature", "properties": {},' \
+    '"geometry": {"type": "Point", "coordinates": [113.93245, 22.54012]}}]}' >"$root/one.geojson"
+imported=$("$usr/bin/tarvelin-cli" import "$root/one.geojson" "$root/one.txt" 2>&1) ||
+    fail "the installed tarvelin-cli cannot import: $imported"
 
 desktop-file-validate "$usr/share/applications/tarvelin.desktop" || fail "desktop-file-validate"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree --no-net"
