@@ -9,6 +9,9 @@ namespace {
 // Enough rows to share the cost of handing a block on, few enough to keep little in memory.
 constexpr std::size_t kBlockRows = 4096;
 constexpr std::size_t kBlockBytes = 1 << 20;
+// Blocks going round between the reading thread and the caller: enough for neither to wait on
+// the other's short stalls.
+constexpr std::size_t kBlocks = 16;
 
 }  // namespace
 
@@ -34,6 +37,30 @@ bool ImportReader::Fill(ImportBlock& block) {
         }
     }
     return !block.steps.empty();
+}
+
+ImportStream::ImportStream(PointFileReader& reader)
+    : rows_(reader), queue_(kBlocks), thread_([this] { Read(); }, [this] { queue_.Close(); }) {}
+
+void ImportStream::Read() {
+    while (auto block = queue_.TakeEmpty()) {
+        if (!rows_.Fill(*block)) {
+            queue_.Finish();
+            return;
+        }
+        queue_.PutFull(std::move(block));
+    }
+}
+
+const ImportBlock* ImportStream::Next() {
+    if (current_) {
+        queue_.GiveBack(std::move(current_));
+    }
+    current_ = queue_.TakeFull();
+    if (!current_) {
+        thread_.Join();
+    }
+    return current_.get();
 }
 
 }  // namespace tarvelin

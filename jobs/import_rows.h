@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "block_queue.h"
 #include "headings.h"
 #include "point_list.h"
 #include "row_block.h"
+#include "worker_thread.h"
 
 namespace tarvelin {
 
@@ -39,6 +42,28 @@ class ImportReader {
     FieldSlots slots_;
     HeadingList headings_;
     std::string line_;
+};
+
+// An ImportReader on a thread of its own, a few blocks ahead of the thread that sends them to
+// the store, so that reading, splitting and expanding cost the store no time. The reading
+// thread takes the import's progress steps; the blocks carry them to the caller.
+class ImportStream {
+  public:
+    explicit ImportStream(PointFileReader& reader);  // starts reading
+
+    // The next block, valid until the next call; null once the list has ended, and then the
+    // reader is the caller's again. Throws what the reading thread threw.
+    const ImportBlock* Next();
+    // Ends the reading early and waits for it.
+    void Stop() { thread_.Stop(); }
+
+  private:
+    void Read();
+
+    ImportReader rows_;
+    BlockQueue<ImportBlock> queue_;
+    std::unique_ptr<ImportBlock> current_;
+    WorkerThread thread_;  // last: it starts reading at once
 };
 
 }  // namespace tarvelin

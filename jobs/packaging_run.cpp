@@ -2,6 +2,7 @@
 
 #include "jobs/decimal_value.h"
 #include "jobs/import_rows.h"
+#include "jobs/package_encoder.h"
 #include "jobs/point_list.h"
 #include "jobs/progress.h"
 
@@ -45,17 +46,21 @@ class PackagingRun {
             return false;
         }
         PackageWriter writer;
-        if (!ImportPoints(reader) || !ExportPackage(packagePath, date, writer) || !PurgeStaging()) {
-            writer.Abandon();
-            return false;
-        }
-        if (reported_) {
+        std::optional<PackageEncoder> encoder;  // declared after the writer it works on
+        if (!ImportPoints(reader) || !ExportPackage(packagePath, date, writer, encoder) ||
+            !PurgeStaging()) {
+            encoder.reset();
             writer.Abandon();
             return false;
         }
         // The package is complete on disk before the store commits, and put in place only
         // after it has: a failure on either side leaves both as they were.
-        if (!writer.Finish(error)) {
+        const bool finished = encoder->Wait(error);
+        if (reported_) {
+            writer.Abandon();
+            return false;
+        }
+        if (!finished) {
             outlets_.ShowMessage(error);
             return false;
         }
@@ -98,10 +103,10 @@ class PackagingRun {
         if (!OpenWholeTable()) {
             return false;
         }
-        ImportReader rows(reader);
-        ImportBlock block;
-        while (rows.Fill(block)) {
-            if (!SendBlock(block)) {
+        ImportStream rows(reader);
+        while (const ImportBlock* block = rows.Next()) {
+            if (!SendBlock(*block)) {
+                rows.Stop();
                 return false;
             }
         }
@@ -134,8 +139,10 @@ class PackagingRun {
         return true;
     }
 
+    // Leaves the encoder finishing the package while the purge runs.
     bool ExportPackage(const std::filesystem::path& packagePath,
-                       const std::optional<PackageDate>& date, PackageWriter& writer) {
+                       const std::optional<PackageDate>& date, PackageWriter& writer,
+                       std::optional<PackageEncoder>& encoder) {
         const PackageDate headerDate = date ? *date : Today();
         std::string error;
         if (!writer.Open(packagePath, error)) {
@@ -144,20 +151,14 @@ class PackagingRun {
         }
         outlets_.SetStatus("DataShift，Please Wait......");
         writer.WriteHeaders(headerDate);
+        encoder.emplace(writer);
         try {
             cursor_.Open(database_, staging::SelectByLatitude(database_, DecimalValue));
             if (!cursor_.BOF()) {
                 cursor_.MoveFirst();
             }
-            StagingRow row;
             while (!cursor_.Eof()) {
-                row.Id = cursor_.Collect(staging::kId);
-                row.Lonit = cursor_.Collect(staging::kLonit);
-                row.Latit = cursor_.Collect(staging::kLatit);
-                row.Angle = cursor_.Collect(staging::kAngle);
-                row.Speet = cursor_.Collect(staging::kSpeet);
-                row.Type = cursor_.Collect(staging::kType);
-                writer.Write(EncodeRow(row));
+                encoder->Add(cursor_.CollectRow());
                 cursor_.MoveNext();
             }
         } catch (const staging::StagingError& e) {
@@ -165,6 +166,7 @@ class PackagingRun {
                 return false;
             }
         }
+        encoder->Finish();
         outlets_.SetProgress(100);
         ProgressEstimate::Shared().Finish();
         return true;

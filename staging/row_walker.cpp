@@ -40,15 +40,17 @@ void RowWalker::MoveNext() {
     atFirstRow_ = false;
 }
 
-std::string RowWalker::Collect(std::string_view column) {
+std::string_view RowWalker::CollectView(std::string_view column) {
+    return CollectView(turns_.Find(columns_, column));
+}
+
+std::string_view RowWalker::CollectView(int position) {
     if (eof_) {
         throw StagingError::Misuse();
     }
     std::string_view text;
-    if (!query_.Text(turns_.Find(columns_, column), text)) {
-        return {};
-    }
-    return std::string(text);
+    query_.Text(position, text);
+    return text;
 }
 
 }  // namespace tarvelin::staging

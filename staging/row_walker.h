@@ -28,7 +28,11 @@ class RowWalker {
     void MoveFirst();
     void MoveNext();
     // The current row's value of `column` as text; null gives empty text.
-    std::string Collect(std::string_view column);
+    std::string Collect(std::string_view column) { return std::string(CollectView(column)); }
+    // The same without a copy, valid until the walk moves on.
+    std::string_view CollectView(std::string_view column);
+    // The same for the column at `position` among Columns().
+    std::string_view CollectView(int position);
 
   private:
     void Step();

@@ -10,9 +10,23 @@
 
 namespace tarvelin::staging {
 
+namespace {
+
+// Where `columns` has each of DemoTable's columns; throws StagingError for one it lacks.
+std::vector<int> DemoTablePositions(const std::vector<std::string>& columns) {
+    std::vector<int> positions;
+    for (const char* column : kDemoTableColumns) {
+        positions.push_back(FindColumn(columns, column));
+    }
+    return positions;
+}
+
+}  // namespace
+
 struct TableCursor::State {
     StagingDatabase* database = nullptr;
     std::optional<RowWalker> rows;
+    std::vector<int> readColumns;  // where the statement has DemoTable's columns, once looked up
     // For adding rows: where the table has DemoTable's columns, and the inserter, made at the
     // first rows so that it reads the schema as the run finds it.
     std::vector<int> insertColumns;
@@ -49,6 +63,7 @@ void TableCursor::Close() {
     s.batch.reset();
     s.insertColumns.clear();
     s.rows.reset();
+    s.readColumns.clear();
     s.database = nullptr;
 }
 
@@ -64,6 +79,19 @@ std::string TableCursor::Collect(std::string_view column) const {
     return state_->Rows().Collect(column);
 }
 
+std::array<std::string_view, kDemoTableColumns.size()> TableCursor::CollectRow() const {
+    State& s = *state_;
+    RowWalker& rows = s.Rows();
+    if (s.readColumns.empty()) {
+        s.readColumns = DemoTablePositions(rows.Columns());
+    }
+    std::array<std::string_view, kDemoTableColumns.size()> row;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        row[i] = rows.CollectView(s.readColumns[i]);
+    }
+    return row;
+}
+
 bool TableCursor::AddRows(const std::string_view* values, std::size_t rows,
                           const RowFailure& failed) {
     State& s = *state_;
@@ -72,11 +100,7 @@ bool TableCursor::AddRows(const std::string_view* values, std::size_t rows,
             throw StagingError::Misuse();
         }
         if (s.insertColumns.empty()) {
-            std::vector<int> columns;
-            for (const char* column : kDemoTableColumns) {
-                columns.push_back(FindColumn(s.rows->Columns(), column));
-            }
-            s.insertColumns = std::move(columns);
+            s.insertColumns = DemoTablePositions(s.rows->Columns());
         }
         if (!s.batch) {
             s.batch.emplace(*s.database);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "block_queue.h"
+#include "package_format.h"
+#include "row_block.h"
+#include "worker_thread.h"
+
+namespace tarvelin {
+
+// Encodes rows into a package on a thread of its own, so that the thread reading them from the
+// store does nothing else. The writer is the encoder's from construction until Wait returns.
+class PackageEncoder {
+  public:
+    explicit PackageEncoder(PackageWriter& writer);  // starts the thread
+
+    // Copies the row's texts (DemoTable's column order) for encoding, in the order given.
+    void Add(const std::array<std::string_view, RowBlock::kColumns>& row);
+    // No more rows: the thread encodes the rest, then writes the trailers and filler and syncs
+    // both files (PackageWriter::Finish) while the caller goes on.
+    void Finish();
+    // Waits for the thread. False, with `error` naming the file and the reason, when finishing
+    // the files failed. Throws what the thread threw.
+    bool Wait(std::string& error);
+
+  private:
+    void Encode();
+
+    PackageWriter& writer_;
+    BlockQueue<RowBlock> queue_;
+    std::unique_ptr<RowBlock> block_;    // being filled
+    std::atomic<bool> stopped_ = false;  // the package will not be kept: nothing to finish
+    bool finished_ = false;
+    std::string error_;
+    WorkerThread thread_;  // last: it starts at once
+};
+
+}  // namespace tarvelin
