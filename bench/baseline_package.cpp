@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     std::vector<PackageRecord> records;
     std::vector<SortKey> keys;
     const bool read = bench::EachStagedRow(reader, error, [&](const RowFields& row) {
-        keys.push_back(
-            {OrderKey(DecimalValue(row.Latit)), static_cast<std::uint32_t>(keys.size())});
+        keys.push_back({DecimalKey(row.Latit), static_cast<std::uint32_t>(keys.size())});
         records.push_back(EncodeFields(row));
     });
     if (!read) {

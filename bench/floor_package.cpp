@@ -135,7 +135,7 @@ std::uint64_t StoreWork(staging::StagingDatabase& database, const MappedRows& ro
     }
     std::uint64_t checksum = 0;
     {
-        auto select = database.Prepare(staging::SelectByLatitude(database, tarvelin::DecimalValue));
+        auto select = database.Prepare(staging::SelectByLatitude(database, tarvelin::DecimalKey));
         while (select.Step()) {
             for (int column = 0; column < static_cast<int>(kColumns); ++column) {
                 std::string_view text;

@@ -103,6 +103,8 @@ std::int64_t OrderKey(double value) {
     return bits < 0 ? bits ^ std::numeric_limits<std::int64_t>::max() : bits;
 }
 
+std::int64_t DecimalKey(std::string_view text) { return OrderKey(DecimalValue(text)); }
+
 std::int32_t Trunc(double value) {
     if (std::isnan(value)) {
         return 0;

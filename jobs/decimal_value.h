@@ -14,6 +14,8 @@ double DecimalValue(std::string_view text);
 // A 64-bit integer that orders as `value` does, -0 and 0 alike, so that a sort compares
 // integers instead of reals. `value` is not NaN (DecimalValue never gives one).
 std::int64_t OrderKey(double value);
+// OrderKey of DecimalValue(text): how the export orders latitudes.
+std::int64_t DecimalKey(std::string_view text);
 
 // An ASCII digit, whatever the locale.
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }

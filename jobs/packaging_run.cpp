@@ -153,7 +153,7 @@ class PackagingRun {
         writer.WriteHeaders(headerDate);
         encoder.emplace(writer);
         try {
-            cursor_.Open(database_, staging::SelectByLatitude(database_, DecimalValue));
+            cursor_.Open(database_, staging::SelectByLatitude(database_, DecimalKey));
             if (!cursor_.BOF()) {
                 cursor_.MoveFirst();
             }

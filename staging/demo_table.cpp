@@ -14,8 +14,8 @@ std::string CreateDemoTableSql() {
     return sql + ")";
 }
 
-std::string SelectByLatitude(StagingDatabase& database, TextToNumber latitude) {
-    database.DefineNumberFunction("tarvelin_latitude", latitude);
+std::string SelectByLatitude(StagingDatabase& database, TextToKey latitude) {
+    database.DefineKeyFunction("tarvelin_latitude", latitude);
     std::string sql =
         std::string("SELECT * FROM DemoTable ORDER BY tarvelin_latitude(") + kLatit + ") ASC";
     if (!database.IsWithoutRowid("DemoTable")) {

@@ -24,11 +24,11 @@ std::string CreateDemoTableSql();
 inline constexpr const char* kSelectAll = "SELECT * FROM DemoTable";
 inline constexpr const char* kDeleteAll = "DELETE FROM DemoTable";
 
-// Every row in ascending order of `latitude` read from its Latit, rows of equal value in the
-// order they were inserted; a table without rowid gives those as SQLite finds them. The order
+// Every row in ascending order of the `latitude` key read from its Latit, rows of equal value in
+// the order they were inserted; a table without rowid gives those as SQLite finds them. The order
 // is the caller's reading, never SQLite's own text-to-real conversion, which is not correctly
 // rounded and can put two close latitudes the wrong way round. Defines the SQL function
 // tarvelin_latitude on `database` for it. Throws StagingError.
-std::string SelectByLatitude(StagingDatabase& database, TextToNumber latitude);
+std::string SelectByLatitude(StagingDatabase& database, TextToKey latitude);
 
 }  // namespace tarvelin::staging

@@ -22,15 +22,15 @@ StagingError CreateError(const std::filesystem::path& file, int resultCode, int 
                         "Cannot create \"" + file.string() + "\": " + std::strerror(errnum));
 }
 
-void CallNumberFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
-    const auto function = *static_cast<TextToNumber*>(sqlite3_user_data(context));
+void CallKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto function = *static_cast<TextToKey*>(sqlite3_user_data(context));
     // The text first, then its length: SQLite's order for a value that may need converting.
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
     const std::string_view value =
         text == nullptr
             ? std::string_view()
             : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-    sqlite3_result_double(context, function(value));
+    sqlite3_result_int64(context, function(value));
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void StagingDatabase::Close() {
     // The _v2 close waits for statements still prepared instead of failing.
     sqlite3_close_v2(connection_);
     connection_ = nullptr;
-    numberFunctions_.clear();
+    keyFunctions_.clear();
 }
 
 void StagingDatabase::Begin() {
@@ -117,23 +117,23 @@ void StagingDatabase::Execute(std::string_view sql) {
     }
 }
 
-void StagingDatabase::DefineNumberFunction(const std::string& name, TextToNumber function) {
+void StagingDatabase::DefineKeyFunction(const std::string& name, TextToKey function) {
     sqlite3* connection = Connection();
     // Defining it again would fail while a statement runs, as the cursor's may.
-    const auto defined = numberFunctions_.find(name);
-    if (defined != numberFunctions_.end() && defined->second == function) {
+    const auto defined = keyFunctions_.find(name);
+    if (defined != keyFunctions_.end() && defined->second == function) {
         return;
     }
     // SQLite owns the copy and frees it when the function is replaced, when the connection
     // goes, or at once when the definition fails.
     const int resultCode =
         sqlite3_create_function_v2(connection, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   new TextToNumber(function), CallNumberFunction, nullptr, nullptr,
-                                   [](void* copy) { delete static_cast<TextToNumber*>(copy); });
+                                   new TextToKey(function), CallKeyFunction, nullptr, nullptr,
+                                   [](void* copy) { delete static_cast<TextToKey*>(copy); });
     if (resultCode != SQLITE_OK) {
         throw StagingError(resultCode, sqlite3_errmsg(connection));
     }
-    numberFunctions_[name] = function;
+    keyFunctions_[name] = function;
 }
 
 bool StagingDatabase::IsWithoutRowid(const std::string& table) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,8 +14,9 @@ namespace tarvelin::staging {
 
 inline constexpr const char* kStagingFileName = "GpsData.mdb";
 
-// A pure reading of a stored text as a number.
-using TextToNumber = double (*)(std::string_view text);
+// A pure reading of a stored text as a 64-bit key that orders as the text's number does, so
+// that SQLite's sorter compares integers.
+using TextToKey = std::int64_t (*)(std::string_view text);
 
 // The one connection to the staging store, and the only way to it: statements are prepared
 // here. Opens an existing SQLite file read-write and never creates one; a missing file, one
@@ -48,7 +50,7 @@ class StagingDatabase {
     // Makes `name`(value) an SQL function of this connection that gives `function` of the value's
     // text, a null read as empty text. Deterministic, so SQLite may compute it once per row.
     // Defining the same function again costs nothing. Throws StagingError.
-    void DefineNumberFunction(const std::string& name, TextToNumber function);
+    void DefineKeyFunction(const std::string& name, TextToKey function);
 
     // True when `table` was created WITHOUT ROWID, and so has no rowid to order by.
     bool IsWithoutRowid(const std::string& table);  // throws StagingError
@@ -61,7 +63,7 @@ class StagingDatabase {
 
     sqlite3* connection_ = nullptr;
     // The functions defined so far, by name.
-    std::map<std::string, TextToNumber> numberFunctions_;
+    std::map<std::string, TextToKey> keyFunctions_;
 };
 
 }  // namespace tarvelin::staging

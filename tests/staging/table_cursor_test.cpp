@@ -138,10 +138,10 @@ TEST_F(TableCursorTest, OrderedStatementSortsByNumberAndKeepsTiesInInsertOrder) 
     const std::vector<std::string> order = {"-100#f", "-33.86785#d", "#h",     "#k",
                                             " 5#j",   "9.5#c",       "22.0#e", "22.00#g",
                                             "22#i",   "23.0#a",      "100.5#b"};
-    EXPECT_EQ(Walk(SelectByLatitude(database, DecimalValue)), order);
+    EXPECT_EQ(Walk(SelectByLatitude(database, DecimalKey)), order);
     // Defined once, it may be asked for again while a statement still runs.
     cursor.Open(database, kSelectAll);
-    EXPECT_EQ(Walk(SelectByLatitude(database, DecimalValue)), order);
+    EXPECT_EQ(Walk(SelectByLatitude(database, DecimalKey)), order);
 }
 
 TEST_F(TableCursorTest, DeleteEmptiesTheTableAndLeavesTheCursorClosed) {
