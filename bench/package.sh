@@ -71,11 +71,24 @@ prepare() {
 
 prepare 1000000
 "$floor" prepare "$work/points-1000000.txt" "$work/rows-1000000"
-hyperfine --warmup 1 --runs 5 --export-csv "$work/times-1000000.csv" \
-    -n tarvelin-cli "$(cli_command "$work/points-1000000.txt") 2>/dev/null" \
-    -n floor "$(floor_command "$work/rows-1000000")" \
-    -n baseline "$(baseline_command "$work/points-1000000.txt")"
+# Rounds of one run of each program in turn, after a round to warm up: a shared machine whose
+# speed drifts then weighs on all three alike, and each round gives its own ratios.
+rounds=7
+for round in $(seq 0 $rounds); do
+    hyperfine --runs 1 --style none --export-csv "$work/round-$round.csv" \
+        -n tarvelin-cli "$(cli_command "$work/points-1000000.txt") 2>/dev/null" \
+        -n floor "$(floor_command "$work/rows-1000000") >/dev/null" \
+        -n baseline "$(baseline_command "$work/points-1000000.txt")"
+done
 rm "$work/rows-1000000"
+for round in $(seq 1 $rounds); do
+    awk -F, '$1 != "command" { t[$1] = $2 }
+             END { printf "%.3f %.3f %.3f %.4f %.4f\n", t["tarvelin-cli"], t["floor"], t["baseline"],
+                   t["tarvelin-cli"] / t["floor"], t["tarvelin-cli"] / t["baseline"] }' \
+        "$work/round-$round.csv"
+done > "$work/rounds-1000000"
+echo "1 000 000 lines, seconds per round: tarvelin-cli floor baseline, then the ratios"
+cat "$work/rounds-1000000"
 
 prepare 5000000
 hyperfine --warmup 1 --runs 2 --export-csv "$work/times-5000000.csv" \
@@ -85,19 +98,21 @@ rss_kib=$(/usr/bin/time -v $(cli_command "$work/points-5000000.txt") 2>&1 >/dev/
           awk -F': ' '/Maximum resident set size/ { print $2 }')
 store_check=$(sqlite3 "$work/GpsData.mdb" "PRAGMA integrity_check; SELECT count(*) FROM DemoTable;" | tr '\n' ' ')
 
-cli_1m=$(median "$work/times-1000000.csv" tarvelin-cli)
-floor_1m=$(median "$work/times-1000000.csv" floor)
-base_1m=$(median "$work/times-1000000.csv" baseline)
+# Median of column $1 of the rounds.
+round_median() { sort -g -k "$1" "$work/rounds-1000000" | awk -v k="$1" '{ v[NR] = $k } END { print v[int((NR + 1) / 2)] }'; }
+cli_1m=$(round_median 1)
+floor_1m=$(round_median 2)
+base_1m=$(round_median 3)
+ratio=$(printf '%.2f' "$(round_median 4)")
+staging=$(printf '%.2f' "$(round_median 5)")
 cli_5m=$(median "$work/times-5000000.csv" tarvelin-cli)
-ratio=$(awk -v c="$cli_1m" -v f="$floor_1m" 'BEGIN { printf "%.2f", c / f }')
-staging=$(awk -v c="$cli_1m" -v b="$base_1m" 'BEGIN { printf "%.2f", c / b }')
 growth=$(awk -v c5="$cli_5m" -v c1="$cli_1m" 'BEGIN { printf "%.2f", c5 / c1 }')
 rss_mb=$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k * 1024 / 1000000 }')
 
 echo
-printf '1 000 000 lines (medians): tarvelin-cli %.2f s, floor %.2f s, baseline %.2f s\n' \
-    "$cli_1m" "$floor_1m" "$base_1m"
-echo "  tarvelin-cli / floor: ${ratio}x (target <= 1.2)"
+printf '1 000 000 lines (medians of %d rounds): tarvelin-cli %.2f s, floor %.2f s, baseline %.2f s\n' \
+    "$rounds" "$cli_1m" "$floor_1m" "$base_1m"
+echo "  tarvelin-cli / floor: ${ratio}x (median of the rounds' ratios; target <= 1.2)"
 echo "  tarvelin-cli / baseline: ${staging}x"
 printf '5 000 000 lines: tarvelin-cli %.2f s: %sx its 1 000 000 time (target <= 5.5)\n' \
     "$cli_5m" "$growth"

@@ -52,9 +52,9 @@ StagingDatabase::StagingDatabase(const std::filesystem::path& file) {
         // file that is no database fail here rather than in the middle of a run.
         Execute("SELECT count(*) FROM sqlite_schema");
         // A killed run is undone from the rollback journal, which the kernel keeps whether or
-        // not it reached the disk, so the syncs matter only if the machine itself goes down;
-        // the table holds nothing between runs that the point list cannot give again.
-        Execute("PRAGMA synchronous = OFF");
+        // not it reached the disk; the syncs keep a power loss from corrupting the store. One
+        // run is one transaction, so they are few: a handful per run, whatever its length.
+        Execute("PRAGMA synchronous = NORMAL");
         // Helper threads for the sort behind the ordered export.
         Execute("PRAGMA threads = 4");
         // Without write permission SQLite quietly opens read-only; every insert would fail
