@@ -65,7 +65,7 @@ const DriverStyle& StyleOf(const GDALDriver& driver) {
     static const DriverStyle plain{};
     const std::string_view name = const_cast<GDALDriver&>(driver).GetDescription();
     for (const DriverStyle& style : styles) {
-        if (EQUAL(std::string(style.driver).c_str(), std::string(name).c_str())) {
+        if (style.driver == name) {
             return style;
         }
     }
@@ -77,7 +77,7 @@ std::vector<const char*> NullTerminated(std::vector<const char*> options) {
     return options;
 }
 
-// The writers of KML and GPX print coordinates through GDAL's WKT number formatting; these
+// The writers of KML, GPX and CSV print coordinates through GDAL's WKT number formatting; these
 // settings make it keep every digit instead of rounding off what looks like noise.
 class FullPrecision {
   public:
@@ -205,8 +205,8 @@ const std::vector<FieldSpec> kPackageFields = {
     {"speed", OFTInteger},   {"type", OFTInteger},  {"id", OFTInteger},     {"dirtype", OFTString},
 };
 
-// Numbers as the encoder reads them: the id, the type and the heading are truncated there, so
-// they are integers here; the speed is divided before it is truncated, so it keeps its value.
+// The id and the type are whole numbers here, as the encoder truncates them; the speed (divided
+// before it is truncated) and the heading (whose fraction a reader may want) keep their values.
 bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
                     std::string& error, GdalErrorCapture& capture) {
