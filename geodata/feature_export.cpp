@@ -298,20 +298,66 @@ bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& st
     return EndedWell(reader, error);
 }
 
-// Hidden, beside the target, with the target's extension so that drivers which go by it
-// (and shapefiles' companion files) behave as for the target itself.
-fs::path TemporaryPath(const fs::path& out) {
-    return out.parent_path() / ("." + out.stem().string() + ".tarvelin-" +
-                                DecimalText(std::int64_t{::getpid()}) + out.extension().string());
+fs::path FolderOf(const fs::path& out) {
+    return out.parent_path().empty() ? fs::path(".") : out.parent_path();
 }
+
+// Where GDAL writes an export: hidden, beside the target, with the target's extension so that
+// drivers which go by it behave as for the target itself. The dataset's files are those named
+// `stem` plus nothing (a file, or a folder some drivers make) or plus an extension (a
+// shapefile's .shx, .dbf, .prj ...); each takes the target's stem in place of `stem`.
+struct TemporaryDataset {
+    explicit TemporaryDataset(const fs::path& out)
+        : folder(FolderOf(out)),
+          stem("." + out.stem().string() + ".tarvelin-" + DecimalText(std::int64_t{::getpid()})),
+          path(folder / (stem + out.extension().string())) {}
+
+    std::vector<fs::path> Files() const {
+        std::vector<fs::path> files;
+        std::error_code failure;
+        for (const auto& entry : fs::directory_iterator(folder, failure)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(stem) &&
+                (name.size() == stem.size() || name[stem.size()] == '.')) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+
+    void Remove() const {
+        for (const fs::path& file : Files()) {
+            std::error_code ignored;
+            fs::remove_all(file, ignored);
+        }
+    }
+
+    bool Place(const fs::path& out, std::string& error) const {
+        for (const fs::path& file : Files()) {
+            const fs::path target =
+                folder / (out.stem().string() + file.filename().string().substr(stem.size()));
+            std::error_code failure;
+            fs::rename(file, target, failure);
+            if (failure) {
+                error = PathError("Cannot rename to", target, failure.message());
+                Remove();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    fs::path folder;
+    std::string stem;
+    fs::path path;
+};
 
 // What an export killed before its rename left beside `out`: the files of a temporary dataset
 // whose process is gone (or is this one, from an earlier failure).
 void RemoveStaleTemporaries(const fs::path& out) {
     const std::string prefix = "." + out.stem().string() + ".tarvelin-";
     std::error_code failure;
-    const fs::path folder = out.parent_path().empty() ? fs::path(".") : out.parent_path();
-    for (const auto& entry : fs::directory_iterator(folder, failure)) {
+    for (const auto& entry : fs::directory_iterator(FolderOf(out), failure)) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with(prefix)) {
             continue;
@@ -320,53 +366,12 @@ void RemoveStaleTemporaries(const fs::path& out) {
         const char* end = name.data() + name.size();
         const auto parsed = std::from_chars(name.data() + prefix.size(), end, pid);
         const bool gone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-        if (parsed.ec == std::errc() && parsed.ptr != end && *parsed.ptr == '.' &&
+        if (parsed.ec == std::errc() && (parsed.ptr == end || *parsed.ptr == '.') &&
             (pid == ::getpid() || gone)) {
             std::error_code ignored;
-            fs::remove(entry.path(), ignored);
+            fs::remove_all(entry.path(), ignored);
         }
     }
-}
-
-// The files GDAL made for the temporary dataset: the temporary file itself and, for formats
-// such as shapefiles, its companions (.shx, .dbf, .prj ...), which share its stem.
-std::vector<fs::path> TemporaryFiles(const fs::path& temporary) {
-    const fs::path folder =
-        temporary.parent_path().empty() ? fs::path(".") : temporary.parent_path();
-    const std::string prefix = temporary.stem().string() + ".";
-    std::vector<fs::path> files;
-    std::error_code failure;
-    for (const auto& entry : fs::directory_iterator(folder, failure)) {
-        if (entry.path().filename().string().starts_with(prefix)) {
-            files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
-void RemoveTemporaryFiles(const fs::path& temporary) {
-    for (const fs::path& file : TemporaryFiles(temporary)) {
-        std::error_code ignored;
-        fs::remove(file, ignored);
-    }
-}
-
-// Each temporary file takes the target's stem with its own extension: the .dbf goes with the
-// .shp.
-bool PlaceTemporaryFiles(const fs::path& temporary, const fs::path& out, std::string& error) {
-    const std::size_t stemLength = temporary.stem().string().size();
-    for (const fs::path& file : TemporaryFiles(temporary)) {
-        const fs::path target =
-            out.parent_path() / (out.stem().string() + file.filename().string().substr(stemLength));
-        std::error_code failure;
-        fs::rename(file, target, failure);
-        if (failure) {
-            error = PathError("Cannot rename to", target, failure.message());
-            RemoveTemporaryFiles(temporary);
-            return false;
-        }
-    }
-    return true;
 }
 
 // The driver that writes `out`: the one `format` names, or else the one its extension stands
@@ -403,17 +408,17 @@ bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
             const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
     report.package = LooksLikePackage(source);
     const DriverStyle& style = StyleOf(driver);
-    const fs::path temporary = TemporaryPath(out);
     RemoveStaleTemporaries(out);
+    const TemporaryDataset temporary(out);
     GdalErrorCapture capture;
     FullPrecision precision;
 
     const auto datasetOptions = NullTerminated(style.datasetOptions);
-    GDALDatasetUniquePtr dataset(driver.Create(temporary.c_str(), 0, 0, 0, GDT_Unknown,
+    GDALDatasetUniquePtr dataset(driver.Create(temporary.path.c_str(), 0, 0, 0, GDT_Unknown,
                                                const_cast<char**>(datasetOptions.data())));
     if (!dataset) {
         error = PathError("Cannot create", out, capture.Reason());
-        RemoveTemporaryFiles(temporary);
+        temporary.Remove();
         return false;
     }
     OGRSpatialReference wgs84 = Wgs84();
@@ -440,10 +445,10 @@ bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
         written = false;
     }
     if (!written) {
-        RemoveTemporaryFiles(temporary);
+        temporary.Remove();
         return false;
     }
-    if (!PlaceTemporaryFiles(temporary, out, error)) {
+    if (!temporary.Place(out, error)) {
         return false;
     }
     report.warnings = capture.Warnings();

@@ -181,15 +181,18 @@ TEST(FeatureExportTest, PackageRecordsAreDecoded) {
     }
 }
 
-TEST(FeatureExportTest, ShapefileCompanionsTakeTheTargetsName) {
+TEST(FeatureExportTest, EveryFileOrFolderOfTheDatasetTakesTheTargetsName) {
     test::TempDir dir;
     test::WriteFile(dir / "points.txt", "1,113.5,22.5,3,60,1,90\n");
-    const Exported result = Export(dir / "points.txt", dir / "cameras.shp");
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(Export(dir / "points.txt", dir / "cameras.shp").ok);
+    // Without an extension the driver makes a folder of shapefiles.
+    const Exported folder = Export(dir / "points.txt", dir / "roads", "ESRI Shapefile");
+    ASSERT_TRUE(folder.ok) << folder.error;
     EXPECT_EQ(test::FolderListing(dir.Path()),
               (std::set<std::string>{"cameras.dbf", "cameras.prj", "cameras.shp", "cameras.shx",
-                                     "points.txt"}));
+                                     "points.txt", "roads"}));
     EXPECT_EQ(ReadBack(dir / "cameras.shp").size(), 1u);
+    EXPECT_EQ(ReadBack(dir / "roads").size(), 1u);
 }
 
 TEST(FeatureExportTest, WhatAKilledExportLeftIsRemovedNextTime) {
@@ -200,6 +203,8 @@ TEST(FeatureExportTest, WhatAKilledExportLeftIsRemovedNextTime) {
                              ".out.tarvelin-1.shp", ".outer.tarvelin-999999999.shp"}) {
         test::WriteFile(dir / name, "left");
     }
+    fs::create_directory(dir / ".out.tarvelin-999999999");
+    test::WriteFile(dir / ".out.tarvelin-999999999" / "out.shp", "left");
     const Exported result = Export(dir / "points.txt", dir / "out.shp");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(test::FolderListing(dir.Path()),
