@@ -192,12 +192,14 @@ void WithFifoPeer(const std::filesystem::path& fifo, int peerFlags,
         }
     });
     job();
+    // Closed before the join: held open, it would be a writer that keeps a reading peer from
+    // ever seeing the end of the data.
     const int release = ::open(
         fifo.c_str(), (peerFlags == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    thread.join();
     if (release >= 0) {
         ::close(release);
     }
+    thread.join();
 }
 
 TEST_F(HostileInput, FifoAsPointListOrEarthOutput) {
