@@ -19,13 +19,27 @@ constexpr const char* kRefusalMayKeepRows =
     "AND (type = 'trigger' OR (type = 'table' AND "
     "(instr(upper(sql), 'FAIL') > 0 OR instr(upper(sql), 'IGNORE') > 0)))";
 
+// Whether a refused row may take the transaction with it (RAISE(ROLLBACK) in a trigger, or an
+// ON CONFLICT ROLLBACK clause). Nothing can then be sent again to find the row in its group,
+// so each row goes alone and its failure is told at its own place.
+constexpr const char* kRefusalMayEndTransaction =
+    "SELECT count(*) FROM sqlite_schema WHERE tbl_name = 'DemoTable' COLLATE NOCASE "
+    "AND instr(upper(sql), 'ROLLBACK') > 0";
+
+bool SchemaCounts(StagingDatabase& database, const char* query) {
+    SqliteStatement check = database.Prepare(query);
+    std::string_view count;
+    return check.Step() && check.Text(0, count) && count != "0";
+}
+
 }  // namespace
 
 BatchInserter::BatchInserter(StagingDatabase& database)
-    : database_(database), group_(kGroupRows), single_(1) {
-    SqliteStatement check = database_.Prepare(kRefusalMayKeepRows);
-    std::string_view count;
-    if (check.Step() && check.Text(0, count) && count != "0") {
+    : database_(database),
+      group_(kGroupRows),
+      single_(1),
+      rowsAlone_(SchemaCounts(database, kRefusalMayEndTransaction)) {
+    if (SchemaCounts(database_, kRefusalMayKeepRows)) {
         savepoint_.emplace(database_.Prepare("SAVEPOINT held_rows"));
         release_.emplace(database_.Prepare("RELEASE held_rows"));
         undo_.emplace(database_.Prepare("ROLLBACK TO held_rows"));
@@ -36,7 +50,7 @@ bool BatchInserter::Insert(const std::vector<std::string>& names, const std::vec
                            const std::string_view* values, std::size_t rows,
                            const RowFailure& failed) {
     std::size_t row = 0;
-    for (; row + kGroupRows <= rows; row += kGroupRows) {
+    for (; !rowsAlone_ && row + kGroupRows <= rows; row += kGroupRows) {
         std::optional<StagingError> error;
         if (SendGroup(names, columns, values + row * columns.size(), error)) {
             continue;
@@ -56,10 +70,13 @@ bool BatchInserter::SendEach(const std::vector<std::string>& names, const std::v
                              const std::string_view* values, std::size_t first, std::size_t rows,
                              const RowFailure& failed) {
     for (std::size_t row = first; row < first + rows; ++row) {
+        const bool inTransaction = database_.InTransaction();
         try {
             single_.Run(database_, names, columns, values + row * columns.size());
         } catch (const StagingError& e) {
-            if (!failed(row, e)) {
+            // Once the transaction went with the error, a further row would commit on its own.
+            const bool lost = inTransaction && !database_.InTransaction();
+            if (!failed(row, e) || lost) {
                 return false;
             }
         }

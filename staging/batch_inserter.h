@@ -25,7 +25,8 @@ using RowFailure = std::function<bool(std::size_t row, const StagingError&)>;
 // the rows its statement made before it (a trigger, which may RAISE(FAIL), or a FAIL or IGNORE
 // conflict clause); only then is each group sent under a savepoint, undone before the rows go
 // again. Failures go to `failed` in row order; a failure that costs the transaction gives up
-// the rest, as nothing could be sent again inside it. The database must outlive the object.
+// the rest, as nothing could be sent again inside it; where the schema can do that, every row
+// is sent alone. The database must outlive the object.
 class BatchInserter {
   public:
     explicit BatchInserter(StagingDatabase& database);  // reads the schema; throws StagingError
@@ -46,6 +47,7 @@ class BatchInserter {
     StagingDatabase& database_;
     InsertStatement group_;
     InsertStatement single_;
+    const bool rowsAlone_;
     // Set only where the schema needs them.
     std::optional<SqliteStatement> savepoint_;
     std::optional<SqliteStatement> release_;

@@ -237,28 +237,40 @@ TEST_F(PackagingRunTest, RefusedRowFailsTheRunAndKeepsEverythingAsItWas) {
 }
 
 // Rows go to the store many at a time, yet the outlets see what they would if each row went
-// alone: every line's progress step, then what its rows cause, then the next line's step.
+// alone: every line's progress step, then what its rows cause, then the next line's step. A
+// ROLLBACK ends the run at the first refused row, right after its own line's step.
 TEST_F(PackagingRunTest, RefusedRowsInTheMiddleOfAGroupAreReportedBetweenTheirLinesSteps) {
-    store.Execute(
-        "CREATE TRIGGER no40 BEFORE INSERT ON DemoTable WHEN NEW.Id = '40' "
-        "BEGIN SELECT RAISE(ABORT, 'no 40'); END");
     // One row a line, but two for line 40, both refused, among the first group's rows.
     std::string list;
     for (int line = 1; line <= 100; ++line) {
         list += std::to_string(line) + ",113.0,22.0,1,60," + (line == 40 ? "2" : "1") + ",0\n";
     }
-    EXPECT_FALSE(Run(list));
-    ASSERT_EQ(outlets.positions.size(), 101u);
-    std::vector<std::string> expected = {"status: " + kAllStatuses[0]};
-    for (std::size_t line = 0; line < 100; ++line) {
-        expected.push_back("progress: " + std::to_string(outlets.positions[line]));
-        if (line == 39) {
-            expected.insert(expected.end(), {"message: no 40", "message: no 40"});
+    for (const std::string raise : {"ABORT", "ROLLBACK"}) {
+        store.Execute(
+            "DROP TRIGGER IF EXISTS no40; CREATE TRIGGER no40 BEFORE INSERT ON DemoTable "
+            "WHEN NEW.Id = '40' BEGIN SELECT RAISE(" +
+            raise + ", 'no 40'); END");
+        outlets = {};
+        EXPECT_FALSE(Run(list)) << raise;
+        const bool stops = raise == "ROLLBACK";
+        ASSERT_EQ(outlets.positions.size(), stops ? 40u : 101u) << raise;
+        std::vector<std::string> expected = {"status: " + kAllStatuses[0]};
+        for (std::size_t line = 0; line < outlets.positions.size() && line < 100; ++line) {
+            expected.push_back("progress: " + std::to_string(outlets.positions[line]));
+            if (line == 39) {
+                expected.push_back("message: no 40");
+                if (!stops) {
+                    expected.push_back("message: no 40");
+                }
+            }
         }
+        if (!stops) {
+            expected.insert(expected.end(), {"status: " + kAllStatuses[1], "progress: 100",
+                                             "status: " + kAllStatuses[2]});
+        }
+        EXPECT_EQ(outlets.events, expected) << raise;
+        EXPECT_TRUE(store.Rows().empty()) << raise;
     }
-    expected.insert(expected.end(),
-                    {"status: " + kAllStatuses[1], "progress: 100", "status: " + kAllStatuses[2]});
-    EXPECT_EQ(outlets.events, expected);
 }
 
 TEST_F(PackagingRunTest, StoreHeldByAnotherProcessIsReportedAndNothingIsLost) {

@@ -261,8 +261,9 @@ TEST_F(TableCursorTest, GivingUpOnARowDropsTheRest) {
         bool goOn;  // what the failure handler answers
         const char* failure;
     } cases[] = {{"ABORT", false, "39: no 40"},
-                 // The transaction went with the refusal, so its group cannot be told apart.
-                 {"ROLLBACK", true, "0: no 40"}};
+                 // The transaction went with the refusal: nothing more may be sent, whatever
+                 // the handler says.
+                 {"ROLLBACK", true, "39: no 40"}};
     for (const auto& c : cases) {
         store.Execute(
             "DROP TRIGGER IF EXISTS refuse; "
