@@ -1,31 +1,48 @@
-# Sourced by the benchmark scripts: the tool to measure, a scratch folder removed on exit, and
-# the generated point list they share.
+# Sourced by the benchmark scripts: the programs to measure, a scratch folder removed on exit,
+# the generated point list they share and a side-by-side timing.
 #   bench_setup [BINARY_DIR]   sets $cli (absolute) and $work; the default folder is build/bin
 #                              beside this script, a folder named is taken from where the
 #                              script was started.
+#   bench_program NAME         the absolute path of another program of that folder
 
 bench_setup() {
-    local bin_dir=${1:-$(dirname "${BASH_SOURCE[0]}")/../build/bin}
-    cli="$bin_dir/tarvelin-cli"
-    [ -x "$cli" ] || { echo "no executable $cli; build first or name the binary folder" >&2; exit 2; }
-    cli=$(realpath "$cli")
+    bin_dir=${1:-$(dirname "${BASH_SOURCE[0]}")/../build/bin}
+    cli=$(bench_program tarvelin-cli)
     work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelin-bench-XXXXXX")
     trap 'rm -rf "$work"' EXIT
     export LC_ALL=C
 }
 
+bench_program() {
+    local program="$bin_dir/$1"
+    [ -x "$program" ] || { echo "no executable $program; build first or name the binary folder" >&2; exit 2; }
+    realpath "$program"
+}
+
 # Seeded, so every run measures the same file: points across southern China, the modes the
-# devices use (mostly one-way, some two-way and all-round), headings in whole degrees.
-#   generate_points LINES > FILE
+# devices use (by default 10 % all-round, 20 % two-way, the rest one-way), headings in whole
+# degrees.
+#   generate_points LINES [ALL_ROUND_SHARE TWO_WAY_SHARE] > FILE
 generate_points() {
-    awk -v lines="$1" 'BEGIN {
+    awk -v lines="$1" -v all_round="${2:-0.1}" -v two_way="${3:-0.2}" 'BEGIN {
         srand(20240307)
         print "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE"
         for (i = 1; i <= lines; i++) {
             r = rand()
-            mode = r < 0.7 ? 1 : (r < 0.9 ? 2 : 0)
+            mode = r < all_round ? 0 : (r < all_round + two_way ? 2 : 1)
             printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, 97 + rand() * 25, 18 + rand() * 14,
                    1 + int(rand() * 9), 10 * (3 + int(rand() * 10)), mode, int(rand() * 360)
         }
     }'
+}
+
+# Times two commands side by side with hyperfine (ten runs each, after a warm-up) and sets
+# $mean_a, $mean_b (wall-clock seconds) and $cpu_a, $cpu_b (user + system seconds).
+#   time_pair NAME_A COMMAND_A NAME_B COMMAND_B
+time_pair() {
+    hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" -n "$1" "$2" -n "$3" "$4"
+    # Columns: command,mean,stddev,median,user,system,min,max (seconds).
+    read -r mean_a mean_b cpu_a cpu_b < <(awk -F, -v a="$1" -v b="$3" '
+        $1 == a { m1 = $2; c1 = $5 + $6 } $1 == b { m2 = $2; c2 = $5 + $6 }
+        END { print m1, m2, c1, c2 }' "$work/times.csv")
 }

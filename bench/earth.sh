@@ -25,14 +25,9 @@ else
 fi
 
 q_cli=$(printf %q "$cli") q_points=$(printf %q "$points") q_work=$(printf %q "$work")
-hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
-    -n tarvelin-cli "$q_cli earth $q_points $q_work/cli.txt" \
-    -n awk "$awk_rearrange $q_points > $q_work/awk.txt"
-
-# Columns: command,mean,stddev,median,user,system,min,max (seconds).
-read -r cli_mean awk_mean cli_cpu awk_cpu < <(awk -F, '
-    $1 == "tarvelin-cli" { c = $2; cc = $5 + $6 } $1 == "awk" { a = $2; ac = $5 + $6 }
-    END { print c, a, cc, ac }' "$work/times.csv")
+time_pair tarvelin-cli "$q_cli earth $q_points $q_work/cli.txt" \
+    awk "$awk_rearrange $q_points > $q_work/awk.txt"
+cli_mean=$mean_a awk_mean=$mean_b cli_cpu=$cpu_a awk_cpu=$cpu_b
 speedup=$(awk -v c="$cli_mean" -v a="$awk_mean" 'BEGIN { printf "%.1f", a / c }')
 cpu_speedup=$(awk -v c="$cli_cpu" -v a="$awk_cpu" 'BEGIN { printf "%.1f", a / c }')
 

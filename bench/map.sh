@@ -7,15 +7,8 @@
 # lines within 10 % of that at one million.
 set -euo pipefail
 
-# A folder named on the command line is taken from where the script was started.
-bin_dir=${1:-$(dirname "$0")/../build/bin}
-cli="$bin_dir/tarvelin-cli"
-[ -x "$cli" ] || { echo "no executable $cli; build first or name the binary folder" >&2; exit 2; }
-cli=$(realpath "$cli")
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelin-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
+. "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
 
 # Seeded, so every run measures the same file: roads of 500 points each, wandering across
 # southern China in steps of about a hundred metres, as devices' point lists follow roads.
@@ -43,14 +36,8 @@ generate 1000000 "$points"
 echo "point list: $(wc -l < "$points") lines, $(stat -c %s "$points") bytes"
 
 q_cli=$(printf %q "$cli") q_points=$(printf %q "$points") q_work=$(printf %q "$work")
-hyperfine --warmup 1 --runs 10 --export-csv "$work/times.csv" \
-    -n earth "$q_cli earth $q_points $q_work/earth.txt" \
-    -n map "$q_cli map $q_points $q_work/map.png"
-
-# Columns: command,mean,stddev,median,user,system,min,max (seconds).
-read -r earth_mean map_mean earth_cpu map_cpu < <(awk -F, '
-    $1 == "earth" { e = $2; ec = $5 + $6 } $1 == "map" { m = $2; mc = $5 + $6 }
-    END { print e, m, ec, mc }' "$work/times.csv")
+time_pair earth "$q_cli earth $q_points $q_work/earth.txt" map "$q_cli map $q_points $q_work/map.png"
+earth_mean=$mean_a map_mean=$mean_b earth_cpu=$cpu_a map_cpu=$cpu_b
 ratio=$(awk -v e="$earth_mean" -v m="$map_mean" 'BEGIN { printf "%.2f", m / e }')
 cpu_ratio=$(awk -v e="$earth_cpu" -v m="$map_cpu" 'BEGIN { printf "%.2f", m / e }')
 

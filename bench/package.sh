@@ -9,41 +9,15 @@
 # the tool's own time at 1 000 000; peak resident memory at most 200 MB at 5 000 000. The ratio
 # to the baseline says what staging costs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-bin_dir=${1:-build/bin}
-cli="$bin_dir/tarvelin-cli"
-baseline="$bin_dir/baseline_package"
-floor="$bin_dir/floor_package"
-for program in "$cli" "$baseline" "$floor"; do
-    [ -x "$program" ] || { echo "no executable $program; build first or name the binary folder" >&2; exit 2; }
-done
-cli=$(realpath "$cli")
-baseline=$(realpath "$baseline")
-floor=$(realpath "$floor")
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelin-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C
+. "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
+baseline=$(bench_program baseline_package)
+floor=$(bench_program floor_package)
 date=20240229
 mkdir "$work/cli" "$work/baseline"
 "$cli" init-db "$work/GpsData.mdb"
 "$cli" init-db "$work/floor.mdb"
-
-# Seeded, so every run measures the same files: points across southern China, 10 % all-round
-# (nine rows), 40 % two-way (two rows), the rest one-way: about 2.3 rows per point.
-generate() {
-    awk -v lines="$1" 'BEGIN {
-        srand(20240307)
-        print "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE"
-        for (i = 1; i <= lines; i++) {
-            r = rand()
-            mode = r < 0.1 ? 0 : (r < 0.5 ? 2 : 1)
-            printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, 97 + rand() * 25, 18 + rand() * 14,
-                   1 + int(rand() * 9), 10 * (3 + int(rand() * 10)), mode, int(rand() * 360)
-        }
-    }' > "$2"
-}
 
 cli_command() { echo "$cli package $1 $work/cli/dog.bin --date $date --db $work/GpsData.mdb"; }
 baseline_command() { echo "$baseline $1 $work/baseline/dog.bin $date"; }
@@ -55,7 +29,8 @@ median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
 # The point list of $1 lines; the tool's and the baseline's packages of it must be identical.
 prepare() {
     local lines=$1 points="$work/points-$1.txt"
-    generate "$lines" "$points"
+    # About 2.3 rows a point: 10 % all-round (nine rows), 40 % two-way (two rows).
+    generate_points "$lines" 0.1 0.4 > "$points"
     echo "point list: $lines lines, $(stat -c %s "$points") bytes"
     $(cli_command "$points") > /dev/null 2>&1
     $(baseline_command "$points")
