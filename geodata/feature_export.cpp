@@ -11,6 +11,7 @@
 #include <csignal>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
@@ -77,20 +78,31 @@ std::vector<const char*> NullTerminated(std::vector<const char*> options) {
     return options;
 }
 
-// The writers of KML, GPX and CSV print coordinates through GDAL's WKT number formatting; these
-// settings make it keep every digit instead of rounding off what looks like noise.
-class FullPrecision {
+// GDAL settings for the length of an export, on this thread only. The writers of KML, GPX and
+// CSV print coordinates through GDAL's WKT number formatting; the first two settings make it
+// keep every digit instead of rounding off what looks like noise. The SQLite-based writers
+// (GeoPackage, SQLite) build the spatial index at the end; with SQLite's default 2 MB page
+// cache that rereads the file from the system page by page (a million points: 21.5 s, 7 s of
+// it in the kernel; with 64 MB, 13 s for about 70 MB more memory).
+class ExportSettings {
   public:
-    FullPrecision() {
-        CPLSetThreadLocalConfigOption("OGR_WKT_PRECISION", "17");
-        CPLSetThreadLocalConfigOption("OGR_WKT_ROUND", "NO");
+    ExportSettings() {
+        for (const auto& [key, value] : kSettings) {
+            CPLSetThreadLocalConfigOption(key, value);
+        }
     }
-    ~FullPrecision() {
-        CPLSetThreadLocalConfigOption("OGR_WKT_PRECISION", nullptr);
-        CPLSetThreadLocalConfigOption("OGR_WKT_ROUND", nullptr);
+    ~ExportSettings() {
+        for (const auto& setting : kSettings) {
+            CPLSetThreadLocalConfigOption(setting.first, nullptr);
+        }
     }
-    FullPrecision(const FullPrecision&) = delete;
-    FullPrecision& operator=(const FullPrecision&) = delete;
+    ExportSettings(const ExportSettings&) = delete;
+    ExportSettings& operator=(const ExportSettings&) = delete;
+
+  private:
+    static constexpr std::array<std::pair<const char*, const char*>, 3> kSettings = {{
+        {"OGR_WKT_PRECISION", "17"}, {"OGR_WKT_ROUND", "NO"}, {"OGR_SQLITE_CACHE", "64"},  // in MB
+    }};
 };
 
 // A package starts with eight date digits and 504 bytes of 0xFF; no point list does.
@@ -411,7 +423,7 @@ bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
     RemoveStaleTemporaries(out);
     const TemporaryDataset temporary(out);
     GdalErrorCapture capture;
-    FullPrecision precision;
+    ExportSettings settings;
 
     const auto datasetOptions = NullTerminated(style.datasetOptions);
     GDALDatasetUniquePtr dataset(driver.Create(temporary.path.c_str(), 0, 0, 0, GDT_Unknown,
