@@ -14,8 +14,18 @@ int main(int argc, char** argv) {
 
     // Answered before Qt starts, so that it needs neither a display nor the staging store.
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--version") {
+        const std::string_view option(argv[i]);
+        if (option == "--version") {
             std::cout << "tarvelin " << tarvelin::kVersion << '\n';
+            return std::cout.flush() ? 0 : 1;
+        }
+        if (option == "--help" || option == "-h") {
+            std::cout
+                << "Usage: tarvelin [--help] [--version] [Qt options such as -platform NAME]\n"
+                   "The dialog that makes data packages and Earth text files from GPS point\n"
+                   "lists. It needs the staging database GpsData.mdb in the current folder\n"
+                   "(tarvelin-cli init-db makes one); tarvelin-cli runs the same jobs without\n"
+                   "the dialog.\n";
             return std::cout.flush() ? 0 : 1;
         }
     }
