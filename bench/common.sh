@@ -4,6 +4,7 @@
 #                              beside this script, a folder named is taken from where the
 #                              script was started.
 #   bench_program NAME         the absolute path of another program of that folder
+#   peak_kib COMMAND [ARG...]  the peak resident memory of one run of COMMAND, in KiB
 
 bench_setup() {
     bin_dir=${1:-$(dirname "${BASH_SOURCE[0]}")/../build/bin}
@@ -45,4 +46,9 @@ time_pair() {
     read -r mean_a mean_b cpu_a cpu_b < <(awk -F, -v a="$1" -v b="$3" '
         $1 == a { m1 = $2; c1 = $5 + $6 } $1 == b { m2 = $2; c2 = $5 + $6 }
         END { print m1, m2, c1, c2 }' "$work/times.csv")
+}
+
+peak_kib() {
+    /usr/bin/time -o "$work/peak.txt" -f %M "$@" >/dev/null 2>&1
+    cat "$work/peak.txt"
 }

@@ -31,8 +31,7 @@ cli_mean=$mean_a awk_mean=$mean_b cli_cpu=$cpu_a awk_cpu=$cpu_b
 speedup=$(awk -v c="$cli_mean" -v a="$awk_mean" 'BEGIN { printf "%.1f", a / c }')
 cpu_speedup=$(awk -v c="$cli_cpu" -v a="$awk_cpu" 'BEGIN { printf "%.1f", a / c }')
 
-rss_kib=$(/usr/bin/time -v "$cli" earth "$points" "$work/cli.txt" 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ { print $2 }')
+rss_kib=$(peak_kib "$cli" earth "$points" "$work/cli.txt")
 rss_mib=$(awk -v k="$rss_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
 echo

@@ -44,7 +44,7 @@ hyperfine --warmup 1 --runs 3 --export-csv "$work/times.csv" \
     -n export-gpkg "$c export $w/points.txt $w/out.gpkg" \
     -n import-gpkg "$c import $w/points.gpkg $w/out.txt"
 
-peak() { /usr/bin/time -f %M "$cli" "$@" 2>&1 >/dev/null | tail -1; }
+peak() { peak_kib "$cli" "$@"; }
 run export "$work/small.txt" "$work/small.geojson"
 echo
 echo "peak RSS (MiB)        100 000 points  1 000 000 points"

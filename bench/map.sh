@@ -41,13 +41,9 @@ earth_mean=$mean_a map_mean=$mean_b earth_cpu=$cpu_a map_cpu=$cpu_b
 ratio=$(awk -v e="$earth_mean" -v m="$map_mean" 'BEGIN { printf "%.2f", m / e }')
 cpu_ratio=$(awk -v e="$earth_cpu" -v m="$map_cpu" 'BEGIN { printf "%.2f", m / e }')
 
-peak_kib() {
-    /usr/bin/time -v "$cli" map "$1" "$work/map.png" 2>&1 >/dev/null |
-        awk -F': ' '/Maximum resident set size/ { print $2 }'
-}
-rss_one=$(peak_kib "$points")
+rss_one=$(peak_kib "$cli" map "$points" "$work/map.png")
 generate 4000000 "$work/points-4m.txt"
-rss_four=$(peak_kib "$work/points-4m.txt")
+rss_four=$(peak_kib "$cli" map "$work/points-4m.txt" "$work/map.png")
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 echo

@@ -69,8 +69,7 @@ prepare 5000000
 hyperfine --warmup 1 --runs 2 --export-csv "$work/times-5000000.csv" \
     -n tarvelin-cli "$(cli_command "$work/points-5000000.txt") 2>/dev/null"
 
-rss_kib=$(/usr/bin/time -v $(cli_command "$work/points-5000000.txt") 2>&1 >/dev/null |
-          awk -F': ' '/Maximum resident set size/ { print $2 }')
+rss_kib=$(peak_kib $(cli_command "$work/points-5000000.txt"))
 store_check=$(sqlite3 "$work/GpsData.mdb" "PRAGMA integrity_check; SELECT count(*) FROM DemoTable;" | tr '\n' ' ')
 
 # Median of column $1 of the rounds.

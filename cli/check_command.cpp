@@ -62,8 +62,7 @@ int Check(const std::string& points) {
     std::string writeError;
     const bool written = out.Close(writeError);
     if (!read || !written) {
-        std::fprintf(stderr, "%s\n", (read ? writeError : readError).c_str());
-        return kExitFailed;
+        return Failed((read ? writeError : readError));
     }
     return summary.Findings() == 0 ? kExitOk : kExitFailed;
 }

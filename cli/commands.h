@@ -1,6 +1,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@ namespace tarvelin::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the job failed; the reason was printed
 inline constexpr int kExitUsage = 2;
+
+// Prints why the job failed on standard error and gives the failed job's exit status.
+inline int Failed(const std::string& reason) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return kExitFailed;
+}
 
 // Ends the command's help with `about` (none when empty) and its examples, and adds the first
 // example to the top-level help.

@@ -57,8 +57,7 @@ std::string FormatRow(const auto& cells, bool csv) {
 int Dump(const std::filesystem::path& package, const std::filesystem::path& companion, bool csv) {
     PackageReader reader;
     if (!reader.Open(package, companion)) {
-        std::fprintf(stderr, "%s\n", reader.Error().c_str());
-        return kExitFailed;
+        return Failed(reader.Error());
     }
     StandardOutput out;
     // With --csv standard output carries nothing but the table.
@@ -80,8 +79,7 @@ int Dump(const std::filesystem::path& package, const std::filesystem::path& comp
         error = reader.Error();
     }
     if (reader.Failed() || !written) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     return kExitOk;
 }

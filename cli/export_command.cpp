@@ -22,8 +22,7 @@ int Export(const ExportArguments& arguments) {
     std::string error;
     const geodata::GeodataModule* geodata = LoadGeodataModule(error);
     if (geodata == nullptr) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     geodata::ExportReport report;
     geodata::ExportOutcome outcome;
@@ -45,8 +44,7 @@ int Export(const ExportArguments& arguments) {
     out.Write(DecimalText(report.features) + (report.package ? " records" : " points") +
               " written to " + arguments.out + " (" + report.driver + ")\n");
     if (!out.Close(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     return kExitOk;
 }

@@ -33,8 +33,7 @@ int Import(const ImportArguments& arguments) {
     std::string error;
     const geodata::GeodataModule* geodata = LoadGeodataModule(error);
     if (geodata == nullptr) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     geodata::ImportReport report;
     bool imported = false;
@@ -47,8 +46,7 @@ int Import(const ImportArguments& arguments) {
             geodata->importPointList(arguments.source, arguments.points, options, report, error);
     }
     if (!imported) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
@@ -62,8 +60,7 @@ int Import(const ImportArguments& arguments) {
     out.Write(DecimalText(report.points) + " points from layer \"" + report.layer +
               "\" written to " + arguments.points + "\n");
     if (!out.Close(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     return kExitOk;
 }

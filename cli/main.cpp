@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
         tarvelin::cli::StandardOutput out;
         out.Write(answer.str());
         if (std::string error; !out.Close(error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return tarvelin::cli::kExitFailed;
+            return tarvelin::cli::Failed(error);
         }
         return code == 0 ? tarvelin::cli::kExitOk : tarvelin::cli::kExitUsage;
     }

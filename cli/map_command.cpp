@@ -29,15 +29,13 @@ int Map(const MapArguments& arguments) {
     std::string error;
     const std::unique_ptr<MapSource> source = OpenMapSource(arguments.source, error);
     if (source == nullptr) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     std::vector<Polyline> basemap;
     if (!arguments.basemap.empty()) {
         const geodata::GeodataModule* geodata = LoadGeodataModule(error);
         if (geodata == nullptr || !geodata->readBasemapLines(arguments.basemap, basemap, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return kExitFailed;
+            return Failed(error);
         }
     }
     MapOptions options;
@@ -45,8 +43,7 @@ int Map(const MapArguments& arguments) {
     options.basemap = &basemap;
     if (!WriteMapPicture(arguments.out, *PictureFormatOf(arguments.out), arguments.width,
                          arguments.height, *source, options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return kExitFailed;
+        return Failed(error);
     }
     return kExitOk;
 }

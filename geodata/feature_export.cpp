@@ -18,6 +18,7 @@
 #include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
 #include "jobs/decimal_value.h"
+#include "jobs/file_io.h"
 #include "jobs/number_text.h"
 #include "jobs/package_format.h"
 #include "jobs/package_reader.h"
@@ -324,9 +325,8 @@ struct TemporaryDataset {
           stem("." + out.stem().string() + ".tarvelin-" + DecimalText(std::int64_t{::getpid()})),
           path(folder / (stem + out.extension().string())) {}
 
-    std::vector<fs::path> Files() const {
+    std::vector<fs::path> Files(std::error_code& failure) const {
         std::vector<fs::path> files;
-        std::error_code failure;
         for (const auto& entry : fs::directory_iterator(folder, failure)) {
             const std::string name = entry.path().filename().string();
             if (name.starts_with(stem) &&
@@ -338,17 +338,33 @@ struct TemporaryDataset {
     }
 
     void Remove() const {
-        for (const fs::path& file : Files()) {
-            std::error_code ignored;
+        std::error_code ignored;
+        for (const fs::path& file : Files(ignored)) {
             fs::remove_all(file, ignored);
         }
     }
 
+    // Synced first, as every output is, so that a crash after the rename cannot leave a
+    // target whose data never reached the disk.
     bool Place(const fs::path& out, std::string& error) const {
-        for (const fs::path& file : Files()) {
+        std::error_code failure;
+        const std::vector<fs::path> files = Files(failure);
+        if (failure || files.empty()) {
+            error = PathError("Cannot find what GDAL wrote for", out,
+                              failure ? failure.message() : "no file");
+            Remove();
+            return false;
+        }
+        for (const fs::path& file : files) {
+            if (const int errnum = SyncToDisk(file); errnum != 0) {
+                error = FileError("Cannot write", out, errnum);
+                Remove();
+                return false;
+            }
+        }
+        for (const fs::path& file : files) {
             const fs::path target =
                 folder / (out.stem().string() + file.filename().string().substr(stem.size()));
-            std::error_code failure;
             fs::rename(file, target, failure);
             if (failure) {
                 error = PathError("Cannot rename to", target, failure.message());

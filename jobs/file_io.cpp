@@ -1,5 +1,6 @@
 #include "jobs/file_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,37 @@ int WriteAll(int fd, const char* data, std::size_t size) {
         }
     }
     return 0;
+}
+
+namespace {
+
+int SyncOne(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    const int synced = ::fsync(fd) == 0 ? 0 : errno;
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    return synced != 0 ? synced : closed;
+}
+
+}  // namespace
+
+int SyncToDisk(const std::filesystem::path& path) {
+    std::error_code failure;
+    if (std::filesystem::is_directory(path, failure)) {
+        for (const auto& entry : std::filesystem::directory_iterator(path, failure)) {
+            if (entry.is_regular_file(failure)) {
+                if (const int errnum = SyncOne(entry.path()); errnum != 0) {
+                    return errnum;
+                }
+            }
+        }
+    }
+    if (failure) {
+        return failure.value();
+    }
+    return SyncOne(path);
 }
 
 }  // namespace tarvelin

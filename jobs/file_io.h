@@ -14,4 +14,8 @@ std::string FileError(std::string_view what, const std::filesystem::path& path, 
 // were written, else the errno of the write that failed.
 int WriteAll(int fd, const char* data, std::size_t size);
 
+// Makes what another writer left at `path` durable before it is renamed into place: a file,
+// or a folder with the files in it. 0 when done, else the errno of the step that failed.
+int SyncToDisk(const std::filesystem::path& path);
+
 }  // namespace tarvelin
