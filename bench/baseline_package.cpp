@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "bench/staged_rows.h"
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
 
 namespace {
 
@@ -42,9 +44,9 @@ int main(int argc, char** argv) {
     }
     std::vector<PackageRecord> records;
     std::vector<SortKey> keys;
-    const bool read = bench::EachStagedRow(reader, error, [&](const RowFields& row) {
+    const bool read = bench::EachStagedRow(reader, error, [&](const PointRow& row) {
         keys.push_back({DecimalKey(row.Latit), static_cast<std::uint32_t>(keys.size())});
-        records.push_back(EncodeFields(row));
+        records.push_back(EncodeRecord(row));
     });
     if (!read) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "bench/staged_rows.h"
-#include "jobs/decimal_value.h"
-#include "jobs/output_file.h"
+#include "core/decimal_value.h"
+#include "io/output_file.h"
 #include "staging/demo_table.h"
 #include "staging/sqlite_statement.h"
 #include "staging/staging_database.h"
@@ -45,7 +45,7 @@ int Prepare(const char* pointsPath, const char* rowsPath) {
     }
     std::vector<std::uint32_t> offsets{0};
     std::string texts;
-    const bool read = bench::EachStagedRow(reader, error, [&](const RowFields& row) {
+    const bool read = bench::EachStagedRow(reader, error, [&](const PointRow& row) {
         for (const std::string_view value :
              {row.Id, row.Latit, row.Lonit, row.Speet, row.Angle, row.Type}) {
             texts += value;

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "jobs/headings.h"
-#include "jobs/package_format.h"
-#include "jobs/point_list.h"
+#include "core/headings.h"
+#include "core/point_row.h"
+#include "io/point_list.h"
 
 namespace tarvelin::bench {
 
@@ -23,8 +23,8 @@ bool EachStagedRow(PointFileReader& reader, std::string& error, Put put) {
         }
         ExpandHeadings(slots[kMode], slots[kAngle], headings);
         for (const std::string_view heading : headings) {
-            put(RowFields{slots[kId], slots[kLatit], slots[kLonit], slots[kSpeet], heading,
-                          slots[kType]});
+            put(PointRow{slots[kId], slots[kLatit], slots[kLonit], slots[kSpeet], heading,
+                         slots[kType]});
         }
     }
     error = reader.Error();

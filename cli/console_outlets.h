@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/standard_output.h"
-#include "jobs/outlets.h"
+#include "core/outlets.h"
 
 namespace tarvelin::cli {
 

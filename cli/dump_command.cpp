@@ -8,8 +8,9 @@
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
-#include "jobs/number_text.h"
-#include "jobs/package_reader.h"
+#include "core/number_text.h"
+#include "device/companion.h"
+#include "device/package_reader.h"
 
 namespace tarvelin::cli {
 

@@ -6,7 +6,7 @@
 #include "cli/console_outlets.h"
 #include "cli/geodata_loader.h"
 #include "cli/standard_output.h"
-#include "jobs/number_text.h"
+#include "core/number_text.h"
 
 namespace tarvelin::cli {
 

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/standard_output.h"
-#include "jobs/version.h"
+#include "core/version.h"
 
 int main(int argc, char** argv) {
     // A file-size limit must show up as a failed write that is reported, not kill the process.

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "device/companion.h"
 #include "jobs/front_end_steps.h"
 #include "jobs/packaging_run.h"
 

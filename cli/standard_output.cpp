@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "jobs/file_io.h"
+#include "io/file_io.h"
 
 namespace tarvelin::cli {
 

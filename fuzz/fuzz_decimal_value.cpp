@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/decimal_value.h"
 #include "fuzz/fuzz_support.h"
-#include "jobs/decimal_value.h"
 
 namespace {
 

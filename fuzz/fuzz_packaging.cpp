@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/headings.h"
+#include "device/companion.h"
+#include "device/record_encoding.h"
 #include "fuzz/fuzz_support.h"
-#include "jobs/headings.h"
-#include "jobs/package_format.h"
+#include "jobs/import_rows.h"
 #include "jobs/packaging_run.h"
 
 namespace {
@@ -28,11 +30,15 @@ struct Staged {
 // the jobs' own.
 std::vector<PackageRecord> ExpectedRecords(std::string_view points) {
     std::vector<Staged> staged;
+    HeadingList headings;
+    RowBlock rows;
     for (const auto& slots : ReferencePoints(points)) {
         FieldSlots fields;
         std::copy(slots.begin(), slots.end(), fields.begin());
-        for (const auto& row : MakeRows(fields)) {
-            staged.push_back({ReferenceDecimal(row.Latit), EncodeRow(row)});
+        rows.Clear();
+        AddPointRows(fields, headings, rows);
+        for (std::size_t i = 0; i < rows.Rows(); ++i) {
+            staged.push_back({ReferenceDecimal(rows.Row(i).Latit), EncodeRecord(rows.Row(i))});
         }
     }
     std::stable_sort(staged.begin(), staged.end(),

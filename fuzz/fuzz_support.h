@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/outlets.h"
+#include "core/outlets.h"
 
 namespace tarvelin::fuzz {
 

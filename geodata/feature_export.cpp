@@ -13,17 +13,17 @@
 #include <system_error>
 #include <utility>
 
+#include "core/decimal_value.h"
+#include "core/number_text.h"
+#include "device/device_format.h"
+#include "device/package_reader.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
 #include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
-#include "jobs/decimal_value.h"
-#include "jobs/file_io.h"
-#include "jobs/number_text.h"
-#include "jobs/package_format.h"
-#include "jobs/package_reader.h"
-#include "jobs/point_list.h"
-#include "jobs/read_descriptor.h"
+#include "io/file_io.h"
+#include "io/point_list.h"
+#include "io/read_descriptor.h"
 
 namespace tarvelin::geodata {
 
@@ -105,31 +105,6 @@ class ExportSettings {
         {"OGR_WKT_PRECISION", "17"}, {"OGR_WKT_ROUND", "NO"}, {"OGR_SQLITE_CACHE", "64"},  // in MB
     }};
 };
-
-// A package starts with eight date digits and 504 bytes of 0xFF; no point list does.
-bool LooksLikePackage(const fs::path& path) {
-    ReadDescriptor file;
-    std::string ignored;
-    if (!file.Open(path, ignored) || !S_ISREG(file.Info().st_mode)) {
-        return false;
-    }
-    std::array<unsigned char, kHeaderSize> header{};
-    std::size_t got = 0;
-    while (got < header.size()) {
-        const ssize_t read = file.Read(header.data() + got, header.size() - got, ignored);
-        if (read <= 0) {
-            return false;
-        }
-        got += static_cast<std::size_t>(read);
-    }
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const bool fits = i < 8 ? header[i] >= '0' && header[i] <= '9' : header[i] == 0xFF;
-        if (!fits) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct FieldSpec {
     const char* name;
@@ -271,11 +246,11 @@ double Degrees(std::int32_t value) {
 bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
                   const std::function<void(int)>& onProgress, ExportReport& report,
                   std::string& error, GdalErrorCapture& capture) {
-    PackageReader reader;
-    if (!reader.Open(source, CompanionPath(source))) {
-        error = reader.Error();
+    const std::unique_ptr<PackageReader> opened = GpsDataFormat().OpenReader(source, error);
+    if (!opened) {
         return false;
     }
+    PackageReader& reader = *opened;
     FeatureSink sink;
     if (!sink.Init(layer, kPackageFields, style, error, capture)) {
         return false;
@@ -434,7 +409,7 @@ GDALDriver* OutputDriver(const fs::path& out, const std::string& format, std::st
 
 bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
             const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
-    report.package = LooksLikePackage(source);
+    report.package = GpsDataFormat().Sniff(source);
     const DriverStyle& style = StyleOf(driver);
     RemoveStaleTemporaries(out);
     const TemporaryDataset temporary(out);

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
+#include "core/number_text.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
 #include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
-#include "jobs/number_text.h"
-#include "jobs/output_file.h"
+#include "io/output_file.h"
 
 namespace tarvelin::geodata {
 

@@ -1,7 +1,7 @@
 #include "jobs/earth_text.h"
 
-#include "jobs/output_file.h"
-#include "jobs/progress.h"
+#include "core/progress.h"
+#include "io/output_file.h"
 
 namespace tarvelin {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "outlets.h"
-#include "point_list.h"
+#include "core/outlets.h"
+#include "io/point_list.h"
 
 namespace tarvelin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outlets.h"
+#include "core/outlets.h"
 #include "staging/staging_database.h"
 #include "staging/table_cursor.h"
 

@@ -1,6 +1,6 @@
 #include "jobs/import_rows.h"
 
-#include "jobs/progress.h"
+#include "core/progress.h"
 
 namespace tarvelin {
 
@@ -20,6 +20,18 @@ void ImportBlock::Clear() {
     steps.clear();
 }
 
+void AddPointRows(const FieldSlots& slots, HeadingList& headings, RowBlock& rows) {
+    ExpandHeadings(slots[kMode], slots[kAngle], headings);
+    for (const std::string_view heading : headings) {
+        rows.AddRow({.Id = slots[kId],
+                     .Latit = slots[kLatit],
+                     .Lonit = slots[kLonit],
+                     .Speet = slots[kSpeet],
+                     .Angle = heading,
+                     .Type = slots[kType]});
+    }
+}
+
 bool ImportReader::Fill(ImportBlock& block) {
     block.Clear();
     auto& progress = ProgressEstimate::Shared();
@@ -30,11 +42,7 @@ bool ImportReader::Fill(ImportBlock& block) {
         if (IsHeaderLine(slots_)) {
             continue;
         }
-        ExpandHeadings(slots_[kMode], slots_[kAngle], headings_);
-        for (const std::string_view heading : headings_) {
-            block.rows.AddRow({slots_[kId], slots_[kLatit], slots_[kLonit], slots_[kSpeet], heading,
-                               slots_[kType]});
-        }
+        AddPointRows(slots_, headings_, block.rows);
     }
     return !block.steps.empty();
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "block_queue.h"
-#include "headings.h"
-#include "point_list.h"
-#include "row_block.h"
-#include "worker_thread.h"
+#include "core/block_queue.h"
+#include "core/headings.h"
+#include "core/row_block.h"
+#include "core/worker_thread.h"
+#include "io/point_list.h"
 
 namespace tarvelin {
 
@@ -25,6 +25,9 @@ struct ImportBlock {
 
     void Clear();
 };
+
+// The rows of one point's slots, one per heading in ExpandHeadings' order, added to `rows`.
+void AddPointRows(const FieldSlots& slots, HeadingList& headings, RowBlock& rows);
 
 // Reads a point list into blocks of staging rows, the way the import stages them: every line
 // read takes an import progress step before it is split, header lines are skipped, and each

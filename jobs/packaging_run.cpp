@@ -1,10 +1,11 @@
 #include "jobs/packaging_run.h"
 
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
+#include "core/progress.h"
+#include "device/companion.h"
+#include "device/package_encoder.h"
+#include "io/point_list.h"
 #include "jobs/import_rows.h"
-#include "jobs/package_encoder.h"
-#include "jobs/point_list.h"
-#include "jobs/progress.h"
 
 namespace tarvelin {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "outlets.h"
-#include "package_format.h"
+#include "core/outlets.h"
+#include "device/record_layout.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "staging/table_cursor.h"

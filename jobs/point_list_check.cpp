@@ -6,9 +6,9 @@
 #include <numeric>
 #include <roaring/roaring.hh>
 
-#include "jobs/decimal_value.h"
-#include "jobs/number_text.h"
-#include "jobs/package_format.h"
+#include "core/decimal_value.h"
+#include "core/number_text.h"
+#include "device/record_encoding.h"
 
 namespace tarvelin {
 
@@ -150,7 +150,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
                            fmt::format("{} outside -{}..{}",
                                        slot == kLatit ? "latitude" : "longitude", limit, limit));
                 }
-                const std::int32_t scaled = EncodeDegrees(text);
+                const std::int32_t scaled = EncodeDegrees(DecimalValue(text));
                 if (!FitsIn24Bits(scaled)) {
                     Report(slot, FindingKind::kNotIn24Bits,
                            fmt::format("{}: the main record's 24 bits read {}",

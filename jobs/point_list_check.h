@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "point_list.h"
+#include "io/point_list.h"
 
 class Roaring;
 

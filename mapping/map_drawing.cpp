@@ -7,8 +7,8 @@
 #include <numbers>
 #include <optional>
 
-#include "jobs/number_text.h"
-#include "jobs/package_format.h"
+#include "core/number_text.h"
+#include "device/record_layout.h"
 #include "mapping/cairo_handles.h"
 #include "mapping/map_text.h"
 

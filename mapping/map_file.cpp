@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "jobs/output_file.h"
+#include "io/output_file.h"
 #include "mapping/cairo_handles.h"
 
 namespace tarvelin {

@@ -1,32 +1,16 @@
 #include "mapping/map_source.h"
 
-#include <algorithm>
 #include <array>
 
-#include "jobs/headings.h"
-#include "jobs/input_file.h"
-#include "jobs/package_format.h"
-#include "jobs/package_reader.h"
-#include "jobs/point_list.h"
+#include "core/decimal_value.h"
+#include "core/headings.h"
+#include "device/device_format.h"
+#include "device/record_encoding.h"
+#include "io/point_list.h"
 
 namespace tarvelin {
 
 namespace {
-
-constexpr std::size_t kDateDigits = 8;
-
-// Eight digits and 0xFF up to the end of the header block: no text file looks like that.
-bool BeginsWithPackageHeader(const std::filesystem::path& path) {
-    InputFile file;
-    std::array<std::uint8_t, kHeaderSize> header{};
-    if (!file.Open(path) || file.Length() < kHeaderSize || !file.Read(header.data(), kHeaderSize)) {
-        return false;
-    }
-    const auto digitsEnd = header.begin() + kDateDigits;
-    return std::all_of(header.begin(), digitsEnd,
-                       [](std::uint8_t byte) { return byte >= '0' && byte <= '9'; }) &&
-           std::all_of(digitsEnd, header.end(), [](std::uint8_t byte) { return byte == 0xFF; });
-}
 
 class PointListSource : public MapSource {
   public:
@@ -47,18 +31,16 @@ class PointListSource : public MapSource {
             if (IsHeaderLine(slots)) {
                 continue;
             }
-            point.lat = EncodeDegrees(slots[kLatit]);
-            point.lon = EncodeDegrees(slots[kLonit]);
+            point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
+            point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
             if (detail != MapDetail::kPlaces) {
-                point.type = EncodeType(slots[kType]);
+                point.type = EncodeType(DecimalValue(slots[kType]));
             }
             if (detail == MapDetail::kHeadings) {
                 // Each row's half angle exactly as the package would store it.
                 ExpandHeadings(slots[kMode], slots[kAngle], headings);
                 for (std::size_t i = 0; i < headings.size(); ++i) {
-                    halfAngles[i] = EncodeFields({slots[kId], slots[kLatit], slots[kLonit],
-                                                  slots[kSpeet], headings[i], slots[kType]})
-                                        .halfAngle;
+                    halfAngles[i] = EncodeHalfAngle(DecimalValue(headings[i]));
                 }
                 point.halfAngles = std::span(halfAngles.data(), headings.size());
             }
@@ -82,11 +64,14 @@ class PackageSource : public MapSource {
         : path_(std::move(path)), date_(std::move(date)) {}
 
     bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
-        PackageReader reader;
-        if (reader.Open(path_, CompanionPath(path_))) {
+        const std::unique_ptr<PackageReader> reader = GpsDataFormat().OpenReader(path_, error);
+        if (!reader) {
+            return false;
+        }
+        {
             PackageEntry entry;
             MapPoint point;
-            while (reader.Next(entry)) {
+            while (reader->Next(entry)) {
                 point.lat = entry.record.lat;
                 point.lon = entry.record.lon;
                 point.type = entry.record.type;
@@ -96,8 +81,8 @@ class PackageSource : public MapSource {
                 visit(point);
             }
         }
-        if (reader.Failed()) {
-            error = reader.Error();
+        if (reader->Failed()) {
+            error = reader->Error();
             return false;
         }
         return true;
@@ -113,13 +98,13 @@ class PackageSource : public MapSource {
 }  // namespace
 
 std::unique_ptr<MapSource> OpenMapSource(const std::filesystem::path& path, std::string& error) {
-    if (BeginsWithPackageHeader(path)) {
-        PackageReader reader;
-        if (!reader.Open(path, CompanionPath(path))) {
-            error = reader.Error();
+    const DeviceFormat& format = GpsDataFormat();
+    if (format.Sniff(path)) {
+        const std::unique_ptr<PackageReader> reader = format.OpenReader(path, error);
+        if (!reader) {
             return nullptr;
         }
-        return std::make_unique<PackageSource>(path, reader.Date());
+        return std::make_unique<PackageSource>(path, reader->Date());
     }
     PointFileReader reader;
     if (!reader.Open(path, error)) {

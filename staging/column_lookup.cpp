@@ -2,8 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-
+#include "core/ascii.h"
 #include "staging/staging_error.h"
 
 namespace tarvelin::staging {
@@ -11,11 +10,7 @@ namespace tarvelin::staging {
 namespace {
 
 // SQLite folds the case of ASCII letters only; other bytes must be equal.
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return Folded(x) == Folded(y); });
-}
+bool SameName(std::string_view a, std::string_view b) { return EqualIgnoringAsciiCase(a, b); }
 
 }  // namespace
 
@@ -37,11 +32,6 @@ int ColumnTurns::Find(const std::vector<std::string>& columns, std::string_view 
     found_.resize(turn + 1);
     found_[turn] = index;
     return index;
-}
-
-void ColumnTurns::Forget() {
-    found_.clear();
-    turn_ = 0;
 }
 
 }  // namespace tarvelin::staging

@@ -18,7 +18,6 @@ class ColumnTurns {
     int Find(const std::vector<std::string>& columns, std::string_view column);
     // The next lookup is the first of a new row.
     void NextRow() { turn_ = 0; }
-    void Forget();
 
   private:
     std::vector<int> found_;

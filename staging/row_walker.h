@@ -27,9 +27,8 @@ class RowWalker {
     bool Eof() const { return eof_; }
     void MoveFirst();
     void MoveNext();
-    // The current row's value of `column` as text; null gives empty text.
-    std::string Collect(std::string_view column) { return std::string(CollectView(column)); }
-    // The same without a copy, valid until the walk moves on.
+    // The current row's value of `column` as text, null as empty text, without a copy: valid
+    // until the walk moves on.
     std::string_view CollectView(std::string_view column);
     // The same for the column at `position` among Columns().
     std::string_view CollectView(int position);

@@ -75,21 +75,15 @@ void TableCursor::MoveFirst() { state_->Rows().MoveFirst(); }
 
 void TableCursor::MoveNext() { state_->Rows().MoveNext(); }
 
-std::string TableCursor::Collect(std::string_view column) const {
-    return state_->Rows().Collect(column);
-}
-
-std::array<std::string_view, kDemoTableColumns.size()> TableCursor::CollectRow() const {
+PointRow TableCursor::CollectRow() const {
     State& s = *state_;
     RowWalker& rows = s.Rows();
     if (s.readColumns.empty()) {
         s.readColumns = DemoTablePositions(rows.Columns());
     }
-    std::array<std::string_view, kDemoTableColumns.size()> row;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        row[i] = rows.CollectView(s.readColumns[i]);
-    }
-    return row;
+    const auto& at = s.readColumns;
+    return {rows.CollectView(at[0]), rows.CollectView(at[1]), rows.CollectView(at[2]),
+            rows.CollectView(at[3]), rows.CollectView(at[4]), rows.CollectView(at[5])};
 }
 
 bool TableCursor::AddRows(const std::string_view* values, std::size_t rows,

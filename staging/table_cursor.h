@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/point_row.h"
 #include "staging/batch_inserter.h"
 #include "staging/demo_table.h"
 
@@ -33,12 +34,10 @@ class TableCursor {
     bool Eof() const;
     void MoveFirst();
     void MoveNext();
-    // The current row's value of `column` as text; null gives empty text.
-    std::string Collect(std::string_view column) const;
-    // The current row's values of DemoTable's columns (kDemoTableColumns, in that order), as
-    // Collect gives them but without copies: a run reads millions. Valid until the cursor moves
-    // or closes; the columns are looked up by name once per statement.
-    std::array<std::string_view, kDemoTableColumns.size()> CollectRow() const;
+    // The current row's values of DemoTable's columns as text, null as empty text, without
+    // copies: a run reads millions. Valid until the cursor moves or closes; the columns are
+    // looked up by name once per statement.
+    PointRow CollectRow() const;
 
     // Inserts `rows` rows into DemoTable, each giving all its columns (kDemoTableColumns, in
     // that order) with the texts in `values`, row after row, every value bound as text where it

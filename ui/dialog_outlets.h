@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/outlets.h"
+#include "core/outlets.h"
 
 class QLabel;
 class QProgressBar;

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "jobs/version.h"
+#include "core/version.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/tarvelin_app.h"

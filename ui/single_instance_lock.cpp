@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "jobs/outlets.h"
+#include "core/outlets.h"
 
 namespace tarvelin::ui {
 namespace {

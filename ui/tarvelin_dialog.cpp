@@ -7,7 +7,6 @@
 
 #include "jobs/earth_text.h"
 #include "jobs/front_end_steps.h"
-#include "jobs/package_format.h"
 #include "jobs/packaging_run.h"
 #include "ui/about_dialog.h"
 #include "ui/cursor_override.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/version.h"
+#include "core/version.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "jobs/decimal_value.h"
-#include "jobs/number_text.h"
-#include "jobs/package_format.h"
+#include "core/decimal_value.h"
+#include "core/number_text.h"
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
+#include "jobs/import_rows.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,8 +29,8 @@ void WriteSmallPackage(const std::filesystem::path& path) {
     std::string error;
     ASSERT_TRUE(writer.Open(path, error)) << error;
     writer.WriteHeaders({2024, 1, 31});
-    writer.Write(EncodeRow({"7", "22.54321", "113.12345", "60", "90", "3"}));
-    writer.Write(EncodeRow({"-5", "-33.86785", "167.77216", "2600", "-90", "300"}));
+    writer.Write(EncodeRecord(PointRow{"7", "22.54321", "113.12345", "60", "90", "3"}));
+    writer.Write(EncodeRecord(PointRow{"-5", "-33.86785", "167.77216", "2600", "-90", "300"}));
     ASSERT_TRUE(writer.Commit(error)) << error;
 }
 
@@ -88,21 +90,27 @@ TEST(DumpCommand, LayoutFaultFailsWithItsOffset) {
 // The staged rows of a point list in the order the export reads them back: by latitude as a
 // number, rows of equal latitude in the order they were inserted.
 std::vector<PackageRecord> StagedEncodings(const std::string& points) {
-    std::vector<StagingRow> rows;
+    RowBlock staged;
     FieldSlots slots;
+    HeadingList headings;
     std::istringstream lines(points);
     for (std::string line; std::getline(lines, line);) {
         SplitLine(line, slots);
         if (!IsHeaderLine(slots)) {
-            const auto made = MakeRows(slots);
-            rows.insert(rows.end(), made.begin(), made.end());
+            AddPointRows(slots, headings, staged);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const StagingRow& a, const StagingRow& b) {
+    std::vector<PointRow> rows;
+    for (std::size_t i = 0; i < staged.Rows(); ++i) {
+        rows.push_back(staged.Row(i));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const PointRow& a, const PointRow& b) {
         return DecimalValue(a.Latit) < DecimalValue(b.Latit);
     });
     std::vector<PackageRecord> records;
-    std::transform(rows.begin(), rows.end(), std::back_inserter(records), EncodeRow);
+    for (const PointRow& row : rows) {
+        records.push_back(EncodeRecord(row));
+    }
     return records;
 }
 

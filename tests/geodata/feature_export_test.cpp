@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/decimal_value.h"
+#include "device/package_writer.h"
 #include "geodata/vector_source.h"
-#include "jobs/decimal_value.h"
-#include "jobs/package_format.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::geodata {

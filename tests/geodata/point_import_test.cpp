@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::geodata {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "jobs/progress.h"
+#include "core/progress.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/recording_outlets.h"
 #include "tests/support/temp_dir.h"

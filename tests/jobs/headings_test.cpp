@@ -1,9 +1,12 @@
-#include "jobs/headings.h"
+#include "core/headings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/row_block.h"
+#include "jobs/import_rows.h"
 
 namespace tarvelin {
 namespace {
@@ -49,31 +52,36 @@ TEST(ExpandHeadingsTest, FollowsTheDirectionMode) {
     }
 }
 
-TEST(MakeRowsTest, OneRowPerHeadingWithTheSlotsUntouched) {
+TEST(AddPointRowsTest, OneRowPerHeadingWithEachSlotInItsNamedField) {
     const FieldSlots twoWay{" 7", "113.12345", "22.54321 ", "3", "60", "2", "90"};
-    const StagingRow first{" 7", "22.54321 ", "113.12345", "60", "90", "3"};
-    StagingRow second = first;
+    const PointRow first{" 7", "22.54321 ", "113.12345", "60", "90", "3"};
+    PointRow second = first;
     second.Angle = "270";
-    EXPECT_EQ(MakeRows(twoWay), (std::vector<StagingRow>{first, second}));
+    HeadingList headings;
+    RowBlock rows;
+    AddPointRows(twoWay, headings, rows);
+    ASSERT_EQ(rows.Rows(), 2u);
+    EXPECT_EQ(rows.Row(0), first);
+    EXPECT_EQ(rows.Row(1), second);
 
+    // Appended after the rows already there.
     FieldSlots everyWay = twoWay;
     everyWay[kMode] = "0";
-    const auto rows = MakeRows(everyWay);
-    ASSERT_EQ(rows.size(), kCompass.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        StagingRow expected = first;
+    AddPointRows(everyWay, headings, rows);
+    ASSERT_EQ(rows.Rows(), 2 + kCompass.size());
+    for (std::size_t i = 0; i < kCompass.size(); ++i) {
+        PointRow expected = first;
         expected.Angle = kCompass[i];
-        EXPECT_EQ(rows[i], expected);
+        EXPECT_EQ(rows.Row(2 + i), expected);
     }
 
-    // Refilled in place, a list that held more rows keeps none of them.
-    std::vector<StagingRow> reused = rows;
-    MakeRows(twoWay, reused);
-    EXPECT_EQ(reused, MakeRows(twoWay));
+    // Refilled after Clear, a block that held more rows keeps none of them.
     FieldSlots oneWay = twoWay;
     oneWay[kMode] = "";
-    MakeRows(oneWay, reused);
-    EXPECT_EQ(reused, (std::vector<StagingRow>{first}));
+    rows.Clear();
+    AddPointRows(oneWay, headings, rows);
+    ASSERT_EQ(rows.Rows(), 1u);
+    EXPECT_EQ(rows.Row(0), first);
 }
 
 }  // namespace

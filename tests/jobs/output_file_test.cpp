@@ -1,4 +1,4 @@
-#include "jobs/output_file.h"
+#include "io/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "jobs/file_io.h"
+#include "io/file_io.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 

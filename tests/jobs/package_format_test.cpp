@@ -1,5 +1,3 @@
-#include "jobs/package_format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +5,12 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "device/companion.h"
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
@@ -26,48 +28,48 @@ std::string AsString(const std::array<std::uint8_t, N>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-TEST(EncodeRowTest, ComputesEveryField) {
-    const StagingRow plain{"7", "22.54321", "113.12345", "60", "90", "3"};
-    auto with = [&](std::string StagingRow::*column, std::string value) {
-        StagingRow row = plain;
-        row.*column = std::move(value);
+TEST(EncodeRecordTest, ComputesEveryField) {
+    const PointRow plain{"7", "22.54321", "113.12345", "60", "90", "3"};
+    auto with = [&](std::string_view PointRow::*column, std::string_view value) {
+        PointRow row = plain;
+        row.*column = value;
         return row;
     };
     auto record = [](std::int32_t id, std::int32_t lat, std::int32_t lon, std::uint8_t half,
                      std::uint8_t speed,
                      std::uint8_t type) { return PackageRecord{id, lat, lon, half, speed, type}; };
     const struct {
-        StagingRow row;
+        PointRow row;
         PackageRecord expected;
     } cases[] = {
         {plain, record(7, 2254321, 11312345, 45, 6, 3)},
         {{}, record(0, 0, 0, 0, 0, 0)},
-        {with(&StagingRow::Id, "-7.9"), record(-7, 2254321, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Id, "1e400"), record(kMax, 2254321, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Latit, "-33.86785"), record(7, -3386784, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Latit, " 22.5x"), record(7, 2250000, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Latit, "-0.000019"), record(7, -1, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Latit, "30000"), record(7, kMax, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Latit, "-1e400"), record(7, kMin, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Lonit, "167.77216"), record(7, 2254321, 16777216, 45, 6, 3)},
-        {with(&StagingRow::Angle, "359"), record(7, 2254321, 11312345, 0xB3, 6, 3)},
-        {with(&StagingRow::Angle, "359.9"), record(7, 2254321, 11312345, 0xB3, 6, 3)},
-        {with(&StagingRow::Angle, "-90"), record(7, 2254321, 11312345, 0xD3, 6, 3)},
-        {with(&StagingRow::Angle, "70000"), record(7, 2254321, 11312345, 0xB8, 6, 3)},
-        {with(&StagingRow::Angle, "-1"), record(7, 2254321, 11312345, 0x00, 6, 3)},
-        {with(&StagingRow::Angle, "-3"), record(7, 2254321, 11312345, 0xFF, 6, 3)},
-        {with(&StagingRow::Angle, "32768"), record(7, 2254321, 11312345, 0x00, 6, 3)},
-        {with(&StagingRow::Angle, "32769"), record(7, 2254321, 11312345, 0x01, 6, 3)},
-        {with(&StagingRow::Angle, "65535"), record(7, 2254321, 11312345, 0x00, 6, 3)},
-        {with(&StagingRow::Speet, "65"), record(7, 2254321, 11312345, 45, 6, 3)},
-        {with(&StagingRow::Speet, "5"), record(7, 2254321, 11312345, 45, 0, 3)},
-        {with(&StagingRow::Speet, "2600"), record(7, 2254321, 11312345, 45, 0x04, 3)},
-        {with(&StagingRow::Speet, "-15"), record(7, 2254321, 11312345, 45, 0xFF, 3)},
-        {with(&StagingRow::Type, "300"), record(7, 2254321, 11312345, 45, 6, 0x2C)},
-        {with(&StagingRow::Type, "-1"), record(7, 2254321, 11312345, 45, 6, 0xFF)},
+        {with(&PointRow::Id, "-7.9"), record(-7, 2254321, 11312345, 45, 6, 3)},
+        {with(&PointRow::Id, "1e400"), record(kMax, 2254321, 11312345, 45, 6, 3)},
+        {with(&PointRow::Latit, "-33.86785"), record(7, -3386784, 11312345, 45, 6, 3)},
+        {with(&PointRow::Latit, " 22.5x"), record(7, 2250000, 11312345, 45, 6, 3)},
+        {with(&PointRow::Latit, "-0.000019"), record(7, -1, 11312345, 45, 6, 3)},
+        {with(&PointRow::Latit, "30000"), record(7, kMax, 11312345, 45, 6, 3)},
+        {with(&PointRow::Latit, "-1e400"), record(7, kMin, 11312345, 45, 6, 3)},
+        {with(&PointRow::Lonit, "167.77216"), record(7, 2254321, 16777216, 45, 6, 3)},
+        {with(&PointRow::Angle, "359"), record(7, 2254321, 11312345, 0xB3, 6, 3)},
+        {with(&PointRow::Angle, "359.9"), record(7, 2254321, 11312345, 0xB3, 6, 3)},
+        {with(&PointRow::Angle, "-90"), record(7, 2254321, 11312345, 0xD3, 6, 3)},
+        {with(&PointRow::Angle, "70000"), record(7, 2254321, 11312345, 0xB8, 6, 3)},
+        {with(&PointRow::Angle, "-1"), record(7, 2254321, 11312345, 0x00, 6, 3)},
+        {with(&PointRow::Angle, "-3"), record(7, 2254321, 11312345, 0xFF, 6, 3)},
+        {with(&PointRow::Angle, "32768"), record(7, 2254321, 11312345, 0x00, 6, 3)},
+        {with(&PointRow::Angle, "32769"), record(7, 2254321, 11312345, 0x01, 6, 3)},
+        {with(&PointRow::Angle, "65535"), record(7, 2254321, 11312345, 0x00, 6, 3)},
+        {with(&PointRow::Speet, "65"), record(7, 2254321, 11312345, 45, 6, 3)},
+        {with(&PointRow::Speet, "5"), record(7, 2254321, 11312345, 45, 0, 3)},
+        {with(&PointRow::Speet, "2600"), record(7, 2254321, 11312345, 45, 0x04, 3)},
+        {with(&PointRow::Speet, "-15"), record(7, 2254321, 11312345, 45, 0xFF, 3)},
+        {with(&PointRow::Type, "300"), record(7, 2254321, 11312345, 45, 6, 0x2C)},
+        {with(&PointRow::Type, "-1"), record(7, 2254321, 11312345, 45, 6, 0xFF)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EncodeRow(c.row), c.expected)
+        EXPECT_EQ(EncodeRecord(c.row), c.expected)
             << c.row.Id << '|' << c.row.Latit << '|' << c.row.Lonit << '|' << c.row.Speet << '|'
             << c.row.Angle << '|' << c.row.Type;
     }

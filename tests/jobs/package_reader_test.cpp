@@ -1,4 +1,4 @@
-#include "jobs/package_reader.h"
+#include "device/package_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "device/companion.h"
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -21,7 +24,7 @@ constexpr PackageDate kDate{2024, 1, 31};
 // Rows that exercise every field's encoding: negative latitudes, longitudes past 24 bits,
 // headings whose halving wraps, speeds and types cut to 8 bits, negative identifiers.
 std::vector<PackageRecord> SampleRecords(std::size_t count) {
-    static const std::vector<StagingRow> kRows = {
+    static const std::vector<PointRow> kRows = {
         {"7", "22.54321", "113.12345", "60", "90", "3"},
         {"-5", "-33.86785", "151.20732", "2600", "-90", "300"},
         {"2147483647", "89.99999", "167.77216", "5", "70000", "0"},
@@ -29,9 +32,10 @@ std::vector<PackageRecord> SampleRecords(std::size_t count) {
     };
     std::vector<PackageRecord> records;
     for (std::size_t i = 0; i < count; ++i) {
-        StagingRow row = kRows[i % kRows.size()];
-        row.Id += std::to_string(i % 10);
-        records.push_back(EncodeRow(row));
+        PointRow row = kRows[i % kRows.size()];
+        const std::string id = std::string(row.Id) + std::to_string(i % 10);
+        row.Id = id;
+        records.push_back(EncodeRecord(row));
     }
     return records;
 }

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "jobs/package_format.h"
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 #include "tests/mapping/picture.h"
@@ -160,8 +161,8 @@ TEST(PackageMap, DrawsTheCompanionsPlacesAndRingsTheMainRecordsPlaces) {
     std::string error;
     ASSERT_TRUE(writer.Open(dir / "dog.bin", error)) << error;
     writer.WriteHeaders({2024, 2, 29});
-    writer.Write(EncodeRow({"1", "-10.0", "20.0", "60", "90", "4"}));
-    writer.Write(EncodeRow({"2", "30.0", "50.0", "60", "90", "5"}));
+    writer.Write(EncodeRecord(PointRow{"1", "-10.0", "20.0", "60", "90", "4"}));
+    writer.Write(EncodeRecord(PointRow{"2", "30.0", "50.0", "60", "90", "5"}));
     ASSERT_TRUE(writer.Commit(error)) << error;
     const Picture picture = Draw(dir, dir / "dog.bin");
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 
-#include "jobs/package_format.h"
+#include "device/companion.h"
 #include "tests/reliability/cli_harness.h"
 #include "tests/support/temp_dir.h"
 

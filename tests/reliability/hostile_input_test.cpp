@@ -12,9 +12,9 @@
 #include <set>
 #include <thread>
 
-#include "jobs/headings.h"
-#include "jobs/package_format.h"
-#include "jobs/point_list.h"
+#include "core/headings.h"
+#include "device/companion.h"
+#include "io/point_list.h"
 #include "tests/reliability/cli_harness.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,12 +39,14 @@ Reading ReadPoints(const std::filesystem::path& path) {
     std::string error;
     EXPECT_TRUE(reader.Open(path, error)) << error;
     FieldSlots slots;
+    HeadingList headings;
     std::string line;
     while (reader.ReadLine(line)) {
         SplitLine(line, slots);
         if (!IsHeaderLine(slots)) {
             ++reading.points;
-            reading.rows += MakeRows(slots).size();
+            ExpandHeadings(slots[kMode], slots[kAngle], headings);
+            reading.rows += headings.size();
         }
     }
     return reading;

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "jobs/package_format.h"
+#include "device/companion.h"
 #include "tests/reliability/cli_harness.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "device/companion.h"
 #include "jobs/packaging_run.h"
 #include "tests/reliability/cli_harness.h"
 #include "tests/support/recording_outlets.h"

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/row_block.h"
+#include "device/record_encoding.h"
+#include "jobs/import_rows.h"
 #include "tests/staging/staging_store.h"
 #include "tests/support/recording_outlets.h"
 #include "tests/support/temp_dir.h"
@@ -33,10 +36,10 @@ struct Package {
 };
 
 // The two files for `rows` in this order, built from the encoder alone.
-Package Expected(const std::vector<StagingRow>& rows) {
+Package Expected(const RowBlock& rows) {
     Package package{Bytes(HeaderBlock(kDate)), Bytes(HeaderBlock(kDate))};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const PackageRecord record = EncodeRow(rows[i]);
+    for (std::size_t i = 0; i < rows.Rows(); ++i) {
+        const PackageRecord record = EncodeRecord(rows.Row(i));
         package.main += Bytes(MainRecordBytes(record));
         package.companion += Bytes(CompanionRecordBytes(record));
         if ((i + 1) % kRecordsPerGroup == 0) {
@@ -51,11 +54,12 @@ Package Expected(const std::vector<StagingRow>& rows) {
     return package;
 }
 
-// The rows of one point line, as the import makes them.
-std::vector<StagingRow> RowsOf(const std::string& line) {
+// Adds the rows of one point line, as the import makes them.
+void AddRowsOf(const std::string& line, RowBlock& rows) {
     FieldSlots slots;
+    HeadingList headings;
     SplitLine(line, slots);
-    return MakeRows(slots);
+    AddPointRows(slots, headings, rows);
 }
 
 class PackagingRunTest : public ::testing::Test {
@@ -103,13 +107,11 @@ TEST_F(PackagingRunTest, MixedListComesOutInNumericLatitudeOrder) {
     }
     ASSERT_TRUE(Run(list));
 
-    std::vector<StagingRow> order;
+    RowBlock order;
     for (const int line : {8, 5, 3, 7, 2, 6, 9, 1, 4}) {
-        for (const StagingRow& row : RowsOf(lines[line])) {
-            order.push_back(row);
-        }
+        AddRowsOf(lines[line], order);
     }
-    ASSERT_EQ(order.size(), 19u);
+    ASSERT_EQ(order.Rows(), 19u);
     const Package expected = Expected(order);
     const Package written = Written();
     EXPECT_EQ(written.main, expected.main);
@@ -142,11 +144,9 @@ TEST_F(PackagingRunTest, LatitudesFollowTheirDecimalValueWhereSQLiteReadsThemAli
         list += line + "\n";
     }
     ASSERT_TRUE(Run(list));
-    std::vector<StagingRow> order;
+    RowBlock order;
     for (const int line : {3, 2, 7, 6, 5, 4, 1, 0}) {
-        for (const StagingRow& row : RowsOf(lines[line])) {
-            order.push_back(row);
-        }
+        AddRowsOf(lines[line], order);
     }
     const Package expected = Expected(order);
     const Package written = Written();
@@ -160,12 +160,10 @@ TEST_F(PackagingRunTest, LatitudesFollowTheirDecimalValueWhereSQLiteReadsThemAli
 TEST_F(PackagingRunTest, StoresOfOtherShapesArePackagedAlike) {
     const std::string list =
         "1,113.0,23.0,1,60,1,0\n2,113.0,-5.5,1,60,1,10\n3,113.0,22.0,1,60,1,20\n";
-    std::vector<StagingRow> order;
+    RowBlock order;
     for (const char* line :
          {"2,113.0,-5.5,1,60,1,10", "3,113.0,22.0,1,60,1,20", "1,113.0,23.0,1,60,1,0"}) {
-        for (const StagingRow& row : RowsOf(line)) {
-            order.push_back(row);
-        }
+        AddRowsOf(line, order);
     }
     const Package expected = Expected(order);
     for (const char* table : {
@@ -203,7 +201,9 @@ TEST_F(PackagingRunTest, SecondRunPackagesOnlyItsOwnPoints) {
     cursor.Close();  // the second run must not rely on the cursor the first one left
     outlets = {};
     ASSERT_TRUE(Run(kOneLine));
-    EXPECT_EQ(Written().main, Expected(RowsOf(kOneLine)).main);
+    RowBlock oneLine;
+    AddRowsOf(kOneLine, oneLine);
+    EXPECT_EQ(Written().main, Expected(oneLine).main);
     EXPECT_EQ(outlets.positions, kOneLinePositions);
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "tests/staging/staging_store.h"
@@ -60,7 +60,8 @@ class TableCursorTest : public ::testing::Test {
             cursor.MoveFirst();
         }
         while (!cursor.Eof()) {
-            seen.push_back(cursor.Collect("Latit") + "#" + cursor.Collect("Id"));
+            const PointRow row = cursor.CollectRow();
+            seen.push_back(std::string(row.Latit) + "#" + std::string(row.Id));
             cursor.MoveNext();
         }
         return seen;
@@ -78,7 +79,7 @@ TEST_F(TableCursorTest, EmptyTableOpensAtBothEnds) {
     EXPECT_TRUE(cursor.BOF());
     EXPECT_TRUE(cursor.Eof());
     EXPECT_THROW(cursor.MoveFirst(), StagingError);
-    EXPECT_THROW(cursor.Collect("Id"), StagingError);
+    EXPECT_THROW(cursor.CollectRow(), StagingError);
 }
 
 TEST_F(TableCursorTest, ValuesComeBackAsTheBytesThatWentIn) {
@@ -91,14 +92,14 @@ TEST_F(TableCursorTest, ValuesComeBackAsTheBytesThatWentIn) {
     cursor.Open(database, kSelectAll);
     ASSERT_FALSE(cursor.BOF());
     cursor.MoveFirst();
-    EXPECT_EQ(cursor.Collect("Id"), awkward);
-    EXPECT_EQ(cursor.Collect("Lonit"), " 113.10 ");
-    EXPECT_EQ(cursor.Collect("Speet"), "");
-    EXPECT_EQ(cursor.Collect("Angle"), "1e400");
-    EXPECT_EQ(cursor.Collect("Type"), "0x10");
+    EXPECT_EQ(cursor.CollectRow().Id, awkward);
+    EXPECT_EQ(cursor.CollectRow().Lonit, " 113.10 ");
+    EXPECT_EQ(cursor.CollectRow().Speet, "");
+    EXPECT_EQ(cursor.CollectRow().Angle, "1e400");
+    EXPECT_EQ(cursor.CollectRow().Type, "0x10");
     cursor.MoveNext();
-    EXPECT_EQ(cursor.Collect("Id"), "2");
-    EXPECT_EQ(cursor.Collect("Latit"), "");
+    EXPECT_EQ(cursor.CollectRow().Id, "2");
+    EXPECT_EQ(cursor.CollectRow().Latit, "");
     cursor.MoveNext();
     EXPECT_TRUE(cursor.Eof());
     EXPECT_FALSE(cursor.BOF());
@@ -108,9 +109,11 @@ TEST_F(TableCursorTest, ValuesComeBackAsTheBytesThatWentIn) {
     store.Execute(
         "CREATE TABLE Kinds AS SELECT typeof(Id) || typeof(Latit) || typeof(Type) AS k, "
         "length(CAST(Id AS BLOB)) AS n FROM DemoTable WHERE rowid = 1");
-    cursor.Open(database, "SELECT k, n FROM Kinds");
-    EXPECT_EQ(cursor.Collect("k"), "texttexttext");
-    EXPECT_EQ(cursor.Collect("n"), std::to_string(awkward.size()));
+    cursor.Open(database,
+                "SELECT k AS Id, n AS Latit, 0 AS Lonit, 0 AS Speet, 0 AS Angle, 0 AS Type "
+                "FROM Kinds");
+    EXPECT_EQ(cursor.CollectRow().Id, "texttexttext");
+    EXPECT_EQ(cursor.CollectRow().Latit, std::to_string(awkward.size()));
 }
 
 TEST_F(TableCursorTest, MoveFirstReturnsToTheStartAfterAWalk) {
@@ -121,7 +124,7 @@ TEST_F(TableCursorTest, MoveFirstReturnsToTheStartAfterAWalk) {
     ASSERT_TRUE(cursor.Eof());
     cursor.MoveFirst();
     EXPECT_FALSE(cursor.Eof());
-    EXPECT_EQ(cursor.Collect("Id"), "1");
+    EXPECT_EQ(cursor.CollectRow().Id, "1");
 }
 
 // A null Latit reads as the empty text the export collects for it, so it sorts as 0.
@@ -184,7 +187,7 @@ TEST_F(TableCursorTest, RowsGoToTheTablesColumnsByNameAndAMissingOneRefusesEach)
         EXPECT_TRUE(failures.empty()) << columns;
         EXPECT_EQ(store.Rows(), (std::vector<std::string>{"1|2|3|4|5|6"})) << columns;
         cursor.Open(database, kSelectAll);
-        EXPECT_EQ(cursor.Collect("lATIT"), "2") << columns;
+        EXPECT_EQ(cursor.CollectRow().Latit, "2") << columns;
     }
     const struct {
         const char* columns;

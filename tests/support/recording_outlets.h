@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/outlets.h"
+#include "core/outlets.h"
 
 namespace tarvelin::test {
 

@@ -13,7 +13,7 @@
 #include <QWindow>
 #include <functional>
 
-#include "jobs/package_format.h"
+#include "device/companion.h"
 #include "staging/table_cursor.h"
 #include "tests/ui/dialog_rig.h"
 #include "ui/about_dialog.h"

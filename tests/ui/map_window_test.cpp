@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "jobs/package_format.h"
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
 #include "mapping/map_drawing.h"
 #include "tests/ui/dialog_rig.h"
 
@@ -108,7 +109,7 @@ void MapWindowTest::showsThePackageWhenNoListIsChosen() {
     std::string error;
     QVERIFY(writer.Open(package, error));
     writer.WriteHeaders({2024, 2, 29});
-    writer.Write(tarvelin::EncodeRow({"1", "22.5", "113.9", "60", "90", "6"}));
+    writer.Write(tarvelin::EncodeRecord(tarvelin::PointRow{"1", "22.5", "113.9", "60", "90", "6"}));
     QVERIFY(writer.Commit(error));
     rig.Browse("packageBrowse", package);
 

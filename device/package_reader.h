@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "input_file.h"
-#include "package_format.h"
+#include "device/record_layout.h"
+#include "io/input_file.h"
 
 namespace tarvelin {
 

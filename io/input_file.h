@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "read_descriptor.h"
+#include "io/read_descriptor.h"
 
 namespace tarvelin {
 

@@ -1,6 +1,6 @@
-#include "jobs/progress.h"
+#include "core/progress.h"
 
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
 
 namespace tarvelin {
 

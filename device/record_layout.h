@@ -2,12 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
-#include <string_view>
-
-#include "headings.h"
-#include "output_file.h"
 
 namespace tarvelin {
 
@@ -29,6 +26,7 @@ struct PackageDate {
 };
 
 inline constexpr std::size_t kHeaderSize = 512;
+inline constexpr std::size_t kDateDigits = 8;  // the header's first bytes, YYYYMMDD
 inline constexpr std::size_t kTrailerSize = 512;
 inline constexpr std::size_t kMainRecordSize = 9;
 inline constexpr std::size_t kCompanionRecordSize = 16;
@@ -40,7 +38,6 @@ inline constexpr std::uint8_t kFill = 0xFF;
 inline constexpr std::uint64_t kFillerThreshold = 0x200000;
 inline constexpr std::size_t kFillerBlocks = 2048;
 inline constexpr std::size_t kFillerBlockSize = 512;
-inline constexpr const char* kCompanionName = "GpsData16Bit.bin";
 
 // The main file up to the end of its trailer, for `records` records.
 constexpr std::uint64_t MainLengthBeforeFiller(std::uint64_t records) {
@@ -59,24 +56,6 @@ constexpr std::uint64_t CompanionFileLength(std::uint64_t records) {
     return kHeaderSize + kCompanionRecordSize * records + kTrailerSize;
 }
 
-// A row's six values viewed where they already stand (a line's fields, a column's text), so
-// that encoding needs no strings of its own.
-struct RowFields {
-    std::string_view Id;
-    std::string_view Latit;
-    std::string_view Lonit;
-    std::string_view Speet;
-    std::string_view Angle;
-    std::string_view Type;
-};
-
-PackageRecord EncodeFields(const RowFields& row);
-PackageRecord EncodeRow(const StagingRow& row);
-// EncodeRow's latitude or longitude: degrees x 100000, truncated toward zero.
-std::int32_t EncodeDegrees(std::string_view degrees);
-// EncodeRow's type byte.
-std::uint8_t EncodeType(std::string_view type);
-
 // The main record keeps the low 24 bits of a latitude or longitude; a value outside
 // 0..0xFFFFFF (negative, or 167.77216 degrees and more) is read by the device as Low24Bits.
 inline constexpr std::int32_t kLow24Bits = 0xFFFFFF;
@@ -87,37 +66,13 @@ std::array<std::uint8_t, kMainRecordSize> MainRecordBytes(const PackageRecord& r
 std::array<std::uint8_t, kCompanionRecordSize> CompanionRecordBytes(const PackageRecord& record);
 std::array<std::uint8_t, kHeaderSize> HeaderBlock(const PackageDate& date);
 
-// "GpsData16Bit.bin" in the package's own folder, the name devices look for.
-std::filesystem::path CompanionPath(const std::filesystem::path& packagePath);
-
-// Empty when the package and its companion are two files; otherwise the message that refuses
-// the package path, because writing one would destroy the other.
-std::string CompanionClash(const std::filesystem::path& packagePath);
-
-// The local date, read once at the start of an export.
-PackageDate Today();
-
-// Writes the main package file and its companion side by side. Both go through OutputFile, so
-// nothing replaces an existing package until Commit() has finished both files.
-class PackageWriter {
-  public:
-    bool Open(const std::filesystem::path& packagePath, std::string& error);
-    void WriteHeaders(const PackageDate& date);
-    void Write(const PackageRecord& record);
-    // Writes the trailers and the filler, then puts both files in place. On failure `error`
-    // names the file and the reason, and neither target has been touched.
-    bool Commit(std::string& error) { return Finish(error) && Place(error); }
-    // Commit in two steps, for callers that must settle something else in between: Finish()
-    // writes and syncs everything, and only Place() touches the targets.
-    bool Finish(std::string& error);
-    bool Place(std::string& error);
-    // Drops both files; the targets stay as they were.
-    void Abandon();
-
-  private:
-    OutputFile main_;
-    OutputFile companion_;
-    std::uint8_t groupCounter_ = 0;
+// Where a header block departs from eight ASCII date digits followed by kFill: the offset and
+// what stands there. The one test of a package header, for readers and for telling a package
+// from a point list.
+struct HeaderFault {
+    std::size_t offset = 0;
+    std::string what;
 };
+std::optional<HeaderFault> CheckHeader(std::span<const std::uint8_t, kHeaderSize> header);
 
 }  // namespace tarvelin

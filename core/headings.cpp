@@ -1,10 +1,10 @@
-#include "jobs/headings.h"
+#include "core/headings.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
 
 namespace tarvelin {
 
@@ -42,27 +42,6 @@ std::vector<std::string> ExpandHeadings(std::string_view mode, std::string_view 
     HeadingList headings;
     ExpandHeadings(mode, angle, headings);
     return {headings.begin(), headings.end()};
-}
-
-std::vector<StagingRow> MakeRows(const FieldSlots& slots) {
-    std::vector<StagingRow> rows;
-    MakeRows(slots, rows);
-    return rows;
-}
-
-void MakeRows(const FieldSlots& slots, std::vector<StagingRow>& rows) {
-    HeadingList headings;
-    ExpandHeadings(slots[kMode], slots[kAngle], headings);
-    rows.resize(headings.size());
-    for (std::size_t i = 0; i < headings.size(); ++i) {
-        StagingRow& row = rows[i];
-        row.Id = slots[kId];
-        row.Latit = slots[kLatit];
-        row.Lonit = slots[kLonit];
-        row.Speet = slots[kSpeet];
-        row.Angle = headings[i];
-        row.Type = slots[kType];
-    }
 }
 
 }  // namespace tarvelin

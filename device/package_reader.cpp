@@ -1,4 +1,4 @@
-#include "jobs/package_reader.h"
+#include "device/package_reader.h"
 
 #include <fmt/format.h>
 
@@ -6,14 +6,11 @@
 #include <array>
 #include <cstddef>
 
-#include "jobs/decimal_value.h"
-#include "jobs/number_text.h"
+#include "core/number_text.h"
 
 namespace tarvelin {
 
 namespace {
-
-constexpr std::size_t kDateDigits = 8;
 
 template <std::size_t N>
 std::uint32_t BigEndian(const std::uint8_t* bytes) {
@@ -88,16 +85,8 @@ bool PackageReader::ReadHeaders() {
         return false;
     }
     for (auto* file : {&main_, &companion_}) {
-        const auto& header = file == &main_ ? mainHeader : companionHeader;
-        for (std::size_t i = 0; i < header.size(); ++i) {
-            if (i < kDateDigits && !IsDigit(static_cast<char>(header[i]))) {
-                return Fail(*file, i,
-                            fmt::format("date byte {} is not an ASCII digit", HexByte(header[i])));
-            }
-            if (i >= kDateDigits && header[i] != kFill) {
-                return Fail(*file, i,
-                            fmt::format("header byte {} where 0xFF belongs", HexByte(header[i])));
-            }
+        if (const auto fault = CheckHeader(file == &main_ ? mainHeader : companionHeader)) {
+            return Fail(*file, fault->offset, fault->what);
         }
     }
     if (const auto at = FirstDifference(companionHeader, mainHeader)) {

@@ -1,4 +1,4 @@
-#include "jobs/output_file.h"
+#include "io/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "jobs/file_io.h"
+#include "io/file_io.h"
 
 namespace tarvelin {
 

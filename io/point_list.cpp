@@ -1,4 +1,4 @@
-#include "jobs/point_list.h"
+#include "io/point_list.h"
 
 #include <cstring>
 

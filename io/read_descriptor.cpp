@@ -1,11 +1,11 @@
-#include "jobs/read_descriptor.h"
+#include "io/read_descriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "jobs/file_io.h"
+#include "io/file_io.h"
 
 namespace tarvelin {
 

@@ -6,20 +6,23 @@
 #include <string_view>
 #include <vector>
 
+#include "core/point_row.h"
+
 namespace tarvelin {
 
-// Rows of DemoTable's six texts in one buffer: the values of a whole block cost no allocation
-// of their own, and the room is kept when the block is cleared and filled again.
+// Rows of DemoTable's six texts in one buffer, in DemoTable's column order: the values of a whole
+// block cost no allocation of their own, and the room is kept when the block is cleared and filled
+// again.
 class RowBlock {
   public:
     static constexpr std::size_t kColumns = 6;
 
     void Clear();
-    void AddRow(const std::array<std::string_view, kColumns>& values);
+    void AddRow(const PointRow& row);
     std::size_t Rows() const { return ends_.size() / kColumns; }
     std::size_t Bytes() const { return texts_.size(); }
     // Valid until the block is changed.
-    std::string_view Value(std::size_t row, std::size_t column) const;
+    PointRow Row(std::size_t row) const;
     // Every value, row after row, into `views`; valid until the block is changed.
     void Views(std::vector<std::string_view>& views) const;
 

@@ -1,4 +1,4 @@
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
 
 #include <bit>
 #include <charconv>

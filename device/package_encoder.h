@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "block_queue.h"
-#include "package_format.h"
-#include "row_block.h"
-#include "worker_thread.h"
+#include "core/block_queue.h"
+#include "core/point_row.h"
+#include "core/row_block.h"
+#include "core/worker_thread.h"
+#include "device/package_writer.h"
 
 namespace tarvelin {
 
@@ -19,8 +20,8 @@ class PackageEncoder {
   public:
     explicit PackageEncoder(PackageWriter& writer);  // starts the thread
 
-    // Copies the row's texts (DemoTable's column order) for encoding, in the order given.
-    void Add(const std::array<std::string_view, RowBlock::kColumns>& row);
+    // Copies the row's texts for encoding, in the order given.
+    void Add(const PointRow& row);
     // No more rows: the thread encodes the rest, then writes the trailers and filler and syncs
     // both files (PackageWriter::Finish) while the caller goes on.
     void Finish();

@@ -1,4 +1,4 @@
-#include "jobs/input_file.h"
+#include "io/input_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,6 @@
-#include "jobs/package_encoder.h"
+#include "device/package_encoder.h"
+
+#include "device/record_encoding.h"
 
 namespace tarvelin {
 
@@ -18,7 +20,7 @@ PackageEncoder::PackageEncoder(PackageWriter& writer)
                   queue_.Close();
               }) {}
 
-void PackageEncoder::Add(const std::array<std::string_view, RowBlock::kColumns>& row) {
+void PackageEncoder::Add(const PointRow& row) {
     if (!block_) {
         block_ = queue_.TakeEmpty();
         if (!block_) {
@@ -47,9 +49,7 @@ bool PackageEncoder::Wait(std::string& error) {
 void PackageEncoder::Encode() {
     while (auto block = queue_.TakeFull()) {
         for (std::size_t row = 0; row < block->Rows(); ++row) {
-            writer_.Write(
-                EncodeFields({block->Value(row, 0), block->Value(row, 1), block->Value(row, 2),
-                              block->Value(row, 3), block->Value(row, 4), block->Value(row, 5)}));
+            writer_.Write(EncodeRecord(block->Row(row)));
         }
         block->Clear();
         queue_.GiveBack(std::move(block));

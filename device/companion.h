@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tarvelin {
+
+inline constexpr const char* kCompanionName = "GpsData16Bit.bin";
+
+// "GpsData16Bit.bin" in the package's own folder, the name devices look for.
+std::filesystem::path CompanionPath(const std::filesystem::path& packagePath);
+
+// Empty when the package and its companion are two files; otherwise the message that refuses
+// the package path, because writing one would destroy the other.
+std::string CompanionClash(const std::filesystem::path& packagePath);
+
+}  // namespace tarvelin

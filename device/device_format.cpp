@@ -1,0 +1,66 @@
+#include "device/device_format.h"
+
+#include <sys/stat.h>
+
+#include <array>
+
+#include "device/companion.h"
+#include "device/record_layout.h"
+#include "io/read_descriptor.h"
+
+namespace tarvelin {
+
+namespace {
+
+class GpsData : public DeviceFormat {
+  public:
+    bool Sniff(const std::filesystem::path& path) const override {
+        ReadDescriptor file;
+        std::string ignored;
+        // Not a pipe or a device: sniffing must not consume what the job reads next.
+        if (!file.Open(path, ignored) || !S_ISREG(file.Info().st_mode)) {
+            return false;
+        }
+        std::array<std::uint8_t, kHeaderSize> header{};
+        for (std::size_t got = 0; got < header.size();) {
+            const ssize_t read = file.Read(header.data() + got, header.size() - got, ignored);
+            if (read <= 0) {
+                return false;
+            }
+            got += static_cast<std::size_t>(read);
+        }
+        return !CheckHeader(header);
+    }
+
+    std::vector<std::filesystem::path> Files(const std::filesystem::path& path) const override {
+        return {path, CompanionPath(path)};
+    }
+
+    std::unique_ptr<PackageReader> OpenReader(const std::filesystem::path& path,
+                                              std::string& error) const override {
+        auto reader = std::make_unique<PackageReader>();
+        if (!reader->Open(path, CompanionPath(path))) {
+            error = reader->Error();
+            return nullptr;
+        }
+        return reader;
+    }
+
+    std::unique_ptr<PackageWriter> OpenWriter(const std::filesystem::path& path,
+                                              std::string& error) const override {
+        auto writer = std::make_unique<PackageWriter>();
+        if (!writer->Open(path, error)) {
+            return nullptr;
+        }
+        return writer;
+    }
+};
+
+}  // namespace
+
+const DeviceFormat& GpsDataFormat() {
+    static const GpsData format;
+    return format;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,86 @@
+#include "device/package_writer.h"
+
+#include <time.h>
+
+#include <array>
+
+#include "device/companion.h"
+
+namespace tarvelin {
+
+namespace {
+
+static_assert(kTrailerSize <= kFillerBlockSize, "trailers are cut from the filler block");
+const std::array<std::uint8_t, kFillerBlockSize> kFillBlock = [] {
+    std::array<std::uint8_t, kFillerBlockSize> block{};
+    block.fill(kFill);
+    return block;
+}();
+
+}  // namespace
+
+PackageDate Today() {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+bool PackageWriter::Open(const std::filesystem::path& packagePath, std::string& error) {
+    groupCounter_ = 0;
+    if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
+        error = clash;
+        return false;
+    }
+    if (!main_.Open(packagePath, error)) {
+        return false;
+    }
+    if (!companion_.Open(CompanionPath(packagePath), error)) {
+        main_.Abandon();
+        return false;
+    }
+    return true;
+}
+
+void PackageWriter::WriteHeaders(const PackageDate& date) {
+    const auto header = HeaderBlock(date);
+    main_.Write(header.data(), header.size());
+    companion_.Write(header.data(), header.size());
+}
+
+void PackageWriter::Write(const PackageRecord& record) {
+    const auto mainBytes = MainRecordBytes(record);
+    const auto companionBytes = CompanionRecordBytes(record);
+    main_.Write(mainBytes.data(), mainBytes.size());
+    companion_.Write(companionBytes.data(), companionBytes.size());
+    if (++groupCounter_ == kRecordsPerGroup) {
+        groupCounter_ = 0;
+        static constexpr std::uint8_t kPadding[kGroupPadding] = {};
+        main_.Write(kPadding, sizeof kPadding);
+    }
+}
+
+bool PackageWriter::Finish(std::string& error) {
+    main_.Write(kFillBlock.data(), kTrailerSize);
+    if (GetsFiller(main_.Size())) {
+        for (std::size_t i = 0; i < kFillerBlocks; ++i) {
+            main_.Write(kFillBlock.data(), kFillBlock.size());
+        }
+    }
+    companion_.Write(kFillBlock.data(), kTrailerSize);
+    if (!main_.Finish(error) || !companion_.Finish(error)) {
+        Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool PackageWriter::Place(std::string& error) {
+    return main_.Place(error) && companion_.Place(error);
+}
+
+void PackageWriter::Abandon() {
+    main_.Abandon();
+    companion_.Abandon();
+}
+
+}  // namespace tarvelin
