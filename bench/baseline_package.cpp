@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    PointFileReader reader;
+    PointListFile reader;
     if (!reader.Open(argv[1], error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

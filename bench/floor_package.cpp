@@ -38,7 +38,7 @@ constexpr std::size_t kGroupRows = 64;
 // follow, so value i is texts[offset[i], offset[i + 1]).
 int Prepare(const char* pointsPath, const char* rowsPath) {
     std::string error;
-    PointFileReader reader;
+    PointListFile reader;
     if (!reader.Open(pointsPath, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -5,20 +5,19 @@
 
 #include "core/headings.h"
 #include "core/point_row.h"
-#include "io/point_list.h"
+#include "io/point_source.h"
 
 namespace tarvelin::bench {
 
 // Hands every row the packaging run stages from `reader`, in input order, to `put` as views that
 // last until the call returns. False, with the reason in `error`, when reading failed.
 template <typename Put>
-bool EachStagedRow(PointFileReader& reader, std::string& error, Put put) {
-    FieldSlots slots;
+bool EachStagedRow(PointSource& reader, std::string& error, Put put) {
     HeadingList headings;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        SplitLine(line, slots);
-        if (IsHeaderLine(slots)) {
+    PointLine line;
+    const FieldSlots& slots = line.slots;
+    while (reader.Next(line)) {
+        if (line.IsHeader()) {
             continue;
         }
         ExpandHeadings(slots[kMode], slots[kAngle], headings);

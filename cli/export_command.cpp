@@ -4,9 +4,9 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
-#include "cli/geodata_loader.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
+#include "geodata/module_loader.h"
 
 namespace tarvelin::cli {
 
@@ -20,7 +20,7 @@ struct ExportArguments {
 
 int Export(const ExportArguments& arguments) {
     std::string error;
-    const geodata::GeodataModule* geodata = LoadGeodataModule(error);
+    const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
     if (geodata == nullptr) {
         return Failed(error);
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/geodata_loader.h"
+#include "geodata/module_loader.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 
@@ -33,7 +33,7 @@ int Map(const MapArguments& arguments) {
     }
     std::vector<Polyline> basemap;
     if (!arguments.basemap.empty()) {
-        const geodata::GeodataModule* geodata = LoadGeodataModule(error);
+        const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
         if (geodata == nullptr || !geodata->readBasemapLines(arguments.basemap, basemap, error)) {
             return Failed(error);
         }

@@ -22,7 +22,7 @@
 #include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
 #include "io/file_io.h"
-#include "io/point_list.h"
+#include "io/point_source.h"
 #include "io/read_descriptor.h"
 
 namespace tarvelin::geodata {
@@ -198,20 +198,17 @@ const std::vector<FieldSpec> kPackageFields = {
 bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
                     std::string& error, GdalErrorCapture& capture) {
-    PointFileReader reader;
+    PointListFile reader;
     FeatureSink sink;
     if (!reader.Open(source, error) || !sink.Init(layer, kPointListFields, style, error, capture)) {
         return false;
     }
     PercentProgress progress(onProgress, reader.Length());
-    std::uint64_t bytesRead = 0;
-    FieldSlots slots;
-    std::string line;
-    while (reader.ReadLine(line)) {
-        bytesRead += line.size() + 1;
-        progress.Done(bytesRead);
-        SplitLine(line, slots);
-        if (IsHeaderLine(slots)) {
+    PointLine line;
+    const FieldSlots& slots = line.slots;
+    while (reader.Next(line)) {
+        progress.Done(reader.BytesRead());
+        if (line.IsHeader()) {
             continue;
         }
         sink.Set(0, Trunc(DecimalValue(slots[kId])));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,10 @@ namespace tarvelin::geodata {
 // libraries would cost every command tens of megabytes and milliseconds at start. Same compiler and
 // library on both sides, so C++ types cross as they are.
 struct GeodataModule {
+    // The program version and the size of this struct, first so that a loader reads them from
+    // a module of any version.
+    const char* version;
+    std::size_t size;
     decltype(&ImportPointList) importPointList;
     decltype(&DescribeSkipped) describeSkipped;
     decltype(&ExportFeatures) exportFeatures;

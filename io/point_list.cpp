@@ -37,6 +37,7 @@ bool PointFileReader::Open(const std::filesystem::path& path, std::string& error
     }
     if (std::string_view(buffer_.data(), end_).starts_with(kByteOrderMark)) {
         begin_ = kByteOrderMark.size();
+        consumed_ = kByteOrderMark.size();
     }
     if (Failed()) {
         error = error_;
@@ -78,6 +79,7 @@ bool PointFileReader::ReadLine(std::string& line) {
                 --lineEnd;
             }
             line.assign(buffer_.data() + begin_, lineEnd - begin_);
+            consumed_ += newline + 1 - begin_;
             begin_ = newline + 1;
             return true;
         }
@@ -89,6 +91,7 @@ bool PointFileReader::ReadLine(std::string& line) {
             }
             // The last line has no LF; a CR at the very end belongs to it.
             line.assign(buffer_.data() + begin_, end_ - begin_);
+            consumed_ += end_ - begin_;
             begin_ = end_;
             return true;
         }

@@ -30,6 +30,8 @@ class PointFileReader {
     // On failure `error` names the file and the system's reason.
     bool Open(const std::filesystem::path& path, std::string& error);
     std::uint64_t Length() const { return length_; }
+    // Bytes taken by the lines read so far, their ends and a byte-order mark included.
+    std::uint64_t BytesRead() const { return consumed_; }
     // False at end of file or on a read error (see Failed()).
     bool ReadLine(std::string& line);
     // Set when reading stopped on an error rather than at the end; `Error()` says why.
@@ -45,6 +47,7 @@ class PointFileReader {
     std::string buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t consumed_ = 0;
     bool atEnd_ = false;
     std::string error_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/progress.h"
 #include "io/output_file.h"
+#include "io/point_source.h"
 
 namespace tarvelin {
 
@@ -36,7 +37,7 @@ std::string EarthLine(const FieldSlots& slots) {
 bool ConvertToEarthText(const std::filesystem::path& pointListPath,
                         const std::filesystem::path& earthPath, Outlets& outlets) {
     std::string error;
-    PointFileReader reader;
+    PointListFile reader;
     if (!reader.Open(pointListPath, error)) {
         outlets.ShowMessage(error);
         return false;
@@ -49,15 +50,13 @@ bool ConvertToEarthText(const std::filesystem::path& pointListPath,
     auto& progress = ProgressEstimate::Shared();
     progress.Begin(reader.Length());
 
-    FieldSlots slots;
-    std::string line;
+    PointLine line;
     std::string earthLine;
-    while (reader.ReadLine(line)) {
-        SplitLine(line, slots);
-        if (IsHeaderLine(slots)) {
+    while (reader.Next(line)) {
+        if (line.IsHeader()) {
             continue;
         }
-        AppendEarthLine(slots, earthLine);
+        AppendEarthLine(line.slots, earthLine);
         earth.Write(earthLine);
         outlets.SetProgress(progress.StepEarth());
     }

@@ -36,19 +36,18 @@ bool ImportReader::Fill(ImportBlock& block) {
     block.Clear();
     auto& progress = ProgressEstimate::Shared();
     while (block.rows.Rows() < kBlockRows && block.rows.Bytes() < kBlockBytes &&
-           reader_.ReadLine(line_)) {
+           source_.Next(line_)) {
         block.steps.push_back({block.rows.Rows(), progress.StepImport()});
-        SplitLine(line_, slots_);
-        if (IsHeaderLine(slots_)) {
+        if (line_.IsHeader()) {
             continue;
         }
-        AddPointRows(slots_, headings_, block.rows);
+        AddPointRows(line_.slots, headings_, block.rows);
     }
     return !block.steps.empty();
 }
 
-ImportStream::ImportStream(PointFileReader& reader)
-    : rows_(reader), queue_(kBlocks), thread_([this] { Read(); }, [this] { queue_.Close(); }) {}
+ImportStream::ImportStream(PointSource& source)
+    : rows_(source), queue_(kBlocks), thread_([this] { Read(); }, [this] { queue_.Close(); }) {}
 
 void ImportStream::Read() {
     while (auto block = queue_.TakeEmpty()) {

@@ -9,7 +9,7 @@
 #include "core/headings.h"
 #include "core/row_block.h"
 #include "core/worker_thread.h"
-#include "io/point_list.h"
+#include "io/point_source.h"
 
 namespace tarvelin {
 
@@ -34,17 +34,16 @@ void AddPointRows(const FieldSlots& slots, HeadingList& headings, RowBlock& rows
 // point gives one row per heading, its values in DemoTable's column order.
 class ImportReader {
   public:
-    explicit ImportReader(PointFileReader& reader) : reader_(reader) {}
+    explicit ImportReader(PointSource& source) : source_(source) {}
 
     // Fills `block`, cleared first, until it holds enough rows to be worth sending or the list
     // ends. False once the list has ended and nothing more was read.
     bool Fill(ImportBlock& block);
 
   private:
-    PointFileReader& reader_;
-    FieldSlots slots_;
+    PointSource& source_;
+    PointLine line_;
     HeadingList headings_;
-    std::string line_;
 };
 
 // An ImportReader on a thread of its own, a few blocks ahead of the thread that sends them to
@@ -52,7 +51,7 @@ class ImportReader {
 // thread takes the import's progress steps; the blocks carry them to the caller.
 class ImportStream {
   public:
-    explicit ImportStream(PointFileReader& reader);  // starts reading
+    explicit ImportStream(PointSource& source);  // starts reading
 
     // The next block, valid until the next call; null once the list has ended, and then the
     // reader is the caller's again. Throws what the reading thread threw.

@@ -4,7 +4,7 @@
 #include "core/progress.h"
 #include "device/companion.h"
 #include "device/package_encoder.h"
-#include "io/point_list.h"
+#include "io/point_source.h"
 #include "jobs/import_rows.h"
 
 namespace tarvelin {
@@ -34,7 +34,7 @@ class PackagingRun {
             outlets_.ShowMessage(clash);
             return false;
         }
-        PointFileReader reader;
+        PointListFile reader;
         std::string error;
         if (!reader.Open(pointListPath, error)) {
             outlets_.ShowMessage(error);
@@ -98,7 +98,7 @@ class PackagingRun {
         return true;
     }
 
-    bool ImportPoints(PointFileReader& reader) {
+    bool ImportPoints(PointSource& reader) {
         ProgressEstimate::Shared().Begin(reader.Length());
         outlets_.SetStatus("Start to insert GPS data...");
         if (!OpenWholeTable()) {

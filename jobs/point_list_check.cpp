@@ -82,11 +82,13 @@ PointListCheck::PointListCheck(Sink sink)
 
 PointListCheck::~PointListCheck() = default;
 
-void PointListCheck::CheckLine(std::string_view line) {
+void PointListCheck::CheckLine(const PointLine& point) {
+    const std::string_view line = point.text;
+    slots_ = &point.slots;
     ++summary_.lines;
     if (line.empty()) {
         // An empty line right after a header inherits "IDX" and is skipped with it.
-        if (!IsHeaderLine(slots_)) {
+        if (!point.IsHeader()) {
             ReportLine(
                 line, FindingKind::kEmptyLine,
                 pointSeen_ ? "repeats the previous point" : "becomes a point with empty fields");
@@ -94,8 +96,7 @@ void PointListCheck::CheckLine(std::string_view line) {
         }
         return;
     }
-    SplitLine(line, slots_);
-    if (IsHeaderLine(slots_)) {
+    if (point.IsHeader()) {
         if (summary_.lines > 1) {
             ReportLine(line, FindingKind::kLateHeader, "header line after the first line: skipped");
         }
@@ -121,7 +122,7 @@ void PointListCheck::CheckLine(std::string_view line) {
 
 void PointListCheck::CheckFields(std::size_t filled) {
     for (std::size_t slot = 0; slot < filled; ++slot) {
-        const std::string& text = slots_[slot];
+        const std::string& text = (*slots_)[slot];
         if (slot == kMode) {
             const std::string_view trimmed = TrimSpaces(text);
             const double value = DecimalValue(trimmed);
@@ -133,7 +134,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
             }
             continue;
         }
-        if (slot == kAngle && slots_[kMode] == "0") {
+        if (slot == kAngle && (*slots_)[kMode] == "0") {
             continue;  // nine fixed headings: the angle is not used
         }
         const double value = DecimalValue(text);
@@ -187,7 +188,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
 }
 
 void PointListCheck::CheckIdentifier() {
-    const auto id = static_cast<std::uint32_t>(Trunc(DecimalValue(slots_[kId])));
+    const auto id = static_cast<std::uint32_t>(Trunc(DecimalValue((*slots_)[kId])));
     if (!identifiers_->addChecked(id)) {
         Report(kId, FindingKind::kDuplicateId,
                fmt::format("identifier {} is already used by an earlier point line",
@@ -197,7 +198,7 @@ void PointListCheck::CheckIdentifier() {
 
 void PointListCheck::Report(std::size_t slot, FindingKind kind, std::string detail) {
     ++summary_.counts[static_cast<std::size_t>(kind)];
-    sink_(Finding{summary_.lines, std::string(SlotName(slot)), slots_[slot], kind,
+    sink_(Finding{summary_.lines, std::string(SlotName(slot)), (*slots_)[slot], kind,
                   std::move(detail)});
 }
 
@@ -208,13 +209,13 @@ void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::st
 
 bool CheckPointList(const std::filesystem::path& path, const PointListCheck::Sink& sink,
                     CheckSummary& summary, std::string& error) {
-    PointFileReader reader;
+    PointListFile reader;
     if (!reader.Open(path, error)) {
         return false;
     }
     PointListCheck check(sink);
-    std::string line;
-    while (reader.ReadLine(line)) {
+    PointLine line;
+    while (reader.Next(line)) {
         check.CheckLine(line);
     }
     summary = check.Summary();

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/point_list.h"
+#include "io/point_source.h"
 
 class Roaring;
 
@@ -60,7 +60,7 @@ class PointListCheck {
     PointListCheck& operator=(const PointListCheck&) = delete;
 
     // The lines of one file, in order.
-    void CheckLine(std::string_view line);
+    void CheckLine(const PointLine& line);
     const CheckSummary& Summary() const { return summary_; }
 
   private:
@@ -70,7 +70,7 @@ class PointListCheck {
     void ReportLine(std::string_view line, FindingKind kind, std::string detail);
 
     Sink sink_;
-    FieldSlots slots_;
+    const FieldSlots* slots_ = nullptr;  // of the line being checked
     CheckSummary summary_;
     bool pointSeen_ = false;
     // Every identifier as encoded; a compressed bitmap stays small for millions of them.

@@ -6,7 +6,7 @@
 #include "core/headings.h"
 #include "device/device_format.h"
 #include "device/record_encoding.h"
-#include "io/point_list.h"
+#include "io/point_source.h"
 
 namespace tarvelin {
 
@@ -17,18 +17,17 @@ class PointListSource : public MapSource {
     explicit PointListSource(std::filesystem::path path) : path_(std::move(path)) {}
 
     bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
-        PointFileReader reader;
+        PointListFile reader;
         if (!reader.Open(path_, error)) {
             return false;
         }
-        FieldSlots slots;
         HeadingList headings;
         std::array<std::uint8_t, 9> halfAngles{};
-        std::string line;
+        PointLine line;
+        const FieldSlots& slots = line.slots;
         MapPoint point;
-        while (reader.ReadLine(line)) {
-            SplitLine(line, slots);
-            if (IsHeaderLine(slots)) {
+        while (reader.Next(line)) {
+            if (line.IsHeader()) {
                 continue;
             }
             point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
@@ -106,7 +105,7 @@ std::unique_ptr<MapSource> OpenMapSource(const std::filesystem::path& path, std:
         }
         return std::make_unique<PackageSource>(path, reader->Date());
     }
-    PointFileReader reader;
+    PointListFile reader;
     if (!reader.Open(path, error)) {
         return nullptr;
     }

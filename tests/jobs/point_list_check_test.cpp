@@ -15,11 +15,19 @@ namespace {
 using Seen = std::tuple<std::uint64_t, std::string, FindingKind>;
 
 std::vector<Finding> CheckLines(const std::vector<std::string>& lines) {
-    std::vector<Finding> findings;
-    PointListCheck check([&](const Finding& finding) { findings.push_back(finding); });
+    test::TempDir dir;
+    std::string list;
     for (const auto& line : lines) {
-        check.CheckLine(line);
+        list += line + "\n";
     }
+    test::WriteFile(dir.Path() / "points.txt", list);
+    std::vector<Finding> findings;
+    CheckSummary summary;
+    std::string error;
+    EXPECT_TRUE(CheckPointList(
+        dir.Path() / "points.txt", [&](const Finding& finding) { findings.push_back(finding); },
+        summary, error))
+        << error;
     return findings;
 }
 
