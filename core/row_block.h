@@ -10,6 +10,13 @@
 
 namespace tarvelin {
 
+// Enough rows to share the cost of handing a block on, few enough to keep little in memory.
+inline constexpr std::size_t kRowsPerBlock = 4096;
+inline constexpr std::size_t kBytesPerBlock = 1 << 20;
+// Blocks going round between a job's two threads: enough for neither to wait on the other's
+// short stalls.
+inline constexpr std::size_t kBlocksInFlight = 16;
+
 // Rows of DemoTable's six texts in one buffer, in DemoTable's column order: the values of a whole
 // block cost no allocation of their own, and the room is kept when the block is cleared and filled
 // again.

@@ -4,16 +4,9 @@
 
 namespace tarvelin {
 
-namespace {
-
-constexpr std::size_t kBlockRows = 4096;
-constexpr std::size_t kBlocks = 16;
-
-}  // namespace
-
 PackageEncoder::PackageEncoder(PackageWriter& writer)
     : writer_(writer),
-      queue_(kBlocks),
+      queue_(kBlocksInFlight),
       thread_([this] { Encode(); },
               [this] {
                   stopped_ = true;
@@ -28,7 +21,7 @@ void PackageEncoder::Add(const PointRow& row) {
         }
     }
     block_->AddRow(row);
-    if (block_->Rows() == kBlockRows) {
+    if (block_->Rows() == kRowsPerBlock) {
         queue_.PutFull(std::move(block_));
     }
 }

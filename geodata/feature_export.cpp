@@ -23,7 +23,7 @@
 #include "geodata/vector_source.h"
 #include "io/file_io.h"
 #include "io/point_source.h"
-#include "io/read_descriptor.h"
+#include "io/stale_temporaries.h"
 
 namespace tarvelin::geodata {
 
@@ -283,10 +283,6 @@ bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& st
     return EndedWell(reader, error);
 }
 
-fs::path FolderOf(const fs::path& out) {
-    return out.parent_path().empty() ? fs::path(".") : out.parent_path();
-}
-
 // Where GDAL writes an export: hidden, beside the target, with the target's extension so that
 // drivers which go by it behave as for the target itself. The dataset's files are those named
 // `stem` plus nothing (a file, or a folder some drivers make) or plus an extension (a
@@ -355,23 +351,9 @@ struct TemporaryDataset {
 // What an export killed before its rename left beside `out`: the files of a temporary dataset
 // whose process is gone (or is this one, from an earlier failure).
 void RemoveStaleTemporaries(const fs::path& out) {
-    const std::string prefix = "." + out.stem().string() + ".tarvelin-";
-    std::error_code failure;
-    for (const auto& entry : fs::directory_iterator(FolderOf(out), failure)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix)) {
-            continue;
-        }
-        long pid = 0;
-        const char* end = name.data() + name.size();
-        const auto parsed = std::from_chars(name.data() + prefix.size(), end, pid);
-        const bool gone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-        if (parsed.ec == std::errc() && (parsed.ptr == end || *parsed.ptr == '.') &&
-            (pid == ::getpid() || gone)) {
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
-        }
-    }
+    tarvelin::RemoveStaleTemporaries(
+        FolderOf(out), "." + out.stem().string() + ".tarvelin-",
+        [](std::string_view rest) { return rest.empty() || rest.front() == '.'; });
 }
 
 // The driver that writes `out`: the one `format` names, or else the one its extension stands

@@ -32,14 +32,4 @@ std::string GdalErrorCapture::Reason() const {
     return last != nullptr && *last != '\0' ? std::string(last) : std::string("unknown reason");
 }
 
-std::string PathError(std::string_view what, const std::filesystem::path& path,
-                      std::string_view reason) {
-    std::string text(what);
-    text += " \"";
-    text += path.string();
-    text += "\": ";
-    text += reason;
-    return text;
-}
-
 }  // namespace tarvelin::geodata

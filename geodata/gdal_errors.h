@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file_io.h"
+
 namespace tarvelin::geodata {
 
 // While alive, GDAL's messages are collected here instead of being printed by GDAL, so that a
@@ -31,9 +33,5 @@ class GdalErrorCapture {
     std::string lastFailure_;
     std::vector<std::string> warnings_;
 };
-
-// "<what> "<path>": <reason>", the form of every file error the project reports.
-std::string PathError(std::string_view what, const std::filesystem::path& path,
-                      std::string_view reason);
 
 }  // namespace tarvelin::geodata

@@ -8,13 +8,18 @@
 
 namespace tarvelin {
 
-std::string FileError(std::string_view what, const std::filesystem::path& path, int errnum) {
+std::string PathError(std::string_view what, const std::filesystem::path& path,
+                      std::string_view reason) {
     std::string text(what);
     text += " \"";
     text += path.string();
     text += "\": ";
-    text += std::strerror(errnum);
+    text += reason;
     return text;
+}
+
+std::string FileError(std::string_view what, const std::filesystem::path& path, int errnum) {
+    return PathError(what, path, std::strerror(errnum));
 }
 
 int WriteAll(int fd, const char* data, std::size_t size) {

@@ -7,7 +7,10 @@
 
 namespace tarvelin {
 
-// "<what> "<path>": <reason>": the form of every file error the jobs report.
+// "<what> "<path>": <reason>": the form of every file error the program reports.
+std::string PathError(std::string_view what, const std::filesystem::path& path,
+                      std::string_view reason);
+// PathError with the system's text for `errnum` as the reason.
 std::string FileError(std::string_view what, const std::filesystem::path& path, int errnum);
 
 // Writes all `size` bytes to `fd`, going on after short writes and interruptions. 0 when all

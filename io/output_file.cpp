@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "io/file_io.h"
+#include "io/stale_temporaries.h"
 
 namespace tarvelin {
 
@@ -17,13 +18,6 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 constexpr std::string_view kTemporaryTag = ".tarvelin-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
-
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    const auto parent = target.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-bool ProcessIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
@@ -185,23 +179,9 @@ void OutputFile::Abandon() {
 }
 
 void OutputFile::RemoveStaleTemporaries() const {
-    const std::string prefix = "." + target_.filename().string() + std::string(kTemporaryTag);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(FolderOf(target_), error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(kTemporarySuffix)) {
-            continue;
-        }
-        const std::string_view digits = std::string_view(name).substr(
-            prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
-        long pid = 0;
-        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-        if (parsed.ec == std::errc() && parsed.ptr == digits.data() + digits.size() &&
-            (pid == ::getpid() || ProcessIsGone(pid))) {
-            std::error_code ignored;
-            std::filesystem::remove(entry.path(), ignored);
-        }
-    }
+    tarvelin::RemoveStaleTemporaries(
+        FolderOf(target_), "." + target_.filename().string() + std::string(kTemporaryTag),
+        [](std::string_view rest) { return rest == kTemporarySuffix; });
 }
 
 }  // namespace tarvelin

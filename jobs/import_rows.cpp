@@ -4,17 +4,6 @@
 
 namespace tarvelin {
 
-namespace {
-
-// Enough rows to share the cost of handing a block on, few enough to keep little in memory.
-constexpr std::size_t kBlockRows = 4096;
-constexpr std::size_t kBlockBytes = 1 << 20;
-// Blocks going round between the reading thread and the caller: enough for neither to wait on
-// the other's short stalls.
-constexpr std::size_t kBlocks = 16;
-
-}  // namespace
-
 void ImportBlock::Clear() {
     rows.Clear();
     steps.clear();
@@ -35,7 +24,7 @@ void AddPointRows(const FieldSlots& slots, HeadingList& headings, RowBlock& rows
 bool ImportReader::Fill(ImportBlock& block) {
     block.Clear();
     auto& progress = ProgressEstimate::Shared();
-    while (block.rows.Rows() < kBlockRows && block.rows.Bytes() < kBlockBytes &&
+    while (block.rows.Rows() < kRowsPerBlock && block.rows.Bytes() < kBytesPerBlock &&
            source_.Next(line_)) {
         block.steps.push_back({block.rows.Rows(), progress.StepImport()});
         if (line_.IsHeader()) {
@@ -47,7 +36,9 @@ bool ImportReader::Fill(ImportBlock& block) {
 }
 
 ImportStream::ImportStream(PointSource& source)
-    : rows_(source), queue_(kBlocks), thread_([this] { Read(); }, [this] { queue_.Close(); }) {}
+    : rows_(source),
+      queue_(kBlocksInFlight),
+      thread_([this] { Read(); }, [this] { queue_.Close(); }) {}
 
 void ImportStream::Read() {
     while (auto block = queue_.TakeEmpty()) {
