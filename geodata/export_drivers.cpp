@@ -1,0 +1,83 @@
+#include "geodata/export_drivers.h"
+
+#include <ogrsf_frmts.h>
+
+#include "core/ascii.h"
+#include "geodata/gdal_errors.h"
+#include "geodata/vector_source.h"
+
+namespace tarvelin::geodata {
+
+namespace {
+
+struct ExtensionDriver {
+    std::string_view extension;
+    const char* driver;
+};
+
+constexpr std::array<ExtensionDriver, 7> kExtensionDrivers = {{
+    {".geojson", "GeoJSON"},
+    {".json", "GeoJSON"},
+    {".kml", "KML"},
+    {".gpx", "GPX"},
+    {".gpkg", "GPKG"},
+    {".csv", "CSV"},
+    {".shp", "ESRI Shapefile"},
+}};
+
+}  // namespace
+
+const DriverStyle& StyleOf(const GDALDriver& driver) {
+    static const std::vector<DriverStyle> styles = {
+        {"GeoJSON", {}, {"SIGNIFICANT_FIGURES=17"}, nullptr, nullptr},
+        {"KML", {"NameField=name", "DescriptionField=description"}, {}, "name", "description"},
+        {"LIBKML", {}, {}, "name", "description"},
+        // Fields that are not GPX's own go into <extensions>.
+        {"GPX", {"GPX_USE_EXTENSIONS=YES"}, {}, "name", "desc"},
+        {"CSV", {}, {"GEOMETRY=AS_XY"}, nullptr, nullptr},
+    };
+    static const DriverStyle plain{};
+    const std::string_view name = const_cast<GDALDriver&>(driver).GetDescription();
+    for (const DriverStyle& style : styles) {
+        if (style.driver == name) {
+            return style;
+        }
+    }
+    return plain;
+}
+
+std::vector<const char*> NullTerminated(std::vector<const char*> options) {
+    options.push_back(nullptr);
+    return options;
+}
+
+GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& format,
+                         std::string& error) {
+    RegisterDrivers();
+    std::string name = format;
+    if (name.empty()) {
+        std::string extension = out.extension().string();
+        for (char& c : extension) {
+            c = AsciiLower(c);
+        }
+        for (const ExtensionDriver& known : kExtensionDrivers) {
+            if (known.extension == extension) {
+                name = known.driver;
+            }
+        }
+        if (name.empty()) {
+            error = "Cannot tell the format of \"" + out.string() +
+                    "\" from its extension: name a driver with --format";
+            return nullptr;
+        }
+    }
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
+    if (driver == nullptr || driver->GetMetadataItem(GDAL_DCAP_VECTOR) == nullptr ||
+        driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr) {
+        error = "No GDAL driver \"" + name + "\" that creates vector files";
+        return nullptr;
+    }
+    return driver;
+}
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gdal_priv.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarvelin::geodata {
+
+// How each driver is asked to keep every digit and to show a name and a description.
+struct DriverStyle {
+    std::string_view driver;
+    std::vector<const char*> datasetOptions;
+    std::vector<const char*> layerOptions;
+    const char* nameField;         // null: none
+    const char* descriptionField;  // null: none
+};
+
+const DriverStyle& StyleOf(const GDALDriver& driver);
+
+// The options as GDAL takes them, ending in a null.
+std::vector<const char*> NullTerminated(std::vector<const char*> options);
+
+// GDAL settings for the length of an export, on this thread only. The writers of KML, GPX and
+// CSV print coordinates through GDAL's WKT number formatting; the first two settings make it
+// keep every digit instead of rounding off what looks like noise. The SQLite-based writers
+// (GeoPackage, SQLite) build the spatial index at the end; with SQLite's default 2 MB page
+// cache that rereads the file from the system page by page (a million points: 21.5 s, 7 s of
+// it in the kernel; with 64 MB, 13 s for about 70 MB more memory).
+class ExportSettings {
+  public:
+    ExportSettings() {
+        for (const auto& [key, value] : kSettings) {
+            CPLSetThreadLocalConfigOption(key, value);
+        }
+    }
+    ~ExportSettings() {
+        for (const auto& setting : kSettings) {
+            CPLSetThreadLocalConfigOption(setting.first, nullptr);
+        }
+    }
+    ExportSettings(const ExportSettings&) = delete;
+    ExportSettings& operator=(const ExportSettings&) = delete;
+
+  private:
+    static constexpr std::array<std::pair<const char*, const char*>, 3> kSettings = {{
+        {"OGR_WKT_PRECISION", "17"}, {"OGR_WKT_ROUND", "NO"}, {"OGR_SQLITE_CACHE", "64"},  // in MB
+    }};
+};
+
+// The driver that writes `out`: the one `format` names, or else the one its extension stands
+// for. Null, with `error` saying why, when there is none or it cannot create vector files.
+GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& format,
+                         std::string& error);
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <string>
+#include <vector>
+
+#include "geodata/export_drivers.h"
+#include "geodata/gdal_errors.h"
+
+namespace tarvelin::geodata {
+
+struct FieldSpec {
+    const char* name;
+    OGRFieldType type;
+};
+
+// Feeds the features of one kind to the layer, reusing one feature object. Drivers may put
+// fields of their own first (GPX has a fixed schema), so values are set by the index each field
+// got, in the order of the specs.
+class FeatureSink {
+  public:
+    bool Init(OGRLayer& layer, const std::vector<FieldSpec>& specs, const DriverStyle& style,
+              std::string& error, const GdalErrorCapture& capture) {
+        layer_ = &layer;
+        std::vector<FieldSpec> all = specs;
+        if (style.nameField != nullptr) {
+            all.push_back({style.nameField, OFTString});
+            all.push_back({style.descriptionField, OFTString});
+        }
+        for (const FieldSpec& spec : all) {
+            OGRFieldDefn field(spec.name, spec.type);
+            if (layer.CreateField(&field) != OGRERR_NONE) {
+                error = std::string("Cannot create the field \"") + spec.name +
+                        "\": " + capture.Reason();
+                return false;
+            }
+            indices_.push_back(layer.GetLayerDefn()->GetFieldIndex(spec.name));
+        }
+        named_ = style.nameField != nullptr;
+        feature_.reset(OGRFeature::CreateFeature(layer.GetLayerDefn()));
+        return true;
+    }
+
+    template <typename Value>
+    void Set(std::size_t spec, Value value) {
+        feature_->SetField(indices_[spec], value);
+    }
+
+    bool Named() const { return named_; }
+    void SetName(const std::string& name, const std::string& description) {
+        feature_->SetField(indices_[indices_.size() - 2], name.c_str());
+        feature_->SetField(indices_.back(), description.c_str());
+    }
+
+    // False, with `error` naming the feature and GDAL's reason, when the layer refused it.
+    bool Write(double lon, double lat, std::string& error, const GdalErrorCapture& capture) {
+        point_.setX(lon);
+        point_.setY(lat);
+        feature_->SetGeometry(&point_);
+        feature_->SetFID(OGRNullFID);
+        if (layer_->CreateFeature(feature_.get()) != OGRERR_NONE) {
+            error = "Cannot write feature " + DecimalText(written_ + 1) + ": " + capture.Reason();
+            return false;
+        }
+        ++written_;
+        return true;
+    }
+
+    std::uint64_t Written() const { return written_; }
+
+  private:
+    OGRLayer* layer_ = nullptr;
+    std::vector<int> indices_;
+    bool named_ = false;
+    OGRFeatureUniquePtr feature_;
+    OGRPoint point_;
+    std::uint64_t written_ = 0;
+};
+
+}  // namespace tarvelin::geodata
