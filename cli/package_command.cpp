@@ -8,6 +8,7 @@
 #include "cli/console_outlets.h"
 #include "device/companion.h"
 #include "jobs/front_end_steps.h"
+#include "jobs/messages.h"
 #include "jobs/packaging_run.h"
 
 namespace tarvelin::cli {
@@ -52,7 +53,7 @@ int Package(const PackageOptions& options) {
         const std::string reason = "Cannot open staging database \"" + file + "\": " + e.what();
         if (options.database.empty()) {
             // The dialog's start-up text names no way out; the line after it does.
-            outlets.ShowMessage(kMissingStoreMessage);
+            outlets.ShowMessage(messages::kMissingStore);
             outlets.ShowMessage(std::filesystem::exists(file) ? reason : kMissingStoreHint);
         } else {
             outlets.ShowMessage(reason);

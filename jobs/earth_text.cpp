@@ -3,6 +3,7 @@
 #include "core/progress.h"
 #include "io/output_file.h"
 #include "io/point_source.h"
+#include "jobs/messages.h"
 
 namespace tarvelin {
 
@@ -71,7 +72,7 @@ bool ConvertToEarthText(const std::filesystem::path& pointListPath,
         outlets.ShowMessage(error);
         return false;
     }
-    outlets.SetStatus("data ok!，fileName:" + earthPath.string());
+    outlets.SetStatus(messages::kEarthWrittenTo + earthPath.string());
     progress.Finish();
     return true;
 }

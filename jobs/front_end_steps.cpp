@@ -1,13 +1,10 @@
 #include "jobs/front_end_steps.h"
 
+#include "jobs/messages.h"
 #include "jobs/packaging_run.h"
 #include "staging/staging_error.h"
 
 namespace tarvelin {
-
-namespace {
-constexpr const char* kDoneCaption = "info";
-}
 
 void OpenStagingCursor(staging::StagingDatabase& database, staging::TableCursor& cursor,
                        Outlets& outlets) {
@@ -18,8 +15,12 @@ void OpenStagingCursor(staging::StagingDatabase& database, staging::TableCursor&
     }
 }
 
-void ShowPackagingDone(Outlets& outlets) { outlets.ShowMessage("data switch ok！", kDoneCaption); }
+void ShowPackagingDone(Outlets& outlets) {
+    outlets.ShowMessage(messages::kPackagingDone, messages::kDoneCaption);
+}
 
-void ShowEarthDone(Outlets& outlets) { outlets.ShowMessage("Earth data ok！", kDoneCaption); }
+void ShowEarthDone(Outlets& outlets) {
+    outlets.ShowMessage(messages::kEarthDone, messages::kDoneCaption);
+}
 
 }  // namespace tarvelin

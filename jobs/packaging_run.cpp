@@ -6,6 +6,7 @@
 #include "device/package_encoder.h"
 #include "io/point_source.h"
 #include "jobs/import_rows.h"
+#include "jobs/messages.h"
 
 namespace tarvelin {
 
@@ -100,7 +101,7 @@ class PackagingRun {
 
     bool ImportPoints(PointSource& reader) {
         ProgressEstimate::Shared().Begin(reader.Length());
-        outlets_.SetStatus("Start to insert GPS data...");
+        outlets_.SetStatus(messages::kImportStarts);
         if (!OpenWholeTable()) {
             return false;
         }
@@ -150,7 +151,7 @@ class PackagingRun {
             outlets_.ShowMessage(error);
             return false;
         }
-        outlets_.SetStatus("DataShift，Please Wait......");
+        outlets_.SetStatus(messages::kExportStarts);
         writer.WriteHeaders(headerDate);
         encoder.emplace(writer);
         try {
@@ -174,13 +175,13 @@ class PackagingRun {
     }
 
     bool PurgeStaging() {
-        outlets_.SetStatus("Delete for data......");
+        outlets_.SetStatus(messages::kPurgeStarts);
         if (!OpenWholeTable()) {
             return false;
         }
         try {
             if (cursor_.BOF()) {
-                outlets_.ShowMessage("Data Delete！");
+                outlets_.ShowMessage(messages::kNothingToDelete);
                 return true;
             }
             cursor_.MoveFirst();

@@ -1,6 +1,7 @@
 #include "ui/tarvelin_app.h"
 
 #include "jobs/front_end_steps.h"
+#include "jobs/messages.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "ui/message_presenter.h"
@@ -20,7 +21,7 @@ void CTarvelinApp::InitInstance() {
     try {
         connection_ = std::make_unique<staging::StagingDatabase>(staging::kStagingFileName);
     } catch (const staging::StagingError&) {
-        presenter_.Present(nullptr, QString::fromUtf8(kMissingStoreMessage),
+        presenter_.Present(nullptr, QString::fromUtf8(messages::kMissingStore),
                            QString::fromUtf8(kApplicationTitle));
         return;
     }
