@@ -20,9 +20,12 @@ namespace fs = std::filesystem;
 // `stem` plus nothing (a file, or a folder some drivers make) or plus an extension (a
 // shapefile's .shx, .dbf, .prj ...); each takes the target's stem in place of `stem`.
 struct TemporaryDataset {
+    static constexpr std::string_view kTag = ".tarvelin-";
+
     explicit TemporaryDataset(const fs::path& out)
         : folder(FolderOf(out)),
-          stem("." + out.stem().string() + ".tarvelin-" + DecimalText(std::int64_t{::getpid()})),
+          stem(TemporaryPrefix(out.stem().string(), kTag)
+                   .append(DecimalText(std::int64_t{::getpid()}))),
           path(folder / (stem + out.extension().string())) {}
 
     std::vector<fs::path> Files(std::error_code& failure) const {
@@ -84,7 +87,7 @@ struct TemporaryDataset {
 // whose process is gone (or is this one, from an earlier failure).
 inline void RemoveStaleTemporaries(const fs::path& out) {
     tarvelin::RemoveStaleTemporaries(
-        FolderOf(out), "." + out.stem().string() + ".tarvelin-",
+        FolderOf(out), TemporaryPrefix(out.stem().string(), TemporaryDataset::kTag),
         [](std::string_view rest) { return rest.empty() || rest.front() == '.'; });
 }
 

@@ -24,8 +24,7 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 std::filesystem::path OutputFile::TemporaryName(const std::filesystem::path& target, long pid) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, pid).ptr;
-    std::string name = "." + target.filename().string();
-    name += kTemporaryTag;
+    std::string name = TemporaryPrefix(target.filename().string(), kTemporaryTag);
     name.append(digits, end);
     name += kTemporarySuffix;
     return target.parent_path() / name;
@@ -180,7 +179,7 @@ void OutputFile::Abandon() {
 
 void OutputFile::RemoveStaleTemporaries() const {
     tarvelin::RemoveStaleTemporaries(
-        FolderOf(target_), "." + target_.filename().string() + std::string(kTemporaryTag),
+        FolderOf(target_), TemporaryPrefix(target_.filename().string(), kTemporaryTag),
         [](std::string_view rest) { return rest == kTemporarySuffix; });
 }
 

@@ -21,6 +21,14 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
+// Appended piece by piece: GCC 12 takes `"." + string` for an overlapping copy (-Wrestrict).
+std::string TemporaryPrefix(std::string_view name, std::string_view tag) {
+    std::string prefix = ".";
+    prefix += name;
+    prefix += tag;
+    return prefix;
+}
+
 void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view prefix,
                             const std::function<bool(std::string_view rest)>& restFits) {
     std::error_code failure;
