@@ -32,22 +32,33 @@ std::string QuotedText(std::string_view text) {
     return quoted + "\"";
 }
 
-std::string SummaryLine(const std::string& points, const CheckSummary& summary) {
-    if (summary.Findings() == 0) {
-        return fmt::format("{}: {} lines, no findings\n", points, summary.lines);
-    }
-    std::vector<std::string> counts;
-    for (std::size_t kind = 0; kind < kFindingKinds; ++kind) {
-        if (summary.counts[kind] > 0) {
-            counts.push_back(fmt::format("{} {}", summary.counts[kind],
-                                         KindName(static_cast<FindingKind>(kind))));
-        }
-    }
-    return fmt::format("{}: {} lines, {} findings ({})\n", points, summary.lines,
-                       summary.Findings(), fmt::join(counts, ", "));
+// "1 line", "2 lines".
+std::string Count(std::uint64_t count, std::string_view noun) {
+    return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
 
-int Check(const std::string& points) {
+std::string SummaryLine(const std::string& points, const CheckSummary& summary) {
+    if (summary.Findings() == 0) {
+        return fmt::format("{}: {}, no findings\n", points, Count(summary.lines, "line"));
+    }
+    std::vector<std::string> counts;
+    for (std::size_t index = 0; index < kFindingKinds; ++index) {
+        const auto kind = static_cast<FindingKind>(index);
+        const std::uint64_t count = summary.counts[index];
+        if (count == 0) {
+            continue;
+        }
+        // Most kinds read as "3 not a number"; those that name a thing take its plural.
+        const bool noun = kind == FindingKind::kEmptyLine || kind == FindingKind::kDuplicateId ||
+                          kind == FindingKind::kLateHeader;
+        counts.push_back(noun ? Count(count, KindName(kind))
+                              : fmt::format("{} {}", count, KindName(kind)));
+    }
+    return fmt::format("{}: {}, {} ({})\n", points, Count(summary.lines, "line"),
+                       Count(summary.Findings(), "finding"), fmt::join(counts, ", "));
+}
+
+int Check(const std::string& points, bool quiet) {
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
         out.Write(fmt::format("{}:{}: {} {}: {}\n", points, finding.line, finding.field,
@@ -56,13 +67,15 @@ int Check(const std::string& points) {
     CheckSummary summary;
     std::string readError;
     const bool read = CheckPointList(points, print, summary, readError);
-    if (read) {
+    if (read && !quiet) {
         out.Write(SummaryLine(points, summary));
     }
     std::string writeError;
     const bool written = out.Close(writeError);
     if (!read || !written) {
-        return Failed((read ? writeError : readError));
+        // Neither a clean list nor findings: the caller cannot tell what the list holds.
+        Failed(read ? writeError : readError);
+        return kExitUnreadable;
     }
     return summary.Findings() == 0 ? kExitOk : kExitFailed;
 }
@@ -76,12 +89,17 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
         *command,
         "The list is read exactly as the jobs read it. Each finding is one line:\n"
         "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it. A summary line with the count\n"
-        "of each kind ends the report. Exit status 0 for a clean list, 1 when anything was\n"
-        "found. Nothing is changed: the jobs' output stays the same.",
+        "of each kind ends the report (not with --quiet). Nothing is changed: the jobs' output\n"
+        "stays the same.\n"
+        "\n"
+        "Exit status: 0 no findings, 1 findings, 2 wrong usage, 3 the list could not be read\n"
+        "(or the report not written).",
         {"tarvelin-cli check points.txt"});
     auto points = std::make_shared<std::string>();
+    auto quiet = std::make_shared<bool>(false);
     command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
-    command->callback([points, &exitCode] { exitCode = Check(*points); });
+    AddQuietFlag(*command, *quiet);
+    command->callback([points, quiet, &exitCode] { exitCode = Check(*points, *quiet); });
 }
 
 }  // namespace tarvelin::cli

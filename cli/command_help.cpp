@@ -19,4 +19,10 @@ void DescribeCommand(CLI::App& command, const std::string& about,
                examples.front());
 }
 
+void AddQuietFlag(CLI::App& command, bool& quiet) {
+    command.add_flag("-q,--quiet", quiet,
+                     "print no status, progress or completion text; errors still go to standard "
+                     "error");
+}
+
 }  // namespace tarvelin::cli

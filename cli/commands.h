@@ -11,6 +11,7 @@ namespace tarvelin::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the job failed; the reason was printed
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnreadable = 3;  // check only: the list could not be read
 
 // Prints why the job failed on standard error and gives the failed job's exit status.
 inline int Failed(const std::string& reason) {
@@ -22,6 +23,10 @@ inline int Failed(const std::string& reason) {
 // example to the top-level help.
 void DescribeCommand(CLI::App& command, const std::string& about,
                      const std::vector<std::string>& examples);
+
+// Adds -q/--quiet, which every command has: no status texts, progress or completion messages;
+// errors and warnings still go to standard error.
+void AddQuietFlag(CLI::App& command, bool& quiet);
 
 // Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
 void AddEarthCommand(CLI::App& app, int& exitCode);

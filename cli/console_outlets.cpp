@@ -11,11 +11,15 @@ namespace {
 constexpr int kBarWidth = 40;
 }
 
-ConsoleOutlets::ConsoleOutlets() : drawBar_(isatty(STDERR_FILENO) == 1) {}
+ConsoleOutlets::ConsoleOutlets(bool quiet)
+    : quiet_(quiet), drawBar_(!quiet && isatty(STDERR_FILENO) == 1) {}
 
 ConsoleOutlets::~ConsoleOutlets() { EndBar(); }
 
 void ConsoleOutlets::SetStatus(const std::string& text) {
+    if (quiet_) {
+        return;
+    }
     EndBar();
     std::fprintf(stderr, "%s\n", text.c_str());
 }
@@ -36,6 +40,9 @@ void ConsoleOutlets::ShowMessage(const std::string& text,
                                  const std::optional<std::string>& caption) {
     EndBar();
     if (caption == "info") {
+        if (quiet_) {
+            return;
+        }
         completions_.Write(text);
         completions_.Write("\n");
         return;
@@ -46,7 +53,7 @@ void ConsoleOutlets::ShowMessage(const std::string& text,
 bool ConsoleOutlets::Close() {
     std::string error;
     if (!completions_.Close(error)) {
-        SetStatus(error);
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     return true;

@@ -6,10 +6,11 @@
 namespace tarvelin::cli {
 
 // Status texts and messages on standard error, completion messages (caption "info") on
-// standard output, and a progress bar on standard error only when it is a terminal.
+// standard output, and a progress bar on standard error only when it is a terminal. Quiet, only
+// the messages that are not completions (errors) are printed.
 class ConsoleOutlets : public Outlets {
   public:
-    ConsoleOutlets();
+    explicit ConsoleOutlets(bool quiet);
     ~ConsoleOutlets() override;
 
     void SetStatus(const std::string& text) override;
@@ -26,6 +27,7 @@ class ConsoleOutlets : public Outlets {
 
     StandardOutput completions_;
 
+    bool quiet_;
     bool drawBar_;
     int shownPosition_ = -1;
 };

@@ -55,17 +55,31 @@ std::string FormatRow(const auto& cells, bool csv) {
     return line + "\n";
 }
 
-int Dump(const std::filesystem::path& package, const std::filesystem::path& companion, bool csv) {
+struct DumpOptions {
+    std::string package;
+    std::string companion;
+    bool csv = false;
+    bool quiet = false;
+};
+
+int Dump(const DumpOptions& options) {
+    const bool csv = options.csv;
+    const std::filesystem::path package = options.package;
+    const std::filesystem::path companion = options.companion.empty()
+                                                ? CompanionPath(package)
+                                                : std::filesystem::path(options.companion);
     PackageReader reader;
     if (!reader.Open(package, companion)) {
         return Failed(reader.Error());
     }
     StandardOutput out;
-    // With --csv standard output carries nothing but the table.
+    // With --csv standard output carries nothing but the table, and the rest is a status text.
     const std::string about =
         fmt::format("date: {}\nrecords: {}\n", reader.Date(), reader.RecordCount());
     if (csv) {
-        std::fputs(about.c_str(), stderr);
+        if (!options.quiet) {
+            std::fputs(about.c_str(), stderr);
+        }
     } else {
         out.Write(about);
     }
@@ -98,18 +112,13 @@ void AddDumpCommand(CLI::App& app, int& exitCode) {
         "and the exit status is then 1.",
         {"tarvelin-cli dump dog.bin",
          "tarvelin-cli dump dog.bin --companion other/GpsData16Bit.bin --csv > records.csv"});
-    auto package = std::make_shared<std::string>();
-    auto companion = std::make_shared<std::string>();
-    auto csv = std::make_shared<bool>(false);
-    command->add_option("PACKAGE", *package, "the main package file")->required();
-    command->add_option("--companion", *companion,
+    auto options = std::make_shared<DumpOptions>();
+    command->add_option("PACKAGE", options->package, "the main package file")->required();
+    command->add_option("--companion", options->companion,
                         "the companion file (default: GpsData16Bit.bin in PACKAGE's folder)");
-    command->add_flag("--csv", *csv, "print the records as CSV with a header line");
-    command->callback([package, companion, csv, &exitCode] {
-        exitCode = Dump(
-            *package,
-            companion->empty() ? CompanionPath(*package) : std::filesystem::path(*companion), *csv);
-    });
+    command->add_flag("--csv", options->csv, "print the records as CSV with a header line");
+    AddQuietFlag(*command, options->quiet);
+    command->callback([options, &exitCode] { exitCode = Dump(*options); });
 }
 
 }  // namespace tarvelin::cli

@@ -13,10 +13,12 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
     DescribeCommand(*command, "", {"tarvelin-cli earth points.txt earth.txt"});
     auto points = std::make_shared<std::string>();
     auto earth = std::make_shared<std::string>();
+    auto quiet = std::make_shared<bool>(false);
     command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
     command->add_option("EARTH", *earth, "the Earth text file to write")->required();
-    command->callback([points, earth, &exitCode] {
-        ConsoleOutlets outlets;
+    AddQuietFlag(*command, *quiet);
+    command->callback([points, earth, quiet, &exitCode] {
+        ConsoleOutlets outlets(*quiet);
         if (!ConvertToEarthText(*points, *earth, outlets)) {
             exitCode = kExitFailed;
             return;

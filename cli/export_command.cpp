@@ -16,6 +16,7 @@ struct ExportArguments {
     std::string source;
     std::string out;
     std::string format;
+    bool quiet = false;
 };
 
 int Export(const ExportArguments& arguments) {
@@ -28,7 +29,7 @@ int Export(const ExportArguments& arguments) {
     geodata::ExportOutcome outcome;
     {
         // The bar, on a terminal only, ends before anything else is printed.
-        ConsoleOutlets bar;
+        ConsoleOutlets bar(arguments.quiet);
         outcome = geodata->exportFeatures(
             arguments.source, arguments.out, arguments.format,
             [&bar](int percent) { bar.SetProgress(percent); }, report, error);
@@ -39,6 +40,9 @@ int Export(const ExportArguments& arguments) {
     }
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
+    }
+    if (arguments.quiet) {
+        return kExitOk;
     }
     StandardOutput out;
     out.Write(DecimalText(report.features) + (report.package ? " records" : " points") +
@@ -77,6 +81,7 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
     command->add_option("--format", arguments->format,
                         "the GDAL driver to write with, such as GeoJSON, KML, GPX, GPKG, CSV, "
                         "\"ESRI Shapefile\" (default: from OUT's extension)");
+    AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Export(*arguments); });
 }
 

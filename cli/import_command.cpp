@@ -16,6 +16,7 @@ struct ImportArguments {
     std::string source;
     std::string points;
     geodata::ImportOptions options;
+    bool quiet = false;
 };
 
 std::string DefaultsLine(const geodata::ImportReport& report) {
@@ -39,7 +40,7 @@ int Import(const ImportArguments& arguments) {
     bool imported = false;
     {
         // The bar, on a terminal only, ends before anything else is printed.
-        ConsoleOutlets bar;
+        ConsoleOutlets bar(arguments.quiet);
         geodata::ImportOptions options = arguments.options;
         options.progress = [&bar](int percent) { bar.SetProgress(percent); };
         imported =
@@ -54,6 +55,9 @@ int Import(const ImportArguments& arguments) {
     if (report.skipped.Total() > 0) {
         std::fprintf(stderr, "warning: skipped features that are not points: %s\n",
                      geodata->describeSkipped(report.skipped).c_str());
+    }
+    if (arguments.quiet) {
+        return kExitOk;
     }
     StandardOutput out;
     out.Write(DefaultsLine(report));
@@ -111,6 +115,7 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
                         "the field holding the heading in degrees");
     command->add_option("--where", arguments->options.where,
                         "an OGR SQL attribute filter: only matching features are read");
+    AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Import(*arguments); });
 }
 

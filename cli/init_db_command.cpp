@@ -14,7 +14,11 @@ void AddInitDbCommand(CLI::App& app, int& exitCode) {
     auto file = std::make_shared<std::string>(staging::kStagingFileName);
     command->add_option("FILE", *file, "the database to create; an existing file is refused")
         ->capture_default_str();
-    command->callback([file, &exitCode] {
+    // init-db prints nothing but errors anyway; it takes the flag as every command does, and the
+    // callback keeps it alive.
+    auto quiet = std::make_shared<bool>(false);
+    AddQuietFlag(*command, *quiet);
+    command->callback([file, quiet, &exitCode] {
         try {
             staging::StagingDatabase::Create(*file);
         } catch (const staging::StagingError& e) {

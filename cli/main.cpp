@@ -1,13 +1,47 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "cli/command_suggestion.h"
 #include "cli/commands.h"
 #include "cli/standard_output.h"
 #include "core/version.h"
+#include "jobs/front_end_steps.h"
+
+namespace {
+
+// The first word that is no option, where the command belongs, when it names no command: a
+// clearer answer than the parser's list of unexpected arguments. Empty when there is none.
+std::string UnknownCommandText(const CLI::App& app, int argc, char** argv) {
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands({})) {
+        commands.push_back(command->get_name());
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.starts_with('-')) {
+            continue;
+        }
+        if (std::find(commands.begin(), commands.end(), word) != commands.end()) {
+            return "";
+        }
+        std::string text = "tarvelin-cli: \"" + word + "\" is no command";
+        if (const auto nearest = tarvelin::cli::NearestCommand(word, commands)) {
+            text += "; did you mean \"" + *nearest + "\"?";
+        } else {
+            text += ".";
+        }
+        return text + " \"tarvelin-cli --help\" lists the commands.";
+    }
+    return "";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A file-size limit must show up as a failed write that is reported, not kill the process.
@@ -36,6 +70,11 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        if (const std::string unknown = UnknownCommandText(app, argc, argv);
+            e.get_exit_code() != 0 && !unknown.empty()) {
+            std::fprintf(stderr, "%s\n", unknown.c_str());
+            return tarvelin::cli::kExitUsage;
+        }
         std::ostringstream answer;
         const int code = app.exit(e, answer, std::cerr);
         // --help and --version answer on standard output: one that did not arrive is a failure.
@@ -45,6 +84,11 @@ int main(int argc, char** argv) {
             return tarvelin::cli::Failed(error);
         }
         return code == 0 ? tarvelin::cli::kExitOk : tarvelin::cli::kExitUsage;
+    } catch (...) {
+        // Unwinding has discarded every output still being written, so none is left half done.
+        return tarvelin::cli::Failed(
+            "tarvelin-cli: stopped: " + tarvelin::EscapedFailureReason(std::current_exception()) +
+            "; every output is left as it was");
     }
     return exitCode;
 }

@@ -23,6 +23,7 @@ struct MapArguments {
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string basemap;
+    bool quiet = false;  // a map prints nothing but errors anyway
 };
 
 int Map(const MapArguments& arguments) {
@@ -84,6 +85,7 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::Range(kSmallestSide, kLargestSide));
     command->add_option("--basemap", arguments->basemap,
                         "a vector file whose lines and polygons are drawn under the points");
+    AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
 }
 

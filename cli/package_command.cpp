@@ -40,10 +40,11 @@ struct PackageOptions {
     std::string package;
     std::string date;
     std::string database;
+    bool quiet = false;
 };
 
 int Package(const PackageOptions& options) {
-    ConsoleOutlets outlets;
+    ConsoleOutlets outlets(options.quiet);
     const std::string file =
         options.database.empty() ? staging::kStagingFileName : options.database;
     std::unique_ptr<staging::StagingDatabase> database;
@@ -89,11 +90,14 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
     command->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                return ParseDate(text) ? std::string() : "not a calendar date: " + text;
+                return ParseDate(text) ? std::string()
+                                       : "not a calendar date: " + text +
+                                             " (expected YYYYMMDD, such as 20240229)";
             },
             "YYYYMMDD"));
     command->add_option("--db", options->database,
                         "the staging database (default: GpsData.mdb in the current folder)");
+    AddQuietFlag(*command, options->quiet);
     command->callback([options, &exitCode] { exitCode = Package(*options); });
 }
 

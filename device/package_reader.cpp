@@ -52,6 +52,9 @@ bool PackageReader::Open(const std::filesystem::path& packagePath,
         error_ = main_.Error();
         return false;
     }
+    if (!ReadMainHeader()) {
+        return false;
+    }
     if (!companion_.Open(companionPath)) {
         error_ = companion_.Error();
         return false;
@@ -77,23 +80,36 @@ bool PackageReader::CheckLengths() {
     return true;
 }
 
-bool PackageReader::ReadHeaders() {
-    std::array<std::uint8_t, kHeaderSize> mainHeader{};
-    std::array<std::uint8_t, kHeaderSize> companionHeader{};
-    if (!Read(main_, mainHeader.data(), mainHeader.size()) ||
-        !Read(companion_, companionHeader.data(), companionHeader.size())) {
+// Before the companion is looked at: a file that does not begin with a package's header block is
+// no package at all, whatever the companion beside it holds.
+bool PackageReader::ReadMainHeader() {
+    const std::size_t size = std::min<std::uint64_t>(main_.Length(), kHeaderSize);
+    if (!Read(main_, mainHeader_.data(), size)) {
         return false;
     }
-    for (auto* file : {&main_, &companion_}) {
-        if (const auto fault = CheckHeader(file == &main_ ? mainHeader : companionHeader)) {
-            return Fail(*file, fault->offset, fault->what);
-        }
+    if (const auto fault = CheckHeader(mainHeader_)) {
+        // Bytes past a short file's end are not read: the fault is that it ends there.
+        const bool ended = fault->offset >= size;
+        return Fail(main_, ended ? size : fault->offset,
+                    fmt::format("no dated header, so this is no data package ({})",
+                                ended ? "the file ends within the header" : fault->what));
     }
-    if (const auto at = FirstDifference(companionHeader, mainHeader)) {
+    return true;
+}
+
+bool PackageReader::ReadHeaders() {
+    std::array<std::uint8_t, kHeaderSize> companionHeader{};
+    if (!Read(companion_, companionHeader.data(), companionHeader.size())) {
+        return false;
+    }
+    if (const auto fault = CheckHeader(companionHeader)) {
+        return Fail(companion_, fault->offset, fault->what);
+    }
+    if (const auto at = FirstDifference(companionHeader, mainHeader_)) {
         return Fail(companion_, *at,
                     fmt::format("the date differs from the one in \"{}\"", main_.Path().string()));
     }
-    date_.assign(mainHeader.begin(), mainHeader.begin() + kDateDigits);
+    date_.assign(mainHeader_.begin(), mainHeader_.begin() + kDateDigits);
     return true;
 }
 

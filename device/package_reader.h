@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,6 +50,7 @@ class PackageReader {
     const std::string& Error() const { return error_; }
 
   private:
+    bool ReadMainHeader();
     bool CheckLengths();
     bool ReadHeaders();
     bool CheckTrailer(InputFile& file, std::uint64_t trailerEnd);
@@ -57,6 +59,7 @@ class PackageReader {
 
     InputFile main_;
     InputFile companion_;
+    std::array<std::uint8_t, kHeaderSize> mainHeader_{};
     std::string date_;
     std::uint64_t count_ = 0;
     std::uint64_t next_ = 0;

@@ -1,5 +1,7 @@
 #include "jobs/front_end_steps.h"
 
+#include <new>
+
 #include "jobs/messages.h"
 #include "jobs/packaging_run.h"
 #include "staging/staging_error.h"
@@ -12,6 +14,18 @@ void OpenStagingCursor(staging::StagingDatabase& database, staging::TableCursor&
         cursor.Open(database, staging::kSelectAll);
     } catch (const staging::StagingError& e) {
         ReportComError(e, outlets);
+    }
+}
+
+std::string EscapedFailureReason(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return std::string("unexpected error: ") + e.what();
+    } catch (...) {
+        return "unexpected error";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/version.h"
+#include "jobs/front_end_steps.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/tarvelin_app.h"
@@ -30,14 +31,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    QApplication application(argc, argv);
-    tarvelin::ui::DialogFileChooser chooser;
-    tarvelin::ui::BoxMessagePresenter presenter;
-    tarvelin::ui::CTarvelinApp app(chooser, presenter);
     try {
+        QApplication application(argc, argv);
+        tarvelin::ui::DialogFileChooser chooser;
+        tarvelin::ui::BoxMessagePresenter presenter;
+        tarvelin::ui::CTarvelinApp app(chooser, presenter);
         app.InitInstance();
     } catch (const tarvelin::ui::LockError& error) {
         std::cerr << "tarvelin: " << error.what() << '\n';
+        return 1;
+    } catch (...) {
+        std::cerr << "tarvelin: stopped: "
+                  << tarvelin::EscapedFailureReason(std::current_exception()) << '\n';
         return 1;
     }
     return 0;

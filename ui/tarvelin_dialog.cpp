@@ -126,7 +126,14 @@ void CTarvelinDlg::OnStart() {
     jobRunning_ = true;
     {
         const CursorOverride busy(Qt::WaitCursor);
-        RunChosenJob();
+        // Nothing may pass through Qt's event loop: what escapes a job ends here, with its reason.
+        try {
+            RunChosenJob();
+        } catch (...) {
+            outlets_.ShowMessage(
+                "The job stopped: " + EscapedFailureReason(std::current_exception()) +
+                ". Every output is left as it was.");
+        }
     }
     jobRunning_ = false;
     if (closeHeldBack_) {

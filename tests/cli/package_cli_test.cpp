@@ -124,6 +124,9 @@ TEST(PackageCommandTest, DateMustBeARealDayOfEightDigits) {
         const auto result = RunCliIn(dir.Path(), {"package", "p.txt", "d.bin", "--date", date});
         EXPECT_EQ(result.exitStatus, 2) << date;
     }
+    const auto dashed = RunCliIn(dir.Path(), {"package", "p.txt", "d.bin", "--date", "2024-01-01"});
+    EXPECT_NE(dashed.err.find("not a calendar date"), std::string::npos) << dashed.err;
+    EXPECT_NE(dashed.err.find("YYYYMMDD"), std::string::npos) << dashed.err;
     test::WriteFile(dir / "p.txt", "1,113.0,23.0,1,60,1,0\n");
     ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
     const auto result = RunCliIn(dir.Path(), {"package", "p.txt", "d.bin", "--date", "20000229"});

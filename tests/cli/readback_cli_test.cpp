@@ -87,6 +87,28 @@ TEST(DumpCommand, LayoutFaultFailsWithItsOffset) {
     EXPECT_NE(missing.err.find("Cannot open"), std::string::npos) << missing.err;
 }
 
+// A point list given to dump is named for what it is, with or without a companion beside it.
+TEST(DumpCommand, FileWithoutADatedHeaderIsNoPackage) {
+    TempDir dir;
+    const auto points = dir / "points.txt";
+    WriteFile(points, "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n7,113.12345,22.54321,3,60,2,90\n");
+    for (const bool withCompanion : {false, true}) {
+        if (withCompanion) {
+            WriteSmallPackage(dir / "dog.bin");
+        }
+        const auto result = RunCli({"dump", points.string()});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("\"" + points.string() + "\" at offset 0: no dated header"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("GpsData16Bit.bin"), std::string::npos) << result.err;
+    }
+    WriteFile(points, "2024");
+    EXPECT_NE(RunCli({"dump", points.string()}).err.find("at offset 4: no dated header"),
+              std::string::npos);
+}
+
 // The staged rows of a point list in the order the export reads them back: by latitude as a
 // number, rows of equal latitude in the order they were inserted.
 std::vector<PackageRecord> StagedEncodings(const std::string& points) {
@@ -167,7 +189,8 @@ TEST(CheckCommand, ReportsEachFindingAndASummary) {
     EXPECT_EQ(result.err, "");
 }
 
-TEST(CheckCommand, CleanListAndUnreadableList) {
+// Each outcome has its own exit status, so a script can tell a clean list from a lost one.
+TEST(CheckCommand, ExitStatusTellsCleanFoundUsageAndUnreadable) {
     TempDir dir;
     const std::string points = (dir / "points.txt").string();
     WriteFile(points, "IDX\n7,113.12345,22.54321,3,60,2,90\n");
@@ -175,10 +198,22 @@ TEST(CheckCommand, CleanListAndUnreadableList) {
     EXPECT_EQ(clean.exitStatus, 0) << clean.err;
     EXPECT_EQ(clean.out, points + ": 2 lines, no findings\n");
 
+    const std::string one = (dir / "one.txt").string();
+    WriteFile(one, "7,113.12345,-22.54321,3,60,2,90");
+    const auto found = RunCli({"check", one});
+    EXPECT_EQ(found.exitStatus, 1);
+    EXPECT_NE(found.out.find(one + ": 1 line, 1 finding (1 not in 24 bits)\n"), std::string::npos)
+        << found.out;
+
+    EXPECT_EQ(RunCli({"check"}).exitStatus, 2);
+    EXPECT_EQ(RunCli({"check", points, "--no-such-option"}).exitStatus, 2);
+
     const auto missing = RunCli({"check", (dir / "none.txt").string()});
-    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.exitStatus, 3);
+    EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err,
               "Cannot open \"" + (dir / "none.txt").string() + "\": No such file or directory\n");
+    EXPECT_EQ(RunCli({"check", dir.Path().string()}).exitStatus, 3);
 }
 
 TEST(ReadbackCommands, HelpShowsAnExample) {

@@ -54,10 +54,24 @@ commands=$(help_section "$top_help" "Subcommands:" | awk '{ print $1 }' | sort -
 [ -n "$commands" ] || fail "no commands found in tarvelin-cli --help"
 global_options=$(help_options "$top_help")
 
+# Options that every command has are described once, in OPTIONS, beside the global ones.
+shared_options=
+first=1
+for command in $commands; do
+    options=$(help_options "$("$cli" "$command" --help)")
+    if [ "$first" = 1 ]; then
+        shared_options=$options
+        first=0
+    else
+        shared_options=$(comm -12 <(echo "$shared_options") <(echo "$options"))
+    fi
+done
+described_once=$(printf '%s\n%s\n' "$global_options" "$shared_options" | sed '/^$/d' | sort -u)
+
 expect_same "commands in the manual page" "$commands" \
     "$(roff_section COMMANDS | awk '/^\.SS/ { print $2 }' | sort -u)"
 expect_same "commands completed" "$commands" "$(complete_words "")"
-expect_same "global options in the manual page" "$global_options" \
+expect_same "global and shared options in the manual page" "$described_once" \
     "$(roff_section OPTIONS | roff_tag_options)"
 expect_same "global options completed" "$global_options" "$(complete_words -)"
 
@@ -68,7 +82,7 @@ touch "$workdir/sample-points.txt"
 for command in $commands; do
     help=$("$cli" "$command" --help) || fail "tarvelin-cli $command --help failed"
     options=$(help_options "$help")
-    own_options=$(comm -23 <(echo "$options") <(echo "$global_options"))
+    own_options=$(comm -23 <(echo "$options") <(echo "$described_once"))
     roff=$(roff_command "$command")
 
     expect_same "options of $command in the manual page" "$own_options" \

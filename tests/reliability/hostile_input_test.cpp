@@ -328,5 +328,37 @@ TEST_F(HostileInput, FiveMillionEmptyLinesRepeatThePreviousPoint) {
     ExpectStagingEmpty();
 }
 
+// A line without end eats memory until there is none: the run stops with the reason, and what
+// was there before is kept. (Sanitizers reserve more address space than any such limit allows.)
+TEST_F(HostileInput, EndlessLineUnderAMemoryLimitStopsWithAReason) {
+    if (UnderSanitizer()) {
+        GTEST_SKIP() << "an address-space limit leaves a sanitized program no room to start";
+    }
+    MakeStagingStore(database_);
+    const auto earth = dir_ / "earth.txt";
+    const auto package = dir_ / "dog.bin";
+    WriteFile(earth, kPrevious);
+    WriteFile(package, kPrevious);
+    const std::vector<std::vector<std::string>> runs = {
+        {"earth", "/dev/zero", earth.string()},
+        {"package", "/dev/zero", package.string(), "--date", kTestDate, "--db", database_.string()},
+    };
+    for (const auto& args : runs) {
+        std::string command = "ulimit -v 400000; exec '" + std::string(CliPath()) + "'";
+        for (const std::string& arg : args) {
+            command += " '" + arg + "'";
+        }
+        const auto result = RunProcess({"/bin/sh", "-c", command});
+        EXPECT_EQ(result.exitStatus, 1) << args[0] << ": " << result.err;
+        const std::string reason =
+            "tarvelin-cli: stopped: out of memory; every output is left as it was\n";
+        EXPECT_TRUE(result.err.ends_with(reason)) << args[0] << ": " << result.err;
+    }
+    EXPECT_EQ(ReadFile(earth), kPrevious);
+    EXPECT_EQ(ReadFile(package), kPrevious);
+    EXPECT_EQ(FolderListing(dir_.Path()), (std::set<std::string>{"dog.bin", "earth.txt"}));
+    ExpectStagingEmpty();
+}
+
 }  // namespace
 }  // namespace tarvelin::test

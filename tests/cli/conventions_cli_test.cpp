@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::RunCli;
+
+// The commands listed by the top-level help.
+std::vector<std::string> Commands() {
+    const std::string help = RunCli({"--help"}).out;
+    const std::size_t listed = help.find("\nSubcommands:\n");
+    std::istringstream lines(help.substr(listed + 14));
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    return commands;
+}
+
+TEST(QuietOption, EveryCommandHasIt) {
+    const auto commands = Commands();
+    ASSERT_GE(commands.size(), 8u);
+    for (const std::string& command : commands) {
+        EXPECT_NE(RunCli({command, "--help"}).out.find("-q,--quiet"), std::string::npos) << command;
+    }
+}
+
+// One after the other in one folder, each using what the one before made: nothing but the data
+// a command exists to print, and no status, progress or completion text.
+TEST(QuietOption, LeavesOnlyTheDataAndTheErrors) {
+    struct Step {
+        std::vector<std::string> args;
+        int exitStatus;
+        bool printsData;
+    };
+    const std::vector<Step> steps = {
+        {{"init-db", "-q"}, 0, false},
+        {{"package", "--quiet", "points.txt", "dog.bin", "--date", "20240229"}, 0, false},
+        {{"earth", "-q", "points.txt", "earth.txt"}, 0, false},
+        {{"dump", "-q", "--csv", "dog.bin"}, 0, true},
+        {{"check", "-q", "points.txt"}, 1, true},
+        {{"export", "-q", "points.txt", "points.geojson"}, 0, false},
+        {{"import", "-q", "points.geojson", "again.txt"}, 0, false},
+        {{"map", "-q", "dog.bin", "dog.svg"}, 0, false},
+    };
+    test::TempDir dir;
+    fs::copy_file(TARVELIN_TEST_DATA_DIR "/points-sample.txt", dir / "points.txt");
+    for (const Step& step : steps) {
+        const auto result = RunCli(step.args, dir.Path());
+        const std::string name = testing::PrintToString(step.args);
+        EXPECT_EQ(result.exitStatus, step.exitStatus) << name << ": " << result.err;
+        EXPECT_EQ(result.err, "") << name;
+        EXPECT_EQ(result.out.empty(), !step.printsData) << name << ": " << result.out;
+    }
+    // check's findings stay; its summary line goes.
+    EXPECT_EQ(RunCli({"check", "-q", "points.txt"}, dir.Path()).out.find("findings"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "dog.svg"));
+    EXPECT_EQ(test::ReadFile(dir / "again.txt").substr(0, 6), "IDX,X,");
+
+    const auto failed = RunCli({"earth", "-q", "missing.txt", "earth.txt"}, dir.Path());
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_NE(failed.err.find("missing.txt"), std::string::npos) << failed.err;
+}
+
+TEST(UnknownCommand, IsNamedWithTheNearestCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"pakage", "a", "b"}, "\"pakage\" is no command; did you mean \"package\"?"},
+        {{"exprot", "a", "b"}, "\"exprot\" is no command; did you mean \"export\"?"},
+        {{"--quiet", "dmp", "a"}, "\"dmp\" is no command; did you mean \"dump\"?"},
+        {{"inti-db"}, "\"inti-db\" is no command; did you mean \"init-db\"?"},
+        {{"frobnicate", "a"}, "\"frobnicate\" is no command. \"tarvelin-cli --help\" lists"},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunCli(c.args);
+        EXPECT_EQ(result.exitStatus, 2) << c.says;
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    // A known command with a wrong argument keeps the parser's own answer.
+    const auto wrong = RunCli({"earth", "a"});
+    EXPECT_EQ(wrong.exitStatus, 2);
+    EXPECT_EQ(wrong.err.find("is no command"), std::string::npos) << wrong.err;
+}
+
+}  // namespace
+}  // namespace tarvelin
