@@ -20,9 +20,7 @@ void DescribeCommand(CLI::App& command, const std::string& about,
 }
 
 void AddQuietFlag(CLI::App& command, bool& quiet) {
-    command.add_flag("-q,--quiet", quiet,
-                     "print no status, progress or completion text; errors still go to standard "
-                     "error");
+    command.add_flag("-q,--quiet", quiet, "no status texts, progress bar or completion messages");
 }
 
 }  // namespace tarvelin::cli
