@@ -61,6 +61,7 @@ int Import(const ImportArguments& arguments) {
     }
     StandardOutput out;
     out.Write(DefaultsLine(report));
+    out.Write("crs: " + report.crs + "\n");
     out.Write(DecimalText(report.points) + " points from layer \"" + report.layer +
               "\" written to " + arguments.points + "\n");
     if (!out.Close(error)) {
@@ -76,11 +77,16 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         "import", "Write a point list from the points of any vector file GDAL/OGR reads.");
     DescribeCommand(
         *command,
-        "SOURCE is anything OGR opens as vector data: GeoJSON, GPX, KML, GeoPackage, shapefile,\n"
-        "OpenStreetMap, a CSV with coordinate columns (X/Y, LON/LAT, LONGITUDE/LATITUDE) ...\n"
+        "SOURCE is a local file of one of these formats: GPX, KML, KMZ, GeoJSON, GeoJSONSeq,\n"
+        "GeoPackage, shapefile, FlatGeobuf, OpenStreetMap, GML, or a CSV with coordinate\n"
+        "columns (X/Y, LON/LAT, LONGITUDE/LATITUDE). Anything else is refused: URLs, GDAL's\n"
+        "/vsi... paths and driver prefixes (PG:, CSV: ...), and files such as OGR VRT that\n"
+        "name other files or servers. Nothing is written beside SOURCE.\n"
         "The default layer is the first one with point features (for GPX the waypoints).\n"
         "Coordinates are turned into WGS 84 longitude and latitude when the layer has another\n"
-        "CRS, and written as the shortest text that reads back as the same number.\n"
+        "CRS (the report's \"crs:\" line names it; a CSV's LON/LAT columns are WGS 84 whatever\n"
+        "a .prj says), and written as the shortest plain decimal that reads back as the same\n"
+        "number. A position that is not finite or outside -180..180, -90..90 fails.\n"
         "\n"
         "Fields are found by name, without regard to case; an option names another field:\n"
         "  id         IDX, ID, NAME              default: the feature's number from 1\n"

@@ -62,7 +62,8 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "colour, counted in the legend. Points whose latitude or longitude the main record's\n"
         "24 bits do not hold (as check reports them) get a red ring where the device will put\n"
         "them. Up to 2000 points also show a tick per heading. --basemap draws the lines and\n"
-        "polygon outlines of any vector file GDAL reads (countries, coasts, roads) under them.",
+        "polygon outlines of a vector file (countries, coasts, roads; the formats import reads)\n"
+        "under them.",
         {"tarvelin-cli map points.txt points.png",
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg"});
     auto arguments = std::make_shared<MapArguments>();

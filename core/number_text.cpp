@@ -17,6 +17,14 @@ std::string DecimalText(double value) {
     return std::string(digits, end);
 }
 
+std::string PlainDecimalText(double value) {
+    // Room for the longest: 309 digits before the point, or 324 zeros and 17 digits after it.
+    char digits[400];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
+    return std::string(digits, end);
+}
+
 std::string DegreesText(std::int64_t hundredThousandths) {
     // Unsigned, so that the most negative value has a magnitude too.
     const bool negative = hundredThousandths < 0;

@@ -10,6 +10,9 @@ std::string DecimalText(std::int64_t value);
 std::string DecimalText(std::uint64_t value);
 // The shortest text that reads back as the same double.
 std::string DecimalText(double value);
+// The shortest text without an exponent that reads back as the same double: 1e-05 is
+// "0.00001". For point lists, whose readers and checks know no exponent.
+std::string PlainDecimalText(double value);
 // Degrees from a count of 0.00001 degrees, always with five decimals: -3386784 is "-33.86784".
 std::string DegreesText(std::int64_t hundredThousandths);
 // "0x0A"

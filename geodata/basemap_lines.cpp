@@ -74,7 +74,8 @@ bool ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& 
     for (OGRLayer* layer : dataset->GetLayers()) {
         LonLatTransform transform;
         std::string reason;
-        if (!transform.Init(layer->GetSpatialRef(), reason)) {
+        std::string crs;
+        if (!transform.Init(SourceCrs(*dataset, *layer, crs), reason)) {
             error = PathError("Cannot read", path, reason);
             return false;
         }

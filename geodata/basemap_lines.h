@@ -8,10 +8,11 @@
 
 namespace tarvelin::geodata {
 
-// Every line string and every polygon ring of every layer of a vector file GDAL/OGR reads (a
-// countries file, roads, coasts), as WGS 84 longitude and latitude, transformed when a layer
-// has another CRS; curves come as their linear approximation and points are left out. False,
-// with `error` naming the file and GDAL's reason, when it cannot be read or holds no line.
+// Every line string and every polygon ring of every layer of a vector file that
+// OpenVectorSource opens (a countries file, roads, coasts), as WGS 84 longitude and latitude,
+// transformed when a layer has another CRS; curves come as their linear approximation and points
+// are left out. False, with `error` naming the file and GDAL's reason, when it cannot be read or
+// holds no line.
 bool ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
                       std::string& error);
 

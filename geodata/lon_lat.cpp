@@ -11,6 +11,26 @@ OGRSpatialReference Wgs84() {
     return wgs84;
 }
 
+std::string DescribeCrs(const OGRSpatialReference* crs) {
+    if (crs == nullptr) {
+        return "none given: taken as WGS 84 longitude and latitude";
+    }
+    std::string text = crs->GetName() != nullptr ? crs->GetName() : "unnamed";
+    // A .prj rarely carries its code: PROJ's database finds it.
+    const auto release = [](OGRSpatialReference* found) { found->Release(); };
+    std::unique_ptr<OGRSpatialReference, decltype(release)> match(nullptr, release);
+    if (crs->GetAuthorityCode(nullptr) == nullptr) {
+        match.reset(crs->FindBestMatch());
+    }
+    const OGRSpatialReference& identified = match ? *match : *crs;
+    const char* authority = identified.GetAuthorityName(nullptr);
+    const char* code = identified.GetAuthorityCode(nullptr);
+    if (authority != nullptr && code != nullptr) {
+        text += std::string(" (") + authority + ":" + code + ")";
+    }
+    return text;
+}
+
 bool LonLatTransform::Init(const OGRSpatialReference* source, std::string& error) {
     transformation_.reset();
     if (source == nullptr) {

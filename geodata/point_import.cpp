@@ -1,5 +1,6 @@
 #include "geodata/point_import.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "core/number_text.h"
@@ -63,10 +64,15 @@ std::string FieldText(const OGRFeature& feature, int index) {
         case OFTInteger64:
             return DecimalText(std::int64_t{feature.GetFieldAsInteger64(index)});
         case OFTReal:
-            return DecimalText(feature.GetFieldAsDouble(index));
+            return PlainDecimalText(feature.GetFieldAsDouble(index));
         default:
             return feature.GetFieldAsString(index);
     }
+}
+
+// NaN and infinities fail too.
+bool IsLonLat(double lon, double lat) {
+    return lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90;
 }
 
 enum class GeometryKind { kPoints, kLine, kPolygon, kEmpty, kOther };
@@ -119,7 +125,15 @@ class LineWriter {
     bool SetFeature(const OGRFeature& feature, std::uint64_t number, std::string& error) {
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             std::string& text = texts_[role];
-            text = indices_[role] < 0 ? std::string() : FieldText(feature, indices_[role]);
+            const int index = indices_[role];
+            if (index >= 0 && feature.IsFieldSetAndNotNull(index) &&
+                feature.GetFieldDefnRef(index)->GetType() == OFTReal &&
+                !std::isfinite(feature.GetFieldAsDouble(index))) {
+                error = Where(feature) + ": the " + std::string(Roles()[role].column) + " " +
+                        DecimalText(feature.GetFieldAsDouble(index)) + " is not a finite number";
+                return false;
+            }
+            text = index < 0 ? std::string() : FieldText(feature, index);
             defaulted_[role] = text.empty();
             if (text.empty()) {
                 text = role == 0 ? DecimalText(number) : std::string(Roles()[role].defaultText);
@@ -144,9 +158,9 @@ class LineWriter {
         const auto& [id, type, speed, dirType, direction] = texts_;
         out += id;
         out += ',';
-        out += DecimalText(lon);
+        out += PlainDecimalText(lon);
         out += ',';
-        out += DecimalText(lat);
+        out += PlainDecimalText(lat);
         for (const std::string* text : {&type, &speed, &dirType, &direction}) {
             out += ',';
             out += *text;
@@ -256,7 +270,7 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
         return false;
     }
     LonLatTransform toLonLat;
-    if (!toLonLat.Init(layer->GetSpatialRef(), error)) {
+    if (!toLonLat.Init(SourceCrs(*dataset, *layer, report.crs), error)) {
         error = "Layer \"" + report.layer + "\": " + error;
         return false;
     }
@@ -277,6 +291,11 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
         double y = point.getY();
         if (!toLonLat.Apply(x, y)) {
             error = writer.Where(feature) + ": no WGS 84 position: " + capture.Reason();
+            return false;
+        }
+        if (!IsLonLat(x, y)) {
+            error = writer.Where(feature) + ": the position " + DecimalText(x) + ", " +
+                    DecimalText(y) + " is no WGS 84 longitude and latitude";
             return false;
         }
         writer.Append(x, y, lines);

@@ -35,6 +35,7 @@ struct SkippedFeatures {
 
 struct ImportReport {
     std::string layer;
+    std::string crs;  // the CRS the coordinates were read in, as DescribeCrs gives it
     // The columns that took their default, described as "type 1", with "(3 of 10 points)" when
     // only some points did; empty when none did.
     std::vector<std::string> defaults;
@@ -50,11 +51,12 @@ std::string DescribeSkipped(const SkippedFeatures& skipped);
 
 // Writes the point features of a layer of `source` as a point list at `points`: the header line
 // IDX,X,Y,TYPE,SPEED,DirType,Direction, then one CR LF line per point with WGS 84 longitude and
-// latitude as the shortest text that reads back as the same double. Each multi-point gives one
-// line per point; other geometries are skipped and counted. Fields are found by name without
+// latitude as the shortest plain decimal that reads back as the same double. Each multi-point gives
+// one line per point; other geometries are skipped and counted. Fields are found by name without
 // regard to case; a missing, null or empty field takes the column's default. False, with
 // `error` naming the file or the feature and the reason (GDAL's own where it gave one), when
-// the source cannot be read, has no points, or holds a value the list cannot; nothing is
+// the source cannot be read, has no points, or holds a value the list cannot (a position that
+// is not finite or outside -180..180, -90..90; a number that is not finite); nothing is
 // written then.
 bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                      const ImportOptions& options, ImportReport& report, std::string& error);

@@ -1,26 +1,101 @@
 #include "geodata/vector_source.h"
 
+#include <array>
 #include <mutex>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "geodata/gdal_errors.h"
+#include "geodata/lon_lat.h"
+#include "geodata/source_policy.h"
+#include "jobs/number_text.h"
 
 namespace tarvelin::geodata {
 
 namespace {
 
-// What the CSV driver takes as coordinate columns, compared without regard to case; X and Y
-// first, so that a point list itself opens with its own columns.
-const char* const kCsvOpenOptions[] = {
-    "X_POSSIBLE_NAMES=X,LON,LONGITUDE,LNG,LONG",
-    "Y_POSSIBLE_NAMES=Y,LAT,LATITUDE",
-    "KEEP_GEOM_COLUMNS=NO",
-    nullptr,
+namespace fs = std::filesystem;
+
+// The column names the CSV driver may take for coordinates, compared without regard to case:
+// X and Y first, so that a point list itself opens with its own columns.
+constexpr std::array<const char*, 5> kLongitudeNames = {"X", "LON", "LONGITUDE", "LNG", "LONG"};
+constexpr std::array<const char*, 3> kLatitudeNames = {"Y", "LAT", "LATITUDE"};
+
+struct CsvColumns {
+    const char* longitude = nullptr;  // null: no such column
+    const char* latitude = nullptr;
 };
 
-GDALDatasetUniquePtr Open(const std::filesystem::path& path, const char* const* openOptions) {
+// The first of `names` that a field has, and how many fields have it.
+template <std::size_t N>
+const char* FirstColumn(const OGRFeatureDefn& definition, const std::array<const char*, N>& names,
+                        int& count) {
+    for (const char* name : names) {
+        count = 0;
+        for (int i = 0; i < definition.GetFieldCount(); ++i) {
+            count += EQUAL(definition.GetFieldDefn(i)->GetNameRef(), name) ? 1 : 0;
+        }
+        if (count > 0) {
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+// A CSV's coordinate columns; false, with `error` set, when one of them is named twice, which
+// would leave open which of the two holds the coordinate.
+bool FindCsvColumns(const OGRFeatureDefn& definition, const fs::path& path, CsvColumns& columns,
+                    std::string& error) {
+    int longitudes = 0;
+    int latitudes = 0;
+    columns.longitude = FirstColumn(definition, kLongitudeNames, longitudes);
+    columns.latitude = FirstColumn(definition, kLatitudeNames, latitudes);
+    for (const auto& [name, count] :
+         {std::pair{columns.longitude, longitudes}, std::pair{columns.latitude, latitudes}}) {
+        if (count > 1) {
+            error = PathError("Cannot open", path,
+                              DecimalText(std::int64_t{count}) + " columns are named \"" + name +
+                                  "\": which one holds the coordinate is unclear");
+            return false;
+        }
+    }
+    return true;
+}
+
+GDALDatasetUniquePtr Open(const fs::path& path, const char* driver,
+                          const std::vector<std::string>& options) {
+    const char* const drivers[] = {driver, nullptr};
+    std::vector<const char*> openOptions;
+    for (const std::string& option : options) {
+        openOptions.push_back(option.c_str());
+    }
+    openOptions.push_back(nullptr);
     return GDALDatasetUniquePtr(
         GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                          nullptr, openOptions, nullptr));
+                          drivers, openOptions.data(), nullptr));
+}
+
+// The options `driver` opens a source with. A CSV is opened first without any, to see its
+// columns: the driver's own way of leaving duplicate coordinate columns out crashes.
+bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver,
+                 std::vector<std::string>& options, std::string& error) {
+    if (EQUAL(driver, "GML")) {
+        options.emplace_back("WRITE_GFS=NO");  // no schema file beside the source
+    } else if (EQUAL(driver, "CSV")) {
+        const GDALDatasetUniquePtr plain = Open(path, driver, {});
+        if (plain && plain->GetLayerCount() > 0) {
+            CsvColumns columns;
+            if (!FindCsvColumns(*plain->GetLayer(0)->GetLayerDefn(), shown, columns, error)) {
+                return false;
+            }
+            if (columns.longitude != nullptr && columns.latitude != nullptr) {
+                options.push_back(std::string("X_POSSIBLE_NAMES=") + columns.longitude);
+                options.push_back(std::string("Y_POSSIBLE_NAMES=") + columns.latitude);
+            }
+        }
+    }
+    return true;
 }
 
 bool HasPoint(OGRLayer& layer) {
@@ -52,7 +127,10 @@ std::string LayerList(GDALDataset& dataset) {
 
 void RegisterDrivers() {
     static std::once_flag registered;
-    std::call_once(registered, [] { GDALAllRegister(); });
+    std::call_once(registered, [] {
+        LockDownGdal();
+        GDALAllRegister();
+    });
 }
 
 bool IsPointType(OGRwkbGeometryType type) {
@@ -60,17 +138,62 @@ bool IsPointType(OGRwkbGeometryType type) {
     return flat == wkbPoint || flat == wkbMultiPoint;
 }
 
-GDALDatasetUniquePtr OpenVectorSource(const std::filesystem::path& path, std::string& error) {
+GDALDatasetUniquePtr OpenVectorSource(const fs::path& path, std::string& error) {
+    if (!CheckSourceName(path, error)) {
+        return nullptr;
+    }
     RegisterDrivers();
     GdalErrorCapture capture;
-    GDALDatasetUniquePtr dataset = Open(path, nullptr);
-    if (dataset && EQUAL(dataset->GetDriverName(), "CSV")) {
-        dataset = Open(path, kCsvOpenOptions);
+    std::error_code failure;
+    // Absolute, so that GDAL never takes the name for JSON or XML text or a connection string.
+    const fs::path absolute = fs::absolute(path, failure);
+    const fs::file_status status = fs::status(absolute, failure);
+    if (failure) {
+        error = PathError("Cannot open", path, failure.message());
+        return nullptr;
     }
+    // A folder is read by the drivers that take one (a folder of shapefiles).
+    GDALDriverH driver =
+        fs::is_regular_file(status) || fs::is_directory(status)
+            ? GDALIdentifyDriverEx(absolute.c_str(), GDAL_OF_VECTOR, SourceDrivers(), nullptr)
+            : nullptr;
+    if (driver == nullptr) {
+        error = PathError("Cannot open", path,
+                          std::string("not recognized as a file of a format that is read (") +
+                              SourceFormatNames() + ")");
+        return nullptr;
+    }
+    const char* name = GDALGetDriverShortName(driver);
+    std::vector<std::string> options;
+    if (!OpenOptions(absolute, path, name, options, error)) {
+        return nullptr;
+    }
+    GDALDatasetUniquePtr dataset = Open(absolute, name, options);
     if (!dataset) {
         error = PathError("Cannot open", path, capture.Reason());
     }
     return dataset;
+}
+
+const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
+                                     std::string& description) {
+    const OGRSpatialReference* crs = layer.GetSpatialRef();
+    if (EQUAL(dataset.GetDriverName(), "CSV")) {
+        CsvColumns columns;
+        std::string ignored;
+        FindCsvColumns(*layer.GetLayerDefn(), {}, columns, ignored);
+        if (columns.longitude != nullptr && columns.latitude != nullptr &&
+            !EQUAL(columns.longitude, "X")) {
+            description = std::string("WGS 84 (EPSG:4326), as the columns are named ") +
+                          columns.longitude + " and " + columns.latitude;
+            if (crs != nullptr) {
+                description += "; the .prj beside the file is not used";
+            }
+            return nullptr;
+        }
+    }
+    description = DescribeCrs(crs);
+    return crs;
 }
 
 OGRLayer* LayerNamed(GDALDataset& dataset, const std::string& name,

@@ -11,10 +11,19 @@ namespace tarvelin::geodata {
 // Registers GDAL's drivers once per process.
 void RegisterDrivers();
 
-// Opens anything OGR reads as vector data, read-only. A CSV is opened so that columns named
-// like coordinates (X/Y, LON/LAT, LONGITUDE/LATITUDE ...) give point geometries. Null, with
-// `error` naming the file and GDAL's reason, when GDAL cannot open it.
+// Opens a local file of one of the formats of SourceDrivers() as vector data, read-only, so
+// that nothing is written beside it. A CSV is opened so that columns named like coordinates
+// (X/Y, LON/LAT, LONGITUDE/LATITUDE ...) give point geometries. Null, with `error` naming the
+// file and the reason (GDAL's own where it gave one), when it is not such a file or cannot be
+// opened.
 GDALDatasetUniquePtr OpenVectorSource(const std::filesystem::path& path, std::string& error);
+
+// The CRS of a layer's coordinates, null for WGS 84 longitude and latitude: the layer's own,
+// except for a CSV's LON/LAT (LONGITUDE/LATITUDE ...) columns, which hold WGS 84 degrees
+// whatever a .prj beside the file says; X/Y columns take the .prj's CRS. `description` says
+// which it is, for a report.
+const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
+                                     std::string& description);
 
 // The layer called `name`, or null with `error` listing the layers there are.
 OGRLayer* LayerNamed(GDALDataset& dataset, const std::string& name,

@@ -33,6 +33,7 @@ TEST(ImportCommandTest, GpxWaypointsBecomeAPointList) {
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
               "defaults: type 1, speed 0, direction type 0, direction 0\n"
+              "crs: WGS 84 (EPSG:4326)\n"
               "2 points from layer \"waypoints\" written to " +
                   (dir / "points.txt").string() + "\n");
     EXPECT_EQ(result.err, "");

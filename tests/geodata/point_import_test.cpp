@@ -64,7 +64,7 @@ TEST(PointImportTest, FieldsByAnyCaseAndMultiPointsGiveOneLineEach) {
     EXPECT_EQ(result.points, std::string(kHeader) +
                                  "7,113.12345,22.54321,3,60.5,2,90\r\n"
                                  "8,-0.1,51.5,1,0.1,0,-0.5\r\n"
-                                 "8,1e-07,-33.86785,1,0.1,0,-0.5\r\n");
+                                 "8,0.0000001,-33.86785,1,0.1,0,-0.5\r\n");
     EXPECT_TRUE(result.report.defaults.empty());
     EXPECT_EQ(result.report.points, 3u);
 }
@@ -182,7 +182,7 @@ TEST(PointImportTest, BadInputsFailWithTheReasonAndWriteNothing) {
         {"random.gpx",
          std::string("\x8f\x01<gp\xff", 6) + std::string(200, '\x13'),
          {},
-         "not recognized as a supported file format"},
+         "not recognized as a file of a format that is read"},
         {"random.geojson", "{\"type\":\"FeatureCollection\",\"features\":[{\x01\x02", {}, "Cannot"},
         {"random.kml", std::string("\x00\x01\x02PK not kml", 14), {}, "Cannot open"},
         {"empty.geojson", "", {}, "not recognized"},

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+
+#include "jobs/decimal_value.h"
 
 namespace tarvelin {
 namespace {
@@ -18,6 +21,30 @@ TEST(NumberTextTest, ShortestDoubleThatReadsBack) {
     EXPECT_EQ(DecimalText(0.1), "0.1");
     EXPECT_EQ(DecimalText(0.0001), "1e-04");
     EXPECT_EQ(DecimalText(-0.0), "-0");
+}
+
+// Plain decimals read back exactly through the point list's own parse, at both ends of the range.
+TEST(NumberTextTest, PlainDecimalWithoutExponentThatReadsBack) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1e-05, "0.00001"},
+        {-0.000009999999999999999, "-0.000009999999999999999"},
+        {113.12345, "113.12345"},
+        {1e21, "1000000000000000000000"},
+        {-0.0, "-0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlainDecimalText(c.value), c.text);
+        EXPECT_EQ(DecimalValue(PlainDecimalText(c.value)), c.value) << c.text;
+    }
+    for (const double extreme :
+         {std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::max()}) {
+        const std::string text = PlainDecimalText(extreme);
+        EXPECT_EQ(text.find_first_of("eE"), std::string::npos);
+        EXPECT_EQ(DecimalValue(text), extreme);
+    }
 }
 
 TEST(NumberTextTest, DegreesAlwaysWithFiveDecimals) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tarvelin::geodata {
+
+// GDAL's short names of the drivers a source may be read with, null-terminated as GDAL takes
+// them. Each reads a local file with GDAL's own code: none that opens what a file names (OGR
+// VRT), runs a program (GPSBabel) or talks to a server.
+const char* const* SourceDrivers();
+
+// The formats of SourceDrivers() as a reader knows them, for messages.
+const char* SourceFormatNames();
+
+// False, with `error` naming the source and the reason, when GDAL would not read `path` as a
+// local file: a URL ("http://...", "ftp://..."), a virtual file system ("/vsicurl/...",
+// "/vsizip/...") or a driver prefix ("PG:...", "CSV:...", "GPKG:...").
+bool CheckSourceName(const std::filesystem::path& path, std::string& error);
+
+// Once per process, before GDAL opens anything: HTTP fetches, the network file systems and
+// PROJ's downloads are switched off, and the drivers' temporary files go to the temporary
+// folder rather than the current one.
+void LockDownGdal();
+
+}  // namespace tarvelin::geodata
