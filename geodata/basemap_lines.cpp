@@ -1,5 +1,7 @@
 #include "geodata/basemap_lines.h"
 
+#include <cpl_conv.h>
+
 #include <memory>
 
 #include "geodata/gdal_errors.h"
@@ -66,6 +68,9 @@ void AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
 
 bool ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
                       std::string& error) {
+    // Only geometries are drawn. GDAL 3.6 reads a GeoJSON feature's properties in time
+    // quadratic in their number; skipped, a countries file with thousands is read in linear time.
+    const CPLConfigOptionSetter noAttributes("ATTRIBUTES_SKIP", "YES", false);
     const GDALDatasetUniquePtr dataset = OpenVectorSource(path, error);
     if (!dataset) {
         return false;

@@ -82,6 +82,7 @@ bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver
                  std::vector<std::string>& options, std::string& error) {
     if (EQUAL(driver, "GML")) {
         options.emplace_back("WRITE_GFS=NO");  // no schema file beside the source
+        options.emplace_back("DOWNLOAD_SCHEMA=NO");
     } else if (EQUAL(driver, "CSV")) {
         const GDALDatasetUniquePtr plain = Open(path, driver, {});
         if (plain && plain->GetLayerCount() > 0) {
@@ -99,6 +100,12 @@ bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver
 }
 
 bool HasPoint(OGRLayer& layer) {
+    // A layer that declares points and knows that it has features is not read a first time
+    // to see one: a feature can be dear to read (GDAL 3.6 takes time quadratic in the number
+    // of a GeoJSON feature's properties).
+    if (IsPointType(layer.GetGeomType()) && layer.GetFeatureCount(FALSE) > 0) {
+        return true;
+    }
     bool found = false;
     for (const auto& feature : layer) {
         const OGRGeometry* geometry = feature->GetGeometryRef();
