@@ -337,9 +337,12 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
         error = PathError("Cannot read", source, capture.Reason());
         return false;
     }
-    if (report.points == 0 && report.skipped.Total() > 0) {
-        error = "Layer \"" + report.layer + "\" of \"" + source.string() +
-                "\" has no point features (" + DescribeSkipped(report.skipped) + ")";
+    if (report.points == 0) {
+        error =
+            "Layer \"" + report.layer + "\" of \"" + source.string() + "\" has no point features";
+        if (report.skipped.Total() > 0) {
+            error += " (" + DescribeSkipped(report.skipped) + ")";
+        }
         return false;
     }
     report.defaults = writer.Defaults(report.points);

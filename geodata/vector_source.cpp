@@ -9,7 +9,7 @@
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
 #include "geodata/source_policy.h"
-#include "jobs/number_text.h"
+#include "core/number_text.h"
 
 namespace tarvelin::geodata {
 

@@ -54,6 +54,14 @@ TEST(SourceContentTest, PositionsAndNumbersThatAreNotFiniteOrNoLonLatFail) {
          "Feature 1 of layer \"waypoints\": the position -inf, 1"},
         {"huge.gpx", Waypoint("1", "1e308"), "the position 1e+308, 1 is no WGS 84"},
         {"lat.gpx", Waypoint("90.5", "10"), "the position 10, 90.5 is no WGS 84"},
+        // GDAL finds a point layer in it, but reads no feature from it.
+        {"broken.gml",
+         "<?xml version=\"1.0\"?><ogr:FeatureCollection xmlns:ogr=\"http://ogr.maptools.org/\" "
+         "xmlns:gml=\"http://www.opengis.net/gml\"><gml:featureMember><ogr:p fid=\"p.0\">"
+         "<ogr:geometryProperty><gml:Point><gml:coordinates>113.5,22.5</gml:coordinates>"
+         "</gml:Point></ogr:geometryProperty></ogr:p></gml:featureMember>"
+         "</ogr:Featur%Collection>",
+         "Layer \"p\" of \""},
         {"speed.geojson", PointCollection("1,2", R"("speed":Infinity)"),
          "Feature 4 of layer \"speed\": the speed inf is not a finite number"},
     };

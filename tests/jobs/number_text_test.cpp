@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "jobs/decimal_value.h"
+#include "core/decimal_value.h"
 
 namespace tarvelin {
 namespace {

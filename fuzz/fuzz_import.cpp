@@ -1,0 +1,60 @@
+// Arbitrary bytes as a GIS source of each allowed format through the import: it either fails
+// with a reason and writes nothing, or writes a point list whose every line holds seven fields
+// and a WGS 84 position in plain decimals. Either way nothing appears beside the source.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/gis_source.h"
+#include "geodata/point_import.h"
+#include "core/decimal_value.h"
+
+namespace {
+
+using namespace tarvelin::fuzz;
+
+void CheckPointList(const std::string& list) {
+    constexpr std::string_view kHeader = "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n";
+    Require(list.starts_with(kHeader), "the list starts with its header");
+    std::size_t start = kHeader.size();
+    Require(start < list.size(), "a written list holds a point");
+    while (start < list.size()) {
+        const std::size_t end = list.find("\r\n", start);
+        Require(end != std::string::npos, "every line ends in CR LF");
+        std::array<std::string, 7> slots;
+        const std::string line = list.substr(start, end - start);
+        ReferenceSplit(line, slots);
+        Require(std::count(line.begin(), line.end(), ',') == 6, "seven fields a line");
+        for (const std::size_t slot : {1, 2}) {
+            Require(slots[slot].find_first_not_of("-.0123456789") == std::string::npos,
+                    "coordinates are plain decimals");
+        }
+        const double lon = tarvelin::DecimalValue(slots[1]);
+        const double lat = tarvelin::DecimalValue(slots[2]);
+        Require(lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90, "a WGS 84 position");
+        start = end + 2;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto source = WriteGisSource(data, size);
+    const auto points = ScratchFolder() / "points.txt";
+    tarvelin::geodata::ImportReport report;
+    std::string error;
+    const bool imported = tarvelin::geodata::ImportPointList(source, points, {}, report, error);
+    std::set<std::string> expected = {source.filename().string()};
+    if (imported) {
+        expected.insert("points.txt");
+        CheckPointList(ReadBytes(points));
+    } else {
+        Require(!error.empty(), "a failure gives its reason");
+    }
+    Require(ScratchListing() == expected, "nothing is written beside the source");
+    return 0;
+}
