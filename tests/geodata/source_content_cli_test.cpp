@@ -121,7 +121,8 @@ TEST(SourceContentTest, TheReportNamesTheCrsAndAPrjCannotTurnDegreesIntoMetres) 
          "is not used"},
         {"name,longitude,latitude", "7,113.5,22.5", false, "7,113.5,22.5,1,0,0,0",
          "WGS 84 (EPSG:4326), as the columns are named LONGITUDE and LATITUDE"},
-        {"name,x,y", "7,0,0", true, "7,0,0,1,0,0,0", "WGS 84 / Pseudo-Mercator (EPSG:3857)"},
+        {"name,x,y", "7,-10018754.171394622,0", true, "7,-90,0,1,0,0,0",
+         "WGS 84 / Pseudo-Mercator (EPSG:3857)"},
         {"name,x,y", "7,113.5,22.5", false, "7,113.5,22.5,1,0,0,0",
          "none given: taken as WGS 84 longitude and latitude"},
     };
