@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/decimal_value.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/gis_source.h"
 #include "geodata/point_import.h"
-#include "core/decimal_value.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/number_text.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
 #include "geodata/source_policy.h"
-#include "core/number_text.h"
 
 namespace tarvelin::geodata {
 
