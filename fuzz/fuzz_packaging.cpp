@@ -38,7 +38,8 @@ std::vector<PackageRecord> ExpectedRecords(std::string_view points) {
         rows.Clear();
         AddPointRows(fields, headings, rows);
         for (std::size_t i = 0; i < rows.Rows(); ++i) {
-            staged.push_back({ReferenceDecimal(rows.Row(i).Latit), EncodeRecord(rows.Row(i))});
+            staged.push_back(
+                {ReferenceDecimal(std::string(rows.Row(i).Latit)), EncodeRecord(rows.Row(i))});
         }
     }
     std::stable_sort(staged.begin(), staged.end(),
