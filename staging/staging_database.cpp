@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "staging/demo_table.h"
 #include "staging/staging_error.h"
@@ -51,10 +52,11 @@ StagingDatabase::StagingDatabase(const std::filesystem::path& file) {
         // SQLite reads the file only when it first needs to; reading the schema now makes a
         // file that is no database fail here rather than in the middle of a run.
         Execute("SELECT count(*) FROM sqlite_schema");
-        // A killed run is undone from the rollback journal, which the kernel keeps whether or
-        // not it reached the disk; the syncs keep a power loss from corrupting the store. One
-        // run is one transaction, so they are few: a handful per run, whatever its length.
-        Execute("PRAGMA synchronous = NORMAL");
+        // A killed run is undone from the rollback journal. FULL syncs the journal's records
+        // before its header counts them: with NORMAL a power cut can leave a header that counts
+        // records never written, whose rollback puts zeros over the store's first page. One run
+        // is one transaction, so the syncs are few: a handful per run, whatever its length.
+        Execute("PRAGMA synchronous = FULL");
         // Helper threads for the sort behind the ordered export.
         Execute("PRAGMA threads = 4");
         // Without write permission SQLite quietly opens read-only; every insert would fail
@@ -84,9 +86,13 @@ void StagingDatabase::Begin() {
     // IMMEDIATE takes the write lock now, so a store held by another process is refused before
     // any work is done rather than at the first insert.
     Execute("BEGIN IMMEDIATE");
+    began_ = true;
 }
 
-void StagingDatabase::Commit() { Execute("COMMIT"); }
+void StagingDatabase::Commit() {
+    Execute("COMMIT");
+    began_ = false;
+}
 
 void StagingDatabase::Rollback() {
     if (InTransaction()) {
@@ -95,6 +101,25 @@ void StagingDatabase::Rollback() {
         } catch (const StagingError&) {
             // SQLite undoes the transaction even when ROLLBACK reports an error.
         }
+    }
+    if (std::exchange(began_, false)) {
+        Reclaim();
+    }
+}
+
+void StagingDatabase::Reclaim() {
+    // After a write that failed (a full disk) SQLite leaves the journal hot and the file at the
+    // size it grew to, for the next reader to roll back. Reading now does it, so the space comes
+    // back before the run ends rather than at some later open.
+    const char* file = sqlite3_db_filename(connection_, "main");
+    std::error_code ignored;
+    if (file == nullptr || !std::filesystem::exists(std::string(file) + "-journal", ignored)) {
+        return;
+    }
+    try {
+        Execute("SELECT count(*) FROM sqlite_schema");
+    } catch (const StagingError&) {
+        // The next open rolls it back then.
     }
 }
 
@@ -163,7 +188,9 @@ void StagingDatabase::Create(const std::filesystem::path& file) {
         throw CreateError(file, SQLITE_IOERR, errnum);
     }
     try {
-        StagingDatabase(file).Execute(CreateDemoTableSql());
+        // auto_vacuum must be set before the first table: the store gives the pages of a big
+        // run back to the file system when the purge commits, instead of keeping its peak size.
+        StagingDatabase(file).Execute("PRAGMA auto_vacuum = FULL; " + CreateDemoTableSql());
     } catch (const StagingError&) {
         ::unlink(file.c_str());
         throw;

@@ -34,9 +34,10 @@ class StagingDatabase {
     void Close();
 
     // One transaction around a whole packaging run.
-    void Begin();     // throws StagingError
-    void Commit();    // throws StagingError
-    void Rollback();  // never throws
+    void Begin();   // throws StagingError
+    void Commit();  // throws StagingError
+    // Never throws. After a failed write, also gives back what the transaction added to the file.
+    void Rollback();
 
     // False once an error made SQLite roll the transaction back on its own: later writes would
     // then commit one by one.
@@ -60,8 +61,10 @@ class StagingDatabase {
 
   private:
     sqlite3* Connection();  // throws StagingError when closed
+    void Reclaim();
 
     sqlite3* connection_ = nullptr;
+    bool began_ = false;  // a transaction was begun and has not committed
     // The functions defined so far, by name.
     std::map<std::string, TextToKey> keyFunctions_;
 };

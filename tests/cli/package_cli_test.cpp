@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "staging/demo_table.h"
+#include "staging/staging_database.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,6 +147,33 @@ TEST(InitDbCommandTest, CreatesTheNamedStoreAndRefusesAnExistingFile) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "Cannot create \"GpsData.mdb\": File exists\n");
     EXPECT_EQ(test::ReadFile(dir / "GpsData.mdb"), "precious");
+}
+
+TEST(InitDbCommandTest, StoreReturnsToItsSizeAfterABigRun) {
+    test::TempDir dir;
+    // Rows well beyond SQLite's page cache, so that the store grows on disk.
+    std::string points;
+    for (int i = 0; i < 5000; ++i) {
+        points += std::to_string(i) + ",113." + std::to_string(i) + ",22." + std::to_string(i) +
+                  ",1,60,0,90\n";
+    }
+    test::WriteFile(dir / "points.txt", points);
+    const auto runOn = [&](const std::string& store) {
+        const auto result = RunCliIn(
+            dir.Path(), {"package", "points.txt", "dog.bin", "--date", "20240229", "--db", store});
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+    };
+
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db", "made.mdb"}).exitStatus, 0);
+    const auto made = fs::file_size(dir / "made.mdb");
+    runOn("made.mdb");
+    EXPECT_EQ(fs::file_size(dir / "made.mdb"), made);
+
+    // A store its owner made without auto_vacuum is left so: it keeps the pages for the next run.
+    test::WriteFile(dir / "theirs.mdb", "");
+    staging::StagingDatabase(dir / "theirs.mdb").Execute(staging::CreateDemoTableSql());
+    runOn("theirs.mdb");
+    EXPECT_GT(fs::file_size(dir / "theirs.mdb"), 100 * made);
 }
 
 }  // namespace

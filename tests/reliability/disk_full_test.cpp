@@ -39,6 +39,7 @@ class DiskFull : public ::testing::Test {
         }
         WriteFile(points_, text);
         MakeStagingStore(store_);
+        storeSize_ = std::filesystem::file_size(store_);
     }
 
     // A job's command line, under a file-size limit of `limit` bytes unless it is 0.
@@ -72,6 +73,13 @@ class DiskFull : public ::testing::Test {
             << "expected \"" << named << "\" in: " << result.err;
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(TakeSnapshot(folder) == before) << "outputs changed";
+        ExpectStoreAsBefore();
+    }
+    // The run itself gave back what it added to the store: no journal left for the next opener
+    // to roll back, no file kept at the size it grew to.
+    void ExpectStoreAsBefore() {
+        EXPECT_FALSE(std::filesystem::exists(store_.string() + "-journal"));
+        EXPECT_EQ(std::filesystem::file_size(store_), storeSize_);
         const auto state = InspectStaging(store_);
         EXPECT_EQ(state.integrity, "ok");
         EXPECT_EQ(state.rows, 0);
@@ -85,6 +93,7 @@ class DiskFull : public ::testing::Test {
     TempDir storeDir_;
     std::filesystem::path points_ = inputs_ / "points.txt";
     std::filesystem::path store_ = storeDir_ / "GpsData.mdb";
+    std::uintmax_t storeSize_ = 0;
 };
 
 TEST_F(DiskFull, FileSizeLimitFailsEachJobCleanly) {
@@ -113,21 +122,39 @@ TEST_F(DiskFull, StagingStoreThatCannotGrowFailsTheRun) {
                        outputs_.Path(), before);
 }
 
+// A small tmpfs, unmounted with the object; Mounted() false (with the reason) where the test may
+// not mount one.
+class SmallFileSystem {
+  public:
+    explicit SmallFileSystem(const char* size) {
+        if (::geteuid() != 0) {
+            reason_ = "mounting a tmpfs needs root";
+        } else if (::mount("tarvelin-test", folder_.Path().c_str(), "tmpfs", 0,
+                           (std::string("size=") + size).c_str()) != 0) {
+            reason_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        }
+    }
+    ~SmallFileSystem() {
+        if (Mounted()) {
+            ::umount2(folder_.Path().c_str(), MNT_DETACH);
+        }
+    }
+    bool Mounted() const { return reason_.empty(); }
+    const std::string& Reason() const { return reason_; }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
+
+  private:
+    TempDir folder_;
+    std::string reason_;
+};
+
 // A 1 MiB tmpfs holding the previous outputs and a file that takes up the rest.
 TEST_F(DiskFull, FullFileSystemFailsEachJobCleanly) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const SmallFileSystem disk("1m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Reason();
     }
-    TempDir mountPoint;
-    const auto& folder = mountPoint.Path();
-    if (::mount("tarvelin-test", folder.c_str(), "tmpfs", 0, "size=1m") != 0) {
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    }
-    struct Unmount {
-        const std::filesystem::path& folder;
-        ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
-    } unmount{folder};
-
+    const auto& folder = disk.Path();
     WritePrevious(folder);
     {
         std::ofstream fill(folder / "filler", std::ios::binary);
@@ -140,6 +167,28 @@ TEST_F(DiskFull, FullFileSystemFailsEachJobCleanly) {
     const auto package = folder / "package.bin";
     ExpectCleanFailure(Run(Earth(earth)), Named(earth, ENOSPC), folder, before);
     ExpectCleanFailure(Run(Package(package)), Named(package, ENOSPC), folder, before);
+}
+
+// The store itself on a disk that fills up mid-import.
+TEST_F(DiskFull, StoreOnAFullDiskGetsItsSpaceBack) {
+    const SmallFileSystem disk("2m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Reason();
+    }
+    std::string text;
+    for (int i = 0; i < 30'000; ++i) {
+        text += std::to_string(i) + ",113.5,22.5,1,60,0,90\n";
+    }
+    WriteFile(points_, text);
+    store_ = disk.Path() / "GpsData.mdb";
+    MakeStagingStore(store_);
+    storeSize_ = std::filesystem::file_size(store_);
+
+    const auto result = Run(Package(outputs_ / "package.bin"));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("database or disk is full"), std::string::npos) << result.err;
+    ExpectStoreAsBefore();
+    EXPECT_FALSE(std::filesystem::exists(outputs_ / "package.bin"));
 }
 
 }  // namespace
