@@ -31,7 +31,11 @@ bool PointFileReader::Open(const std::filesystem::path& path, std::string& error
     const struct stat& info = file_.Info();
     length_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     buffer_.resize(kReadChunk);
+    return true;
+}
 
+void PointFileReader::SkipByteOrderMark() {
+    begun_ = true;
     // The mark is not part of the first line; a pipe may deliver it a byte at a time.
     while (end_ < kByteOrderMark.size() && Fill()) {
     }
@@ -39,11 +43,6 @@ bool PointFileReader::Open(const std::filesystem::path& path, std::string& error
         begin_ = kByteOrderMark.size();
         consumed_ = kByteOrderMark.size();
     }
-    if (Failed()) {
-        error = error_;
-        return false;
-    }
-    return true;
 }
 
 bool PointFileReader::Fill() {
@@ -68,6 +67,9 @@ bool PointFileReader::Fill() {
 }
 
 bool PointFileReader::ReadLine(std::string& line) {
+    if (!begun_) {
+        SkipByteOrderMark();
+    }
     std::size_t scanned = begin_;
     for (;;) {
         const void* found = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);

@@ -27,8 +27,11 @@ bool IsHeaderLine(const FieldSlots& slots);
 // A UTF-8 byte-order mark at the very start is not part of the first line.
 class PointFileReader {
   public:
-    // On failure `error` names the file and the system's reason.
+    // On failure `error` names the file and the system's reason. Reads nothing yet, so a pipe
+    // whose writer is silent holds up only the first ReadLine.
     bool Open(const std::filesystem::path& path, std::string& error);
+    // See ReadDescriptor::StopOn.
+    void StopOn(const StopSignal* stop) { file_.StopOn(stop); }
     std::uint64_t Length() const { return length_; }
     // Bytes taken by the lines read so far, their ends and a byte-order mark included.
     std::uint64_t BytesRead() const { return consumed_; }
@@ -39,6 +42,7 @@ class PointFileReader {
     const std::string& Error() const { return error_; }
 
   private:
+    void SkipByteOrderMark();
     // False at end of file or on an error.
     bool Fill();
 
@@ -48,6 +52,7 @@ class PointFileReader {
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0;
+    bool begun_ = false;
     bool atEnd_ = false;
     std::string error_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "io/point_list.h"
+#include "io/stop_signal.h"
 
 namespace tarvelin {
 
@@ -32,6 +33,9 @@ class PointSource {
     // the reason.
     virtual bool Failed() const = 0;
     virtual const std::string& Error() const = 0;
+    // A source that waits for its input (a pipe) gives up once `stop` is raised, and Next()
+    // then fails; null: it waits as long as it takes.
+    virtual void StopOn(const StopSignal* stop) = 0;
 };
 
 // A comma-separated point list file.
@@ -53,6 +57,7 @@ class PointListFile : public PointSource {
     }
     bool Failed() const override { return reader_.Failed(); }
     const std::string& Error() const override { return reader_.Error(); }
+    void StopOn(const StopSignal* stop) override { reader_.StopOn(stop); }
 
   private:
     PointFileReader reader_;

@@ -1,6 +1,7 @@
 #include "io/read_descriptor.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +30,29 @@ bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error)
     return true;
 }
 
+bool ReadDescriptor::WaitForInput(std::string& error) {
+    // A regular file never keeps a reader waiting.
+    if (stop_ == nullptr || S_ISREG(info_.st_mode)) {
+        return true;
+    }
+    pollfd watched[] = {{fd_, POLLIN, 0}, {stop_->Fd(), POLLIN, 0}};
+    while (::poll(watched, 2, -1) < 0) {
+        if (errno != EINTR) {
+            error = FileError("Cannot read", path_, errno);
+            return false;
+        }
+    }
+    if (watched[1].revents != 0) {
+        error = FileError("Cannot read", path_, ECANCELED);
+        return false;
+    }
+    return true;
+}
+
 ssize_t ReadDescriptor::Read(void* into, std::size_t size, std::string& error) {
+    if (!WaitForInput(error)) {
+        return -1;
+    }
     for (;;) {
         const ssize_t got = ::read(fd_, into, size);
         if (got >= 0) {

@@ -35,10 +35,21 @@ bool ImportReader::Fill(ImportBlock& block) {
     return !block.steps.empty();
 }
 
+// The source knows the stop before the thread that reads starts.
 ImportStream::ImportStream(PointSource& source)
-    : rows_(source),
+    : source_(source),
+      rows_((source.StopOn(&stop_), source)),
       queue_(kBlocksInFlight),
-      thread_([this] { Read(); }, [this] { queue_.Close(); }) {}
+      thread_([this] { Read(); },
+              [this] {
+                  queue_.Close();
+                  stop_.Raise();
+              }) {}
+
+ImportStream::~ImportStream() {
+    thread_.Stop();
+    source_.StopOn(nullptr);
+}
 
 void ImportStream::Read() {
     while (auto block = queue_.TakeEmpty()) {

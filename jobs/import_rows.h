@@ -10,6 +10,7 @@
 #include "core/row_block.h"
 #include "core/worker_thread.h"
 #include "io/point_source.h"
+#include "io/stop_signal.h"
 
 namespace tarvelin {
 
@@ -52,16 +53,21 @@ class ImportReader {
 class ImportStream {
   public:
     explicit ImportStream(PointSource& source);  // starts reading
+    ~ImportStream();
+    ImportStream(const ImportStream&) = delete;
+    ImportStream& operator=(const ImportStream&) = delete;
 
     // The next block, valid until the next call; null once the list has ended, and then the
     // reader is the caller's again. Throws what the reading thread threw.
     const ImportBlock* Next();
-    // Ends the reading early and waits for it.
+    // Ends the reading early and waits for it, also when it waits for a silent pipe.
     void Stop() { thread_.Stop(); }
 
   private:
     void Read();
 
+    PointSource& source_;
+    StopSignal stop_;
     ImportReader rows_;
     BlockQueue<ImportBlock> queue_;
     std::unique_ptr<ImportBlock> current_;

@@ -1,12 +1,16 @@
 // The staging file damaged behind the back of an open connection, between start-up and a run,
-// and a store held by another process: each run reports, returns false and loses nothing.
+// a store held by another process, and a store that fails while the point list's writer is
+// silent: each run reports, returns false soon and loses nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "device/companion.h"
@@ -102,6 +106,46 @@ TEST(StagingFault, ReadOnlyAfterStartStillServesTheOpenConnection) {
     EXPECT_EQ(InspectStaging(store.file).rows, 0);
 }
 
+// Another process holding `store` with an uncommitted row, until the object goes.
+class StoreHolder {
+  public:
+    explicit StoreHolder(const fs::path& store) {
+        // The holder says so on `ready` and lets go once `release` closes.
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(release_) != 0) {
+            return;
+        }
+        holder_ = ::fork();
+        if (holder_ == 0) {
+            ::close(release_[1]);
+            staging::StagingDatabase db(store);
+            db.Execute("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
+            const bool told = ::write(ready[1], "+", 1) == 1;
+            char byte = 0;
+            while (told && ::read(release_[0], &byte, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release_[0]);
+        char byte = 0;
+        held_ = holder_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~StoreHolder() {
+        ::close(release_[1]);
+        if (holder_ > 0) {
+            ::waitpid(holder_, nullptr, 0);
+        }
+    }
+    bool Held() const { return held_; }
+
+  private:
+    int release_[2] = {-1, -1};
+    pid_t holder_ = -1;
+    bool held_ = false;
+};
+
 TEST(StagingFault, StoreHeldByAnotherProcessPastTheBusyTimeout) {
     TempDir dir;
     const auto store = dir / "GpsData.mdb";
@@ -111,33 +155,12 @@ TEST(StagingFault, StoreHeldByAnotherProcessPastTheBusyTimeout) {
     const auto package = dir / "dog.bin";
     WriteFile(package, kPrevious);
 
-    // The holder keeps an uncommitted row, says so on `ready` and lets go once `release` closes.
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(release[1]);
-        staging::StagingDatabase db(store);
-        db.Execute("BEGIN IMMEDIATE; INSERT INTO DemoTable (Id) VALUES ('theirs')");
-        const bool told = ::write(ready[1], "+", 1) == 1;
-        char byte = 0;
-        while (told && ::read(release[0], &byte, 1) > 0) {
-        }
-        ::_exit(0);
+    ProcessResult result;
+    {
+        StoreHolder holder(store);
+        ASSERT_TRUE(holder.Held()) << "the holder could not take the lock";
+        result = RunPackage(points, package, store);
     }
-    ASSERT_GT(holder, 0);
-    ::close(ready[1]);
-    ::close(release[0]);
-    char byte = 0;
-    const bool held = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    const ProcessResult result = held ? RunPackage(points, package, store) : ProcessResult{};
-    ::close(release[1]);
-    ::waitpid(holder, nullptr, 0);
-    ASSERT_TRUE(held) << "the holder could not take the lock";
-
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.err.find("database is locked"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
@@ -146,6 +169,56 @@ TEST(StagingFault, StoreHeldByAnotherProcessPastTheBusyTimeout) {
     EXPECT_EQ(state.integrity, "ok");
     EXPECT_EQ(state.rows, 0);
     EXPECT_EQ(RunPackage(points, package, store).exitStatus, 0);
+}
+
+TEST(StagingFault, StoreThatFailsEndsARunWhosePointListWriterIsSilent) {
+    // More than one block of rows, so the store gets rows while the list stays open.
+    std::string rows;
+    for (int i = 0; i < 500; ++i) {
+        rows += std::to_string(i) + ",113.5,22.5,1,60,0,90\n";
+    }
+    const struct {
+        const char* fault;
+        std::function<std::unique_ptr<StoreHolder>(const fs::path&)> apply;
+        std::string points;  // what the writer sends before it falls silent
+        const char* reported;
+    } cases[] = {
+        {"held by another process",
+         [](const fs::path& store) { return std::make_unique<StoreHolder>(store); }, "",
+         "database is locked"},
+        {"refusing every row for the whole run",
+         [](const fs::path& store) {
+             staging::StagingDatabase(store).Execute(
+                 "CREATE TRIGGER refuse BEFORE INSERT ON DemoTable "
+                 "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END");
+             return nullptr;
+         },
+         rows, "refused"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto store = dir / "GpsData.mdb";
+        MakeStagingStore(store);
+        const auto holder = c.apply(store);
+        const auto fifo = dir / "points.fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // Read and write: a writer that is there at once and never closes while the run lasts.
+        const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, c.points.data(), c.points.size()),
+                  static_cast<ssize_t>(c.points.size()));
+
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = RunPackage(fifo, dir / "dog.bin", store);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ::close(writer);
+
+        EXPECT_EQ(result.exitStatus, 1) << c.fault;
+        EXPECT_NE(result.err.find(c.reported), std::string::npos) << c.fault << ": " << result.err;
+        EXPECT_FALSE(fs::exists(dir / "dog.bin")) << c.fault;
+        // Not a measure of speed: without the stop, the run would wait for the writer for good.
+        EXPECT_LT(took, std::chrono::seconds(60)) << c.fault;
+    }
 }
 
 }  // namespace
