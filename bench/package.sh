@@ -91,7 +91,7 @@ echo "  tarvelin-cli / baseline: ${staging}x"
 printf '5 000 000 lines: tarvelin-cli %.2f s: %sx its 1 000 000 time (target <= 5.5)\n' \
     "$cli_5m" "$growth"
 echo "tarvelin-cli peak RSS at 5 000 000 lines: $rss_mb MB (target <= 200)"
-echo "staging store afterwards: integrity, rows: $store_check"
+echo "staging store afterwards: integrity, rows: $store_check; $(stat -c %s "$work/GpsData.mdb") bytes"
 
 status=0
 awk -v x="$ratio" 'BEGIN { exit !(x <= 1.2) }' || { echo "target missed: time against the floor" >&2; status=1; }
