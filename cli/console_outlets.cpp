@@ -43,6 +43,10 @@ void ConsoleOutlets::ShowMessage(const std::string& text,
         if (quiet_) {
             return;
         }
+        if (completionsToError_) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+            return;
+        }
         completions_.Write(text);
         completions_.Write("\n");
         return;

@@ -22,6 +22,10 @@ class ConsoleOutlets : public Outlets {
     // would not take them, so that a lost "ok" is never an exit status of success.
     bool Close();
 
+    // The job writes its data to standard output (`-`): completion messages go to standard
+    // error, so they never mix with it.
+    void KeepStandardOutputForData() { completionsToError_ = true; }
+
   private:
     void EndBar();
 
@@ -29,6 +33,7 @@ class ConsoleOutlets : public Outlets {
 
     bool quiet_;
     bool drawBar_;
+    bool completionsToError_ = false;
     int shownPosition_ = -1;
 };
 

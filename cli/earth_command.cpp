@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "io/output_place.h"
 #include "jobs/earth_text.h"
 #include "jobs/front_end_steps.h"
 
@@ -10,7 +11,9 @@ namespace tarvelin::cli {
 
 void AddEarthCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand("earth", "Write the Earth text file of a point list.");
-    DescribeCommand(*command, "", {"tarvelin-cli earth points.txt earth.txt"});
+    DescribeCommand(*command, "POINTS - reads standard input; EARTH - writes standard output.",
+                    {"tarvelin-cli earth points.txt earth.txt",
+                     "tarvelin-cli earth - - < points.txt > earth.txt"});
     auto points = std::make_shared<std::string>();
     auto earth = std::make_shared<std::string>();
     auto quiet = std::make_shared<bool>(false);
@@ -19,6 +22,9 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
     AddQuietFlag(*command, *quiet);
     command->callback([points, earth, quiet, &exitCode] {
         ConsoleOutlets outlets(*quiet);
+        if (*earth == kStandardStreamName) {
+            outlets.KeepStandardOutputForData();
+        }
         if (!ConvertToEarthText(*points, *earth, outlets)) {
             exitCode = kExitFailed;
             return;

@@ -7,6 +7,7 @@
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "geodata/module_loader.h"
+#include "io/output_place.h"
 
 namespace tarvelin::cli {
 
@@ -44,9 +45,15 @@ int Export(const ExportArguments& arguments) {
     if (arguments.quiet) {
         return kExitOk;
     }
+    const std::string done = DecimalText(report.features) +
+                             (report.package ? " records" : " points") + " written to " +
+                             arguments.out + " (" + report.driver + ")\n";
+    if (arguments.out == kStandardStreamName) {
+        std::fputs(done.c_str(), stderr);  // standard output carries the data
+        return kExitOk;
+    }
     StandardOutput out;
-    out.Write(DecimalText(report.features) + (report.package ? " records" : " points") +
-              " written to " + arguments.out + " (" + report.driver + ")\n");
+    out.Write(done);
     if (!out.Close(error)) {
         return Failed(error);
     }
@@ -71,9 +78,14 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
         "longitude, heading, speed, type, id from the record, and dirtype 1, so that an import\n"
         "of the file packages the same records again. KML and GPX features also get a name\n"
         "(the id) and a description (type, speed, direction). OUT is replaced only when GDAL\n"
-        "wrote it without error; a failure leaves nothing behind.",
+        "wrote it without error; a failure leaves nothing behind. A shapefile's files are\n"
+        "replaced together, and old ones the new set lacks (.qix, .sbn ...) removed.\n"
+        "\n"
+        "SOURCE - reads a point list from standard input. OUT - (or a FIFO or a device) gets\n"
+        "the data as a stream, for GeoJSON, GeoJSONSeq, CSV, KML and GPX (name it with --format).",
         {"tarvelin-cli export points.txt points.geojson", "tarvelin-cli export dog.bin dog.kml",
-         "tarvelin-cli export points.txt points.sqlite --format SQLite"});
+         "tarvelin-cli export points.txt points.sqlite --format SQLite",
+         "tarvelin-cli export points.txt - --format GeoJSON | jq ."});
     auto arguments = std::make_shared<ExportArguments>();
     command->add_option("SOURCE", arguments->source, "the point list or data package to read")
         ->required();

@@ -1,12 +1,15 @@
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/standard_input_copy.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "geodata/module_loader.h"
+#include "io/output_place.h"
 
 namespace tarvelin::cli {
 
@@ -36,6 +39,14 @@ int Import(const ImportArguments& arguments) {
     if (geodata == nullptr) {
         return Failed(error);
     }
+    StandardInputCopy input;
+    std::filesystem::path source = arguments.source;
+    if (arguments.source == kStandardStreamName) {
+        if (!input.Make(error)) {
+            return Failed(error);
+        }
+        source = input.Path();
+    }
     geodata::ImportReport report;
     bool imported = false;
     {
@@ -43,8 +54,7 @@ int Import(const ImportArguments& arguments) {
         ConsoleOutlets bar(arguments.quiet);
         geodata::ImportOptions options = arguments.options;
         options.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        imported =
-            geodata->importPointList(arguments.source, arguments.points, options, report, error);
+        imported = geodata->importPointList(source, arguments.points, options, report, error);
     }
     if (!imported) {
         return Failed(error);
@@ -59,11 +69,15 @@ int Import(const ImportArguments& arguments) {
     if (arguments.quiet) {
         return kExitOk;
     }
+    const std::string done = DefaultsLine(report) + "crs: " + report.crs + "\n" +
+                             DecimalText(report.points) + " points from layer \"" + report.layer +
+                             "\" written to " + arguments.points + "\n";
+    if (arguments.points == kStandardStreamName) {
+        std::fputs(done.c_str(), stderr);  // standard output carries the point list
+        return kExitOk;
+    }
     StandardOutput out;
-    out.Write(DefaultsLine(report));
-    out.Write("crs: " + report.crs + "\n");
-    out.Write(DecimalText(report.points) + " points from layer \"" + report.layer +
-              "\" written to " + arguments.points + "\n");
+    out.Write(done);
     if (!out.Close(error)) {
         return Failed(error);
     }
@@ -108,8 +122,12 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
     const auto field = [&fields](PointField role) -> std::string& {
         return fields[static_cast<std::size_t>(role)];
     };
-    command->add_option("SOURCE", arguments->source, "the vector file to read")->required();
-    command->add_option("POINTS", arguments->points, "the point list to write")->required();
+    command
+        ->add_option("SOURCE", arguments->source, "the vector file to read; - for standard input")
+        ->required();
+    command
+        ->add_option("POINTS", arguments->points, "the point list to write; - for standard output")
+        ->required();
     command->add_option("--layer", arguments->options.layer,
                         "the layer to read (default: the first with point features)");
     command->add_option("--id", field(PointField::kId), "the field holding the point's id");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "io/output_place.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 
@@ -19,6 +20,11 @@ void AddInitDbCommand(CLI::App& app, int& exitCode) {
     auto quiet = std::make_shared<bool>(false);
     AddQuietFlag(*command, *quiet);
     command->callback([file, quiet, &exitCode] {
+        // The same rules as every other output: links, folders, streams.
+        if (std::string error; !CheckOutputs({*file}, {}, error)) {
+            exitCode = Failed(error);
+            return;
+        }
         try {
             staging::StagingDatabase::Create(*file);
         } catch (const staging::StagingError& e) {

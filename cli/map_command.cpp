@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "device/companion.h"
 #include "geodata/module_loader.h"
+#include "io/output_place.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 
@@ -24,10 +27,35 @@ struct MapArguments {
     int height = kDefaultHeight;
     std::string basemap;
     bool quiet = false;  // a map prints nothing but errors anyway
+    std::string format;
 };
 
+// From --format when given, else from OUT's extension.
+std::optional<PictureFormat> FormatOf(const std::string& out, const std::string& format) {
+    return PictureFormatOf(format.empty() ? std::filesystem::path(out)
+                                          : std::filesystem::path("picture." + format));
+}
+
 int Map(const MapArguments& arguments) {
+    const std::optional<PictureFormat> format = FormatOf(arguments.out, arguments.format);
+    if (!format) {
+        std::fprintf(stderr, "OUT must end in .png, .svg or .pdf, or --format name one: %s\n",
+                     arguments.out.c_str());
+        return kExitUsage;
+    }
+    if (arguments.source == kStandardStreamName) {
+        // Fitting the map to the points takes a pass of its own before the drawing.
+        std::fprintf(stderr, "map reads SOURCE twice: name a file, not - (standard input)\n");
+        return kExitUsage;
+    }
     std::string error;
+    std::vector<std::filesystem::path> inputs{arguments.source, CompanionPath(arguments.source)};
+    if (!arguments.basemap.empty()) {
+        inputs.emplace_back(arguments.basemap);
+    }
+    if (!CheckOutputs({arguments.out}, inputs, error)) {
+        return Failed(error);
+    }
     const std::unique_ptr<MapSource> source = OpenMapSource(arguments.source, error);
     if (source == nullptr) {
         return Failed(error);
@@ -42,8 +70,8 @@ int Map(const MapArguments& arguments) {
     MapOptions options;
     options.name = std::filesystem::path(arguments.source).filename().string();
     options.basemap = &basemap;
-    if (!WriteMapPicture(arguments.out, *PictureFormatOf(arguments.out), arguments.width,
-                         arguments.height, *source, options, error)) {
+    if (!WriteMapPicture(arguments.out, *format, arguments.width, arguments.height, *source,
+                         options, error)) {
         return Failed(error);
     }
     return kExitOk;
@@ -65,19 +93,20 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "polygon outlines of a vector file (countries, coasts, roads; the formats import reads)\n"
         "under them.",
         {"tarvelin-cli map points.txt points.png",
-         "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg"});
+         "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
+         "tarvelin-cli map points.txt - --format svg > points.svg"});
     auto arguments = std::make_shared<MapArguments>();
     command->add_option("SOURCE", arguments->source, "the point list or the main package file")
         ->required();
     command
         ->add_option("OUT", arguments->out,
-                     "the picture to write: .png, .svg or .pdf, by its extension")
-        ->required()
-        ->check(CLI::Validator(
-            [](const std::string& out) -> std::string {
-                return PictureFormatOf(out) ? "" : "OUT must end in .png, .svg or .pdf: " + out;
-            },
-            "PICTURE"));
+                     "the picture to write: .png, .svg or .pdf, by its extension; - for "
+                     "standard output")
+        ->required();
+    command
+        ->add_option("--format", arguments->format,
+                     "png, svg or pdf (default: from OUT's extension)")
+        ->check(CLI::IsMember({"png", "svg", "pdf"}));
     command->add_option("--width", arguments->width, "picture width in pixels (points for PDF)")
         ->capture_default_str()
         ->check(CLI::Range(kSmallestSide, kLargestSide));

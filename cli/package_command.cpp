@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "device/companion.h"
+#include "io/output_place.h"
 #include "jobs/front_end_steps.h"
 #include "jobs/messages.h"
 #include "jobs/packaging_run.h"
@@ -45,6 +46,9 @@ struct PackageOptions {
 
 int Package(const PackageOptions& options) {
     ConsoleOutlets outlets(options.quiet);
+    if (options.package == kStandardStreamName) {
+        outlets.KeepStandardOutputForData();
+    }
     const std::string file =
         options.database.empty() ? staging::kStagingFileName : options.database;
     std::unique_ptr<staging::StagingDatabase> database;

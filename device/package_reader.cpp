@@ -7,6 +7,8 @@
 #include <cstddef>
 
 #include "core/number_text.h"
+#include "io/file_set.h"
+#include "io/stale_temporaries.h"
 
 namespace tarvelin {
 
@@ -48,6 +50,12 @@ std::optional<std::size_t> FirstDifference(const std::array<std::uint8_t, N>& fo
 
 bool PackageReader::Open(const std::filesystem::path& packagePath,
                          const std::filesystem::path& companionPath) {
+    // A writer killed while it placed the pair left a record from which its commit completes.
+    for (const auto& folder : {FolderOf(packagePath), FolderOf(companionPath)}) {
+        if (!CompleteCommit(folder, error_)) {
+            return false;
+        }
+    }
     if (!main_.Open(packagePath)) {
         error_ = main_.Error();
         return false;

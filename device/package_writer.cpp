@@ -5,6 +5,7 @@
 #include <array>
 
 #include "device/companion.h"
+#include "io/file_set.h"
 
 namespace tarvelin {
 
@@ -75,7 +76,22 @@ bool PackageWriter::Finish(std::string& error) {
 }
 
 bool PackageWriter::Place(std::string& error) {
-    return main_.Place(error) && companion_.Place(error);
+    // A stream (a FIFO, a device, standard output) has already taken its bytes.
+    FileSet set;
+    for (OutputFile* file : {&main_, &companion_}) {
+        if (!file->Target().IsStream()) {
+            set.Add(file->TemporaryPath(), file->Target().path);
+        }
+    }
+    const bool placed = set.Place(error);
+    if (placed || set.Recorded()) {
+        main_.HandedOver();
+        companion_.HandedOver();
+    }
+    if (!placed) {
+        Abandon();
+    }
+    return placed;
 }
 
 void PackageWriter::Abandon() {

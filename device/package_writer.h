@@ -12,8 +12,9 @@ namespace tarvelin {
 // The local date, read once at the start of an export.
 PackageDate Today();
 
-// Writes the main package file and its companion side by side. Both go through OutputFile, so
-// nothing replaces an existing package until Commit() has finished both files.
+// Writes the main package file and its companion side by side. Both go through OutputFile and
+// are placed as one FileSet, so nothing replaces an existing package until Commit() has
+// finished both files, and no crash leaves a new main file beside an old companion.
 class PackageWriter {
   public:
     bool Open(const std::filesystem::path& packagePath, std::string& error);

@@ -3,12 +3,23 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "device/companion.h"
 #include "device/device_format.h"
 #include "geodata/export_drivers.h"
 #include "geodata/export_placement.h"
 #include "geodata/export_sources.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
+#include "geodata/watched_writes.h"
+#include "io/file_io.h"
+#include "io/file_set.h"
+#include "io/output_file.h"
+#include "io/output_place.h"
+#include "io/stale_temporaries.h"
 
 namespace tarvelin::geodata {
 
@@ -16,33 +27,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
-            const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
-    report.package = GpsDataFormat().Sniff(source);
+constexpr const char* kStreamName = "/vsistdout/";
+
+// The drivers that write a stream from start to end when their file is "/vsistdout/".
+bool Streams(const GDALDriver& driver) {
+    static constexpr std::array<std::string_view, 5> kStreaming = {"GeoJSON", "GeoJSONSeq", "CSV",
+                                                                   "KML", "GPX"};
+    return std::ranges::find(kStreaming,
+                             std::string_view(const_cast<GDALDriver&>(driver).GetDescription())) !=
+           kStreaming.end();
+}
+
+// Writes the features into the dataset GDAL creates under `name`. False, with `error` naming
+// `out` and GDAL's reason, when anything failed.
+bool WriteDataset(const std::string& name, const std::string& layerName, const fs::path& source,
+                  const fs::path& out, GDALDriver& driver, const std::function<void(int)>& progress,
+                  ExportReport& report, std::string& error) {
     const DriverStyle& style = StyleOf(driver);
-    RemoveStaleTemporaries(out);
-    const TemporaryDataset temporary(out);
     GdalErrorCapture capture;
     ExportSettings settings;
-
     const auto datasetOptions = NullTerminated(style.datasetOptions);
-    GDALDatasetUniquePtr dataset(driver.Create(temporary.path.c_str(), 0, 0, 0, GDT_Unknown,
+    GDALDatasetUniquePtr dataset(driver.Create(name.c_str(), 0, 0, 0, GDT_Unknown,
                                                const_cast<char**>(datasetOptions.data())));
     if (!dataset) {
         error = PathError("Cannot create", out, capture.Reason());
-        temporary.Remove();
         return false;
     }
     OGRSpatialReference wgs84 = Wgs84();
     const auto layerOptions = NullTerminated(style.layerOptions);
-    OGRLayer* layer = dataset->CreateLayer(out.stem().c_str(), &wgs84, wkbPoint,
+    OGRLayer* layer = dataset->CreateLayer(layerName.c_str(), &wgs84, wkbPoint,
                                            const_cast<char**>(layerOptions.data()));
     bool written = layer != nullptr;
     if (!written) {
         error = PathError("Cannot create a layer in", out, capture.Reason());
     } else {
-        // One transaction where the format has them: a GeoPackage would commit every row.
-        const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
+        // One transaction where the format has real ones: a GeoPackage would commit every row.
+        // Emulated ones (OpenFileGDB) would copy the whole dataset.
+        const bool transaction =
+            dataset->TestCapability(ODsCTransactions) && dataset->StartTransaction() == OGRERR_NONE;
         written = report.package
                       ? WritePackage(source, *layer, style, progress, report, error, capture)
                       : WritePointList(source, *layer, style, progress, report, error, capture);
@@ -56,15 +78,92 @@ bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
         error = PathError("Cannot write", out, capture.Reason());
         written = false;
     }
+    if (written) {
+        report.warnings = capture.Warnings();
+    }
+    return written;
+}
+
+// True when `out` is a folder that `driver` made as a dataset (a .gdb): an export replaces it
+// whole. Any other folder is refused, never emptied.
+bool ReplacesDataset(GDALDriver& driver, const fs::path& out) {
+    std::error_code failure;
+    if (!fs::is_directory(out, failure)) {
+        return false;
+    }
+    const char* const allowed[] = {driver.GetDescription(), nullptr};
+    const GdalErrorCapture quiet;
+    const GDALDatasetUniquePtr dataset(
+        GDALDataset::Open(out.c_str(), GDAL_OF_VECTOR, allowed, nullptr, nullptr));
+    return dataset != nullptr;
+}
+
+bool ExportToStream(const fs::path& source, const fs::path& out, GDALDriver& driver,
+                    const std::function<void(int)>& progress, ExportReport& report,
+                    std::string& error) {
+    if (!Streams(driver)) {
+        error = "Cannot write \"" + out.string() + "\": " + driver.GetDescription() +
+                " cannot be written as a stream; name a regular file";
+        return false;
+    }
+    OutputFile stream;
+    if (!stream.Open(out, error)) {
+        return false;
+    }
+    bool written = false;
+    {
+        const WriteWatch watch(&stream);
+        // A stream has no name of its own to give the layer; the source's, or a plain one.
+        const std::string layer =
+            source == kStandardStreamName ? std::string("points") : source.stem().string();
+        written = WriteDataset(kStreamName, layer, source, out, driver, progress, report, error);
+        if (written && watch.Failure() != 0) {
+            error = FileError("Cannot write", out, watch.Failure());
+            written = false;
+        }
+    }
+    return written && stream.Commit(error);
+}
+
+bool ExportToFile(const fs::path& source, const fs::path& out, const fs::path& target,
+                  GDALDriver& driver, const std::function<void(int)>& progress,
+                  ExportReport& report, std::string& error) {
+    if (!SettleFolder(FolderOf(target), error)) {
+        return false;
+    }
+    const TemporaryDataset temporary(target);
+    bool written = false;
+    {
+        const WriteWatch watch;
+        written = WriteDataset(WriteWatch::LocalPath(temporary.path), target.stem().string(),
+                               source, out, driver, progress, report, error);
+        if (written && watch.Failure() != 0) {
+            error = FileError("Cannot write", out, watch.Failure());
+            written = false;
+        }
+    }
     if (!written) {
         temporary.Remove();
         return false;
     }
-    if (!temporary.Place(out, error)) {
+    return temporary.Place(target, EQUAL(driver.GetDescription(), "ESRI Shapefile"), error);
+}
+
+bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
+            const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
+    report.package = source != kStandardStreamName && GpsDataFormat().Sniff(source);
+    std::vector<fs::path> inputs{source};
+    if (report.package) {
+        inputs.push_back(CompanionPath(source));
+    }
+    const bool folder = ReplacesDataset(driver, out);
+    OutputPlace place;
+    if (!CheckOutputs({out}, inputs, error, folder) || !ResolveOutput(out, place, error, folder)) {
         return false;
     }
-    report.warnings = capture.Warnings();
-    return true;
+    return place.IsStream()
+               ? ExportToStream(source, out, driver, progress, report, error)
+               : ExportToFile(source, out, place.path, driver, progress, report, error);
 }
 
 }  // namespace

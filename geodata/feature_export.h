@@ -26,9 +26,12 @@ struct ExportReport {
 // jobs read it; its features carry idx, type, speed, dirtype and direction. A package's carry
 // the record's index, latitude, longitude, heading, speed, type and id, and dirtype 1, so that
 // an import of them packages the same records again. KML and GPX features also get a name (the
-// id) and a description. The file is written under a hidden temporary name beside `out` and
-// renamed over it only when GDAL has closed it without error; on failure nothing is left and
-// `error` names the file and the reason. The driver is the one `format` names, or else the one
+// id) and a description. The files are written under hidden temporary names beside `out`
+// (through a handle that latches every failed write) and placed as one FileSet only when GDAL
+// has closed them without error; a FIFO, a device or `-` gets the data as a stream from the
+// drivers that write one. On failure nothing is left and `error` names the file and the
+// reason. `out` is refused when it is the source or its companion. The driver is the one
+// `format` names, or else the one
 // the extension of `out` stands for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp).
 // `progress`, when given, is called with the percentage of the source read.
 ExportOutcome ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,

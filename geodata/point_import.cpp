@@ -8,7 +8,9 @@
 #include "geodata/lon_lat.h"
 #include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
+#include "io/file_set.h"
 #include "io/output_file.h"
+#include "io/stale_temporaries.h"
 
 namespace tarvelin::geodata {
 
@@ -250,6 +252,10 @@ std::string DescribeSkipped(const SkippedFeatures& skipped) {
 bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                      const ImportOptions& options, ImportReport& report, std::string& error) {
     report = {};
+    // A shapefile whose export was killed while its files were placed is completed first.
+    if (!CheckOutputs({points}, {source}, error) || !CompleteCommit(FolderOf(source), error)) {
+        return false;
+    }
     GDALDatasetUniquePtr dataset = OpenVectorSource(source, error);
     if (!dataset) {
         return false;

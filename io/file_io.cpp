@@ -49,6 +49,8 @@ int SyncOne(const std::filesystem::path& path) {
 
 }  // namespace
 
+int SyncFolder(const std::filesystem::path& folder) { return SyncOne(folder); }
+
 int SyncToDisk(const std::filesystem::path& path) {
     std::error_code failure;
     if (std::filesystem::is_directory(path, failure)) {

@@ -21,4 +21,8 @@ int WriteAll(int fd, const char* data, std::size_t size);
 // or a folder with the files in it. 0 when done, else the errno of the step that failed.
 int SyncToDisk(const std::filesystem::path& path);
 
+// Makes the names in `folder` durable: what was renamed, created or removed there. 0 when
+// done, else the errno of the step that failed.
+int SyncFolder(const std::filesystem::path& folder);
+
 }  // namespace tarvelin

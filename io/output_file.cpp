@@ -1,14 +1,13 @@
 #include "io/output_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 #include "io/file_io.h"
+#include "io/file_set.h"
 #include "io/stale_temporaries.h"
 
 namespace tarvelin {
@@ -16,19 +15,12 @@ namespace tarvelin {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 18;
-constexpr std::string_view kTemporaryTag = ".tarvelin-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::filesystem::path TemporaryName(const std::filesystem::path& target) {
+    return FolderOf(target) / (TemporaryStem(target.filename().string(), ::getpid()) + ".tmp");
+}
 
 }  // namespace
-
-std::filesystem::path OutputFile::TemporaryName(const std::filesystem::path& target, long pid) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, pid).ptr;
-    std::string name = TemporaryPrefix(target.filename().string(), kTemporaryTag);
-    name.append(digits, end);
-    name += kTemporarySuffix;
-    return target.parent_path() / name;
-}
 
 OutputFile::~OutputFile() { Abandon(); }
 
@@ -38,39 +30,38 @@ bool OutputFile::Open(const std::filesystem::path& target, std::string& error) {
     size_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferSize);
-
-    // Replace the file a link points to, not the link.
-    std::error_code ignored;
-    target_ = std::filesystem::is_symlink(target, ignored)
-                  ? std::filesystem::weakly_canonical(target, ignored)
-                  : target;
-    if (target_.empty()) {
-        target_ = target;
-    }
-
-    struct stat info {};
-    const bool exists = ::stat(target_.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
-        error = FileError("Cannot create", target, EISDIR);
+    given_ = target;
+    if (!ResolveOutput(target, place_, error)) {
         return false;
     }
-    direct_ = exists && !S_ISREG(info.st_mode);
-    if (direct_) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    } else {
-        RemoveStaleTemporaries();
-        fd_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-            // No nameless files on this file system: make the named one right away.
-            linkedName_ = TemporaryName(target_, ::getpid());
-            ::unlink(linkedName_.c_str());
-            fd_ = ::open(linkedName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0) {
-                linkedName_.clear();
+    const std::filesystem::path& path = place_.path;
+    switch (place_.kind) {
+        case OutputPlace::Kind::kStandardOutput:
+            fd_ = STDOUT_FILENO;
+            return true;
+        case OutputPlace::Kind::kStream:
+            fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            break;
+        case OutputPlace::Kind::kFile: {
+            if (!SettleFolder(FolderOf(path), error)) {
+                return false;
             }
-        }
-        if (fd_ >= 0 && exists) {
-            ::fchmod(fd_, info.st_mode & 07777);  // best effort: keep the old file's rights
+            struct stat info {};
+            const bool exists = ::stat(path.c_str(), &info) == 0;
+            fd_ = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+                // No nameless files on this file system: make the named one right away.
+                linkedName_ = TemporaryName(path);
+                ::unlink(linkedName_.c_str());
+                fd_ = ::open(linkedName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd_ < 0) {
+                    linkedName_.clear();
+                }
+            }
+            if (fd_ >= 0 && exists) {
+                ::fchmod(fd_, info.st_mode & 07777);  // best effort: keep the old file's rights
+            }
+            break;
         }
     }
     if (fd_ < 0) {
@@ -107,7 +98,7 @@ void OutputFile::FlushBuffer() {
 
 void OutputFile::Fail(std::string_view what, int errnum) {
     if (error_.empty()) {
-        error_ = FileError(what, target_, errnum);
+        error_ = FileError(what, given_, errnum);
     }
 }
 
@@ -118,12 +109,13 @@ bool OutputFile::Finish(std::string& error) {
     if (error_.empty()) {
         FlushBuffer();
     }
-    if (error_.empty() && !direct_ && ::fsync(fd_) != 0) {
+    const bool file = place_.kind == OutputPlace::Kind::kFile;
+    if (error_.empty() && file && ::fsync(fd_) != 0) {
         Fail("Cannot write", errno);
     }
-    if (error_.empty() && !direct_ && linkedName_.empty()) {
+    if (error_.empty() && file && linkedName_.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        const auto name = TemporaryName(target_, ::getpid());
+        const auto name = TemporaryName(place_.path);
         ::unlink(name.c_str());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             linkedName_ = name;
@@ -131,12 +123,12 @@ bool OutputFile::Finish(std::string& error) {
             Fail("Cannot write", errno);
         }
     }
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && place_.kind != OutputPlace::Kind::kStandardOutput) {
         if (::close(fd_) != 0 && error_.empty()) {
             Fail("Cannot write", errno);
         }
-        fd_ = -1;
     }
+    fd_ = -1;
     if (!error_.empty()) {
         error = error_;
         Abandon();
@@ -150,37 +142,38 @@ bool OutputFile::Place(std::string& error) {
         error = error_;
         return false;
     }
-    if (direct_) {
+    if (place_.IsStream()) {
         return true;
     }
-    if (::rename(linkedName_.c_str(), target_.c_str()) != 0) {
+    if (::rename(linkedName_.c_str(), place_.path.c_str()) != 0) {
         Fail("Cannot write", errno);
+    } else {
+        linkedName_.clear();
+        // Until the folder is synced, a power cut can bring back the old file.
+        if (const int errnum = SyncFolder(FolderOf(place_.path)); errnum != 0) {
+            Fail("Cannot write", errnum);
+        }
+    }
+    if (!error_.empty()) {
         error = error_;
         Abandon();
         return false;
     }
-    linkedName_.clear();
     return true;
 }
 
 bool OutputFile::Commit(std::string& error) { return Finish(error) && Place(error); }
 
 void OutputFile::Abandon() {
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && place_.kind != OutputPlace::Kind::kStandardOutput) {
         ::close(fd_);
-        fd_ = -1;
     }
+    fd_ = -1;
     if (!linkedName_.empty()) {
         ::unlink(linkedName_.c_str());
         linkedName_.clear();
     }
     buffer_.clear();
-}
-
-void OutputFile::RemoveStaleTemporaries() const {
-    tarvelin::RemoveStaleTemporaries(
-        FolderOf(target_), TemporaryPrefix(target_.filename().string(), kTemporaryTag),
-        [](std::string_view rest) { return rest == kTemporarySuffix; });
 }
 
 }  // namespace tarvelin

@@ -6,12 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "io/output_place.h"
+
 namespace tarvelin {
 
-// Every output of the jobs goes through this writer. It writes to a nameless temporary file in
-// the target's folder and puts it in place by rename only in Commit(), after flushing and
-// syncing it, so a failure or a kill leaves the previous target as it was. The first error is
-// latched: later writes do nothing and Commit() reports it.
+// Every output of the program goes through this writer. A regular file is written to a
+// nameless temporary file in the target's folder and put in place by rename only in Commit(),
+// after flushing and syncing it (and the folder after the rename), so a failure or a kill
+// leaves the previous target as it was. A FIFO, a character device and `-` (standard output)
+// are written as the streams they are: no temporary, no rename, and never replaced. Links are
+// followed as ResolveOutput says. The first error is latched: later writes do nothing and
+// Commit() reports it.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -19,31 +24,35 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile();  // abandons an uncommitted file
 
+    // Also settles the target's folder first (see SettleFolder).
     bool Open(const std::filesystem::path& target, std::string& error);
     void Write(const void* data, std::size_t size);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
     // Bytes written so far, whether or not they reached the file yet.
     std::uint64_t Size() const { return size_; }
-    // Finish() then Place(). Callers with several outputs finish them all before placing any.
+    bool Failed() const { return !error_.empty(); }
+    // Finish() then Place(). Callers with several outputs finish them all and place them as
+    // one FileSet.
     bool Commit(std::string& error);
     // Flushes, syncs and closes the temporary file and gives it a name beside the target.
     bool Finish(std::string& error);
-    // Renames the finished file over the target.
+    // Renames the finished file over the target and syncs the folder.
     bool Place(std::string& error);
     void Abandon();
 
-    // Name of the temporary file for `target` while process `pid` finishes it. A kill between
-    // Finish() and Place() can leave one behind; the next Open() for that target removes it.
-    static std::filesystem::path TemporaryName(const std::filesystem::path& target, long pid);
+    const OutputPlace& Target() const { return place_; }
+    // The finished file's name until it is placed; empty for a stream.
+    const std::filesystem::path& TemporaryPath() const { return linkedName_; }
+    // The finished file now belongs to a FileSet, which places it.
+    void HandedOver() { linkedName_.clear(); }
 
   private:
     void FlushBuffer();
     void Fail(std::string_view what, int errnum);
-    void RemoveStaleTemporaries() const;
 
     int fd_ = -1;
-    bool direct_ = false;  // a device or FIFO: written in place, there is nothing to rename
-    std::filesystem::path target_;
+    OutputPlace place_;
+    std::filesystem::path given_;       // as the caller named it, for messages
     std::filesystem::path linkedName_;  // set once the temporary file has a name
     std::string buffer_;
     std::uint64_t size_ = 0;

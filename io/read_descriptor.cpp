@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "io/file_io.h"
+#include "io/output_place.h"
 
 namespace tarvelin {
 
@@ -18,13 +19,19 @@ ReadDescriptor::~ReadDescriptor() {
 
 bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error) {
     path_ = path;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // `-`: standard input, read through a descriptor of its own so that closing it is safe.
+    const bool standardInput = path == kStandardStreamName;
+    if (standardInput) {
+        path_ = "standard input";
+    }
+    fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                        : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         error = FileError("Cannot open", path, errno);
         return false;
     }
     if (::fstat(fd_, &info_) != 0) {
-        error = FileError("Cannot read", path, errno);
+        error = FileError("Cannot read", path_, errno);
         return false;
     }
     return true;

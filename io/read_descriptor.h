@@ -20,7 +20,8 @@ class ReadDescriptor {
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
     ~ReadDescriptor();
 
-    // Opens and stats `path`; on failure `error` names the file and the system's reason.
+    // Opens and stats `path` (`-`: standard input); on failure `error` names the file and the
+    // system's reason.
     bool Open(const std::filesystem::path& path, std::string& error);
     // Bytes read (0 at the end of the file), or -1 with `error` set. Interruptions are retried.
     // A pipe, FIFO or device that has nothing to give is waited for only until `stop` (see

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <charconv>
-#include <string>
-#include <system_error>
 
 namespace tarvelin {
 
 namespace {
+
+constexpr std::string_view kTag = ".tarvelin-";
 
 bool ProcessIsGone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
@@ -21,28 +21,40 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
     return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// Appended piece by piece: GCC 12 takes `"." + string` for an overlapping copy (-Wrestrict).
-std::string TemporaryPrefix(std::string_view name, std::string_view tag) {
-    std::string prefix = ".";
-    prefix += name;
-    prefix += tag;
-    return prefix;
+std::string TemporaryStem(std::string_view name, long pid) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, pid).ptr;
+    std::string stem = ".";
+    stem += name;
+    stem += kTag;
+    stem.append(digits, end);
+    return stem;
 }
 
-void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view prefix,
-                            const std::function<bool(std::string_view rest)>& restFits) {
+long TemporaryOwner(std::string_view filename) {
+    if (!filename.starts_with('.')) {
+        return 0;
+    }
+    // The last tag: a target's own name may hold one.
+    for (std::size_t at = filename.rfind(kTag); at != std::string_view::npos && at > 0;
+         at = filename.rfind(kTag, at - 1)) {
+        const char* digits = filename.data() + at + kTag.size();
+        const char* end = filename.data() + filename.size();
+        long pid = 0;
+        const auto parsed = std::from_chars(digits, end, pid);
+        if (parsed.ec == std::errc() && parsed.ptr != digits && pid > 0 &&
+            (parsed.ptr == end || *parsed.ptr == '.')) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(prefix)) {
-            continue;
-        }
-        long pid = 0;
-        const char* end = name.data() + name.size();
-        const auto parsed = std::from_chars(name.data() + prefix.size(), end, pid);
-        if (parsed.ec == std::errc() && parsed.ptr != name.data() + prefix.size() &&
-            restFits(std::string_view(parsed.ptr, end)) &&
-            (pid == ::getpid() || ProcessIsGone(pid))) {
+        const long pid = TemporaryOwner(entry.path().filename().string());
+        if (pid != 0 && pid != ::getpid() && ProcessIsGone(pid)) {
             std::error_code ignored;
             std::filesystem::remove_all(entry.path(), ignored);
         }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,13 +9,16 @@ namespace tarvelin {
 // The folder `path` lies in: "." for a bare name.
 std::filesystem::path FolderOf(const std::filesystem::path& path);
 
-// ".<name><tag>": how the hidden temporary names of the writers beside a target begin.
-std::string TemporaryPrefix(std::string_view name, std::string_view tag);
+// Every temporary the program makes in an output's folder is named ".<name>.tarvelin-<pid>",
+// alone or followed by "." and more (an extension, a sidecar's), so that a later run can tell
+// which ones a process that is gone left behind.
+std::string TemporaryStem(std::string_view name, long pid);
 
-// Removes what writers killed before their rename left in `folder`: the entries named `prefix`,
-// a process id and a rest that `restFits` accepts, whose process is gone or is this one (an
-// earlier failure of its own).
-void RemoveStaleTemporaries(const std::filesystem::path& folder, std::string_view prefix,
-                            const std::function<bool(std::string_view rest)>& restFits);
+// The process that made the temporary `filename`; 0 when it is not one of the program's.
+long TemporaryOwner(std::string_view filename);
+
+// Removes what processes that are gone left in `folder` (files and folders alike). Only call it
+// once any commit of a set in the folder is settled, as SettleFolder does.
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 }  // namespace tarvelin

@@ -38,6 +38,10 @@ std::string EarthLine(const FieldSlots& slots) {
 bool ConvertToEarthText(const std::filesystem::path& pointListPath,
                         const std::filesystem::path& earthPath, Outlets& outlets) {
     std::string error;
+    if (!CheckOutputs({earthPath}, {pointListPath}, error)) {
+        outlets.ShowMessage(error);
+        return false;
+    }
     PointListFile reader;
     if (!reader.Open(pointListPath, error)) {
         outlets.ShowMessage(error);

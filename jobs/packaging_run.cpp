@@ -4,6 +4,7 @@
 #include "core/progress.h"
 #include "device/companion.h"
 #include "device/package_encoder.h"
+#include "io/output_place.h"
 #include "io/point_source.h"
 #include "jobs/import_rows.h"
 #include "jobs/messages.h"
@@ -35,8 +36,13 @@ class PackagingRun {
             outlets_.ShowMessage(clash);
             return false;
         }
-        PointListFile reader;
         std::string error;
+        if (!CheckOutputs({packagePath, CompanionPath(packagePath)},
+                          {pointListPath, database_.File()}, error)) {
+            outlets_.ShowMessage(error);
+            return false;
+        }
+        PointListFile reader;
         if (!reader.Open(pointListPath, error)) {
             outlets_.ShowMessage(error);
             return false;

@@ -74,6 +74,11 @@ StagingDatabase::~StagingDatabase() { Close(); }
 
 bool StagingDatabase::IsOpen() const { return connection_ != nullptr; }
 
+std::filesystem::path StagingDatabase::File() const {
+    const char* file = connection_ != nullptr ? sqlite3_db_filename(connection_, "main") : nullptr;
+    return file != nullptr ? std::filesystem::path(file) : std::filesystem::path();
+}
+
 void StagingDatabase::Close() {
     Rollback();
     // The _v2 close waits for statements still prepared instead of failing.

@@ -32,6 +32,8 @@ class StagingDatabase {
 
     bool IsOpen() const;
     void Close();
+    // The store's file, as SQLite names it; empty when closed.
+    std::filesystem::path File() const;
 
     // One transaction around a whole packaging run.
     void Begin();   // throws StagingError

@@ -208,8 +208,8 @@ TEST(FeatureExportTest, WhatAKilledExportLeftIsRemovedNextTime) {
     const Exported result = Export(dir / "points.txt", dir / "out.shp");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(test::FolderListing(dir.Path()),
-              (std::set<std::string>{".out.tarvelin-1.shp", ".outer.tarvelin-999999999.shp",
-                                     "out.dbf", "out.prj", "out.shp", "out.shx", "points.txt"}));
+              (std::set<std::string>{".out.tarvelin-1.shp", "out.dbf", "out.prj", "out.shp",
+                                     "out.shx", "points.txt"}));
 }
 
 struct BadExport {

@@ -141,19 +141,17 @@ TEST_F(ConvertToEarthTextTest, ProgressFollowsTheWrittenLinesAndRestartsEachRun)
     EXPECT_EQ(first.size(), 9 * "1-113.12345-60-2-900(22.54321,3)\r\n"s.size());
 }
 
-// Large enough that a writer truncating the target before reading it would lose most of it.
-TEST_F(ConvertToEarthTextTest, ThePointListItselfAsOutputLosesNothing) {
+// Also under another name: the same file is found by device and inode.
+TEST_F(ConvertToEarthTextTest, ThePointListItselfAsOutputIsRefused) {
     const auto points = dir_ / "points.txt";
-    std::string content = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n";
-    std::string expected;
-    for (int i = 0; i < 20000; ++i) {
-        const std::string id = std::to_string(i);
-        content += id + ",113.1,22.5,3,60,2,90\n";
-        expected += id + "-113.1-60-2-90(22.5,3)\r\n";
-    }
+    const std::string content = "1,113.1,22.5,3,60,2,90\n";
     test::WriteFile(points, content);
-    ASSERT_TRUE(Convert(points, points));
-    EXPECT_EQ(test::ReadFile(points), expected);
+    std::filesystem::create_symlink("points.txt", dir_ / "link.txt");
+    std::filesystem::create_hard_link(points, dir_ / "hard.txt");
+    for (const auto& earth : {points, dir_ / "link.txt", dir_ / "hard.txt"}) {
+        EXPECT_FALSE(Convert(points, earth)) << earth;
+        EXPECT_EQ(test::ReadFile(points), content);
+    }
 }
 
 // A failed conversion reports once, naming the file, and leaves every file as it was.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "io/file_io.h"
+#include "io/stale_temporaries.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
@@ -93,7 +94,7 @@ TEST_F(OutputFileTest, OpenRemovesAStaleTemporaryFile) {
     if (gone == 0) _exit(0);
     ASSERT_GT(gone, 0);
     waitpid(gone, nullptr, 0);
-    const fs::path stale = OutputFile::TemporaryName(target_, gone);
+    const fs::path stale = dir_ / (TemporaryStem("out.bin", gone) + ".tmp");
     ASSERT_EQ(stale.parent_path(), dir_.Path());
     test::WriteFile(stale, "half");
 

@@ -191,5 +191,29 @@ TEST_F(DiskFull, StoreOnAFullDiskGetsItsSpaceBack) {
     EXPECT_FALSE(std::filesystem::exists(outputs_ / "package.bin"));
 }
 
+// GDAL's text writers go on after a failed write; the export must fail all the same, with the
+// file that was there before left whole.
+TEST_F(DiskFull, ExportThatOutgrowsTheDiskFails) {
+    const SmallFileSystem disk("1m");
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Reason();
+    }
+    const auto& folder = disk.Path();
+    std::string text;
+    for (int i = 0; i < 20'000; ++i) {
+        text += std::to_string(i) + ",113.5,22.5,1,60,0,90\n";
+    }
+    WriteFile(points_, text);
+    for (const char* name : {"out.geojson", "out.kml", "out.gpx"}) {
+        WriteFile(folder / name, kPrevious);
+    }
+    const auto before = TakeSnapshot(folder);
+    for (const char* name : {"out.geojson", "out.kml", "out.gpx"}) {
+        const auto out = folder / name;
+        ExpectCleanFailure(Run({"export", points_.string(), out.string()}), Named(out, ENOSPC),
+                           folder, before);
+    }
+}
+
 }  // namespace
 }  // namespace tarvelin::test

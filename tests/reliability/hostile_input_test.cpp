@@ -261,26 +261,6 @@ TEST_F(HostileInput, PathsThatAreNotUtf8) {
     }
 }
 
-TEST_F(HostileInput, PointListGivenAsItsOwnOutput) {
-    const std::string points = "IDX,LON,LAT\n"s + std::string(kPoint) + "9,113.5,21.0,1,40,0,0\n";
-    const auto copy = dir_ / "copy.txt";
-    WriteFile(copy, points);
-    const auto reference = dir_ / "reference.bin";
-    ASSERT_EQ(Package(copy, reference).exitStatus, 0);
-
-    const auto self = dir_ / "self.txt";
-    WriteFile(self, points);
-    auto result = Package(self, self);
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(ReadFile(self), ReadFile(reference));
-    EXPECT_EQ(ReadFile(CompanionPath(self)), ReadFile(CompanionPath(reference)));
-
-    WriteFile(self, points);
-    result = Earth(self, self);
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(ReadFile(self), std::string(kPointEarth) + "9-113.5-40-0-0(21.0,1)\r\n");
-}
-
 TEST_F(HostileInput, ShortPackagePathsKeepTheCompanionBeside) {
     const auto points = dir_ / "points.txt";
     WriteFile(points, kPoint);

@@ -113,14 +113,16 @@ TEST_F(KillTest, PackagingRunKilledAtRandomMoments) {
         WriteFile(CompanionPath(package), kPrevious);
         const auto result = RunPackage(points, package, store, moment);
         completed += result.exitStatus == 0;
+        // The next reader completes a placement the kill interrupted (the previous files are
+        // no package, so it fails after that).
+        RunCli({"dump", package.string()});
         const std::string main = ReadFile(package);
         const std::string companion = ReadFile(CompanionPath(package));
-        // Each file on its own is either untouched or complete: the two are put in place one
-        // after the other, so a kill can fall between them.
-        EXPECT_TRUE(main == kPrevious || main == complete)
-            << "killed after " << moment.count() << " us: main file of " << main.size();
-        EXPECT_TRUE(companion == kPrevious || companion == completeCompanion)
-            << "killed after " << moment.count() << " us: companion of " << companion.size();
+        // The pair is the old one or the new one, never a mix.
+        EXPECT_TRUE((main == kPrevious && companion == kPrevious) ||
+                    (main == complete && companion == completeCompanion))
+            << "killed after " << moment.count() << " us: main file of " << main.size()
+            << ", companion of " << companion.size();
         if (result.exitStatus == 0) {
             EXPECT_EQ(main, complete);
             EXPECT_EQ(companion, completeCompanion);
@@ -139,7 +141,7 @@ TEST_F(KillTest, PackagingRunKilledAtRandomMoments) {
 }
 
 // A kill between finishing an output and putting it in place leaves a named temporary file. The
-// next run for the same target removes those of ended processes, and only those.
+// next run that writes in the folder removes those of ended processes, and only those.
 TEST_F(KillTest, NextRunRemovesTemporariesOfEndedRuns) {
     const pid_t ended = ::fork();
     if (ended == 0) {
@@ -161,8 +163,7 @@ TEST_F(KillTest, NextRunRemovesTemporariesOfEndedRuns) {
     WriteFile(points, LargePointList(10));
 
     ASSERT_EQ(RunCli({"earth", points.string(), (outputs_ / "earth.txt").string()}).exitStatus, 0);
-    EXPECT_EQ(FolderListing(outputs_.Path()),
-              (std::set<std::string>{"earth.txt", runningRun, otherTarget}));
+    EXPECT_EQ(FolderListing(outputs_.Path()), (std::set<std::string>{"earth.txt", runningRun}));
 }
 
 }  // namespace

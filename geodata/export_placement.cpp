@@ -1,0 +1,89 @@
+#include "geodata/export_placement.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "io/file_io.h"
+#include "io/file_set.h"
+#include "io/stale_temporaries.h"
+
+namespace tarvelin::geodata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A shapefile's files beside the .shp. An old one that the new set lacks would describe the
+// old features (an old spatial index makes queries miss the new ones), so it goes with the set.
+constexpr std::array<std::string_view, 16> kShapefileSidecars = {
+    ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".fbn",
+    ".fbx", ".ain", ".aih", ".atx", ".ixs", ".mxs", ".qpj", ".shp.xml",
+};
+
+}  // namespace
+
+TemporaryDataset::TemporaryDataset(const fs::path& out)
+    : folder(FolderOf(out)),
+      stem(TemporaryStem(out.stem().string(), ::getpid())),
+      path(folder / (stem + out.extension().string())) {}
+
+std::vector<fs::path> TemporaryDataset::Files(std::error_code& failure) const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder, failure)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(stem) && (name.size() == stem.size() || name[stem.size()] == '.')) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+void TemporaryDataset::Remove() const {
+    std::error_code ignored;
+    for (const fs::path& file : Files(ignored)) {
+        fs::remove_all(file, ignored);
+    }
+}
+
+// Synced first, as every output is, so that a crash after the rename cannot leave a target
+// whose data never reached the disk.
+bool TemporaryDataset::Place(const fs::path& out, bool shapefile, std::string& error) const {
+    std::error_code failure;
+    const std::vector<fs::path> files = Files(failure);
+    if (failure || files.empty()) {
+        error = PathError("Cannot find what GDAL wrote for", out,
+                          failure ? failure.message() : "no file");
+        Remove();
+        return false;
+    }
+    FileSet set;
+    std::vector<std::string> suffixes;
+    for (const fs::path& file : files) {
+        if (const int errnum = SyncToDisk(file); errnum != 0) {
+            error = FileError("Cannot write", out, errnum);
+            Remove();
+            return false;
+        }
+        suffixes.push_back(file.filename().string().substr(stem.size()));
+        set.Add(file, folder / (out.stem().string() + suffixes.back()));
+    }
+    for (const std::string_view sidecar : kShapefileSidecars) {
+        const fs::path old = folder / (out.stem().string() + std::string(sidecar));
+        if (shapefile && std::ranges::find(suffixes, sidecar) == suffixes.end() &&
+            fs::exists(fs::symlink_status(old, failure))) {
+            set.Drop(old);
+        }
+    }
+    if (!set.Place(error)) {
+        if (!set.Recorded()) {
+            Remove();
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvelin::geodata

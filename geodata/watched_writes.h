@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tarvelin {
+class OutputFile;
+}
+
+namespace tarvelin::geodata {
+
+// GDAL's writers ignore short writes, so a full disk would pass for success. While a watch
+// lives, the files GDAL writes under LocalPath() names reach the local file system through
+// handles that latch the first failed write, flush, seek, truncation or close; and "/vsistdout/"
+// reaches the stream given (standard output, a FIFO or a device), through its OutputFile, which
+// latches its own errors. One watch at a time.
+class WriteWatch {
+  public:
+    explicit WriteWatch(OutputFile* stream = nullptr);
+    ~WriteWatch();
+    WriteWatch(const WriteWatch&) = delete;
+    WriteWatch& operator=(const WriteWatch&) = delete;
+
+    // The name under which GDAL writes `path` through the watch.
+    static std::string LocalPath(const std::filesystem::path& path);
+    // The errno of the first failure; 0 when there was none.
+    int Failure() const;
+};
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,269 @@
+#include "io/file_set.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <string_view>
+
+#include "io/file_io.h"
+#include "io/output_place.h"
+#include "io/stale_temporaries.h"
+
+namespace tarvelin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRecordName = ".tarvelin-commit";
+constexpr std::string_view kRecordStart = "tarvelin-commit 1";
+constexpr std::string_view kRecordEnd = "end";
+constexpr std::size_t kLargestRecord = 1 << 20;
+
+// Two writers of a set in one folder take turns. The lock is on the folder itself, so no lock
+// file is left anywhere, and the kernel drops it with the process.
+class FolderLock {
+  public:
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+
+    bool Take(const fs::path& folder, std::string& error) {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int errnum = fd_ < 0 ? errno : 0;
+        while (errnum == 0 && ::flock(fd_, LOCK_EX) != 0) {
+            errnum = errno == EINTR ? 0 : errno;
+        }
+        if (errnum != 0) {
+            error = FileError("Cannot lock", folder, errnum);
+            return false;
+        }
+        return true;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+bool Exists(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsFolder(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where a folder that a folder replaces waits until the new one stands: rename cannot put a
+// folder over a folder that holds files.
+fs::path SetAside(const fs::path& temporary) { return temporary.string() + ".old"; }
+
+bool Failed(std::string_view what, const fs::path& path, int errnum, std::string& error) {
+    error = FileError(what, path, errnum);
+    return false;
+}
+
+// Carries out the steps, or what is left of them after a kill: each one is skipped when done.
+bool Apply(const std::vector<FileSet::Step>& steps, std::string& error) {
+    std::set<fs::path> folders;
+    for (const FileSet::Step& step : steps) {
+        folders.insert(FolderOf(step.target));
+        if (step.temporary.empty() || !Exists(step.temporary)) {
+            continue;
+        }
+        if (Exists(step.target) && (IsFolder(step.target) || IsFolder(step.temporary)) &&
+            ::rename(step.target.c_str(), SetAside(step.temporary).c_str()) != 0) {
+            return Failed("Cannot replace", step.target, errno, error);
+        }
+        if (::rename(step.temporary.c_str(), step.target.c_str()) != 0) {
+            return Failed("Cannot replace", step.target, errno, error);
+        }
+    }
+    for (const FileSet::Step& step : steps) {
+        std::error_code failure;
+        if (step.temporary.empty()) {
+            fs::remove(step.target, failure);
+        } else {
+            fs::remove_all(SetAside(step.temporary), failure);
+        }
+        if (failure) {
+            return Failed("Cannot remove", step.temporary.empty() ? step.target : step.temporary,
+                          failure.value(), error);
+        }
+    }
+    for (const fs::path& folder : folders) {
+        if (const int errnum = SyncFolder(folder); errnum != 0) {
+            return Failed("Cannot write", folder, errnum, error);
+        }
+    }
+    return true;
+}
+
+std::string Encode(const std::vector<FileSet::Step>& steps) {
+    std::string record(kRecordStart);
+    record += '\0';
+    for (const FileSet::Step& step : steps) {
+        record += step.temporary.string() + '\0' + step.target.string() + '\0';
+    }
+    record += kRecordEnd;
+    record += '\0';
+    return record;
+}
+
+bool Decode(std::string_view record, std::vector<FileSet::Step>& steps) {
+    std::vector<std::string_view> fields;
+    while (!record.empty()) {
+        const std::size_t end = record.find('\0');
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        fields.push_back(record.substr(0, end));
+        record.remove_prefix(end + 1);
+    }
+    if (fields.size() < 2 || fields.front() != kRecordStart || fields.back() != kRecordEnd ||
+        fields.size() % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
+        // Only the program's own temporaries are renamed, only absolute names are touched.
+        const fs::path temporary(fields[i]);
+        const fs::path target(fields[i + 1]);
+        if (!target.is_absolute() ||
+            (!temporary.empty() &&
+             (!temporary.is_absolute() || TemporaryOwner(temporary.filename().string()) == 0))) {
+            return false;
+        }
+        steps.push_back({temporary, target});
+    }
+    return true;
+}
+
+bool ReadRecord(const fs::path& path, std::vector<FileSet::Step>& steps, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return Failed("Cannot read", path, errno, error);
+    }
+    struct stat info {};
+    std::string record;
+    int errnum = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (errnum == 0 && S_ISREG(info.st_mode) && info.st_size <= off_t{kLargestRecord}) {
+        record.resize(static_cast<std::size_t>(info.st_size));
+        const ssize_t got = ::read(fd, record.data(), record.size());
+        errnum = got < 0 ? errno : 0;
+        record.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    if (errnum != 0) {
+        return Failed("Cannot read", path, errnum, error);
+    }
+    // Another user's record could name any file; only this user's own is carried out.
+    if (info.st_uid != ::geteuid() || !Decode(record, steps)) {
+        error = "Cannot complete the commit that \"" + path.string() +
+                "\" records: it was not left by this user's run of the program";
+        return false;
+    }
+    return true;
+}
+
+// Completes the commit found in `folder`, if any, under the folder's lock.
+bool SettleLocked(const fs::path& folder, std::string& error) {
+    const fs::path record = folder / kRecordName;
+    if (!Exists(record)) {
+        return true;
+    }
+    std::vector<FileSet::Step> steps;
+    if (!ReadRecord(record, steps, error) || !Apply(steps, error)) {
+        return false;
+    }
+    if (::unlink(record.c_str()) != 0) {
+        return Failed("Cannot remove", record, errno, error);
+    }
+    if (const int errnum = SyncFolder(folder); errnum != 0) {
+        return Failed("Cannot write", folder, errnum, error);
+    }
+    return true;
+}
+
+bool WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& steps,
+                 std::string& error) {
+    const fs::path record = folder / kRecordName;
+    const fs::path temporary = folder / (TemporaryStem("tarvelin-commit", ::getpid()) + ".tmp");
+    ::unlink(temporary.c_str());
+    const int fd =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Failed("Cannot create", temporary, errno, error);
+    }
+    const std::string bytes = Encode(steps);
+    int errnum = WriteAll(fd, bytes.data(), bytes.size());
+    if (errnum == 0 && ::fsync(fd) != 0) {
+        errnum = errno;
+    }
+    if (::close(fd) != 0 && errnum == 0) {
+        errnum = errno;
+    }
+    if (errnum == 0 && ::rename(temporary.c_str(), record.c_str()) != 0) {
+        errnum = errno;
+    }
+    if (errnum == 0) {
+        errnum = SyncFolder(folder);
+    }
+    if (errnum != 0) {
+        ::unlink(temporary.c_str());
+        return Failed("Cannot write", record, errnum, error);
+    }
+    return true;
+}
+
+}  // namespace
+
+void FileSet::Add(const fs::path& temporary, const fs::path& target) {
+    steps_.push_back(
+        {fs::absolute(temporary).lexically_normal(), fs::absolute(target).lexically_normal()});
+}
+
+void FileSet::Drop(const fs::path& target) {
+    steps_.push_back({{}, fs::absolute(target).lexically_normal()});
+}
+
+bool FileSet::Place(std::string& error) {
+    if (steps_.empty()) {
+        return true;
+    }
+    const fs::path folder = FolderOf(steps_.front().target);
+    FolderLock lock;
+    if (!lock.Take(folder, error) || !SettleLocked(folder, error) ||
+        !WriteRecord(folder, steps_, error)) {
+        return false;
+    }
+    recorded_ = true;
+    return SettleLocked(folder, error);
+}
+
+bool CompleteCommit(const fs::path& folder, std::string& error) {
+    if (!Exists(folder / kRecordName)) {
+        return true;
+    }
+    FolderLock lock;
+    return lock.Take(folder, error) && SettleLocked(folder, error);
+}
+
+bool SettleFolder(const fs::path& folder, std::string& error) {
+    if (!CompleteCommit(folder, error)) {
+        return false;
+    }
+    RemoveStaleTemporaries(folder);
+    return true;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tarvelin {
+
+// Puts files that belong together in place as one recoverable commit: a package and its
+// companion, a shapefile's .shp, .shx, .dbf and .prj, a folder a driver writes. Under the
+// folder's lock (flock on the folder), an intent record naming every step is written and synced,
+// then the folder; then each temporary is renamed over its target and each file of the old set that
+// the new one lacks is removed; the folder is synced and the record removed. A kill or a power cut
+// at any point leaves either the old set or a record from which SettleFolder completes the new one.
+class FileSet {
+  public:
+    // `temporary` is complete and synced, in the folder of `target`.
+    void Add(const std::filesystem::path& temporary, const std::filesystem::path& target);
+    // A file of the old set that the new one does not have.
+    void Drop(const std::filesystem::path& target);
+    bool Empty() const { return steps_.empty(); }
+
+    // False, with `error` naming the file and the reason, when a step failed. Before the record
+    // is in place nothing was touched; after it, the next SettleFolder completes the commit.
+    bool Place(std::string& error);
+    // True once the record is in place: the temporaries then belong to the commit, and a caller
+    // whose Place() failed must leave them for SettleFolder instead of removing them.
+    bool Recorded() const { return recorded_; }
+
+    struct Step {
+        std::filesystem::path temporary;  // empty: the target is removed
+        std::filesystem::path target;
+    };
+
+  private:
+    std::vector<Step> steps_;
+    bool recorded_ = false;
+};
+
+// Completes a commit that a process left unfinished in `folder`. Every job that reads a set
+// calls it first. False, with `error` saying why, only when a commit was found that cannot be
+// completed (then reading the set would see a mix of old and new files).
+bool CompleteCommit(const std::filesystem::path& folder, std::string& error);
+
+// CompleteCommit, then removes the temporaries that processes which are gone left in `folder`.
+// Every job that writes in a folder calls it first.
+bool SettleFolder(const std::filesystem::path& folder, std::string& error);
+
+}  // namespace tarvelin
