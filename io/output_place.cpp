@@ -46,9 +46,12 @@ bool FollowLinks(const std::filesystem::path& given, std::filesystem::path& path
             return false;
         }
         if (!MayFollow(link, folderInfo)) {
-            error = Refusal(given, "\"" + path.string() +
-                                       "\" is a link of another user in the shared folder \"" +
-                                       folder.string() + "\", which the system does not follow");
+            std::string reason = "\"";  // appended: GCC 12 misreads "..." + string (-Wrestrict)
+            reason += path.string();
+            reason += "\" is a link of another user in the shared folder \"";
+            reason += folder.string();
+            reason += "\", which the system does not follow";
+            error = Refusal(given, reason);
             return false;
         }
         std::error_code failure;
