@@ -240,7 +240,9 @@ bool FileSet::Place(std::string& error) {
     if (steps_.empty()) {
         return true;
     }
-    const fs::path folder = FolderOf(steps_.front().target);
+    // The last target's folder: a package's companion lies beside the name the user gave, where
+    // readers look, even when the main file is a link into another folder.
+    const fs::path folder = FolderOf(steps_.back().target);
     FolderLock lock;
     if (!lock.Take(folder, error) || !SettleLocked(folder, error) ||
         !WriteRecord(folder, steps_, error)) {

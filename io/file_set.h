@@ -14,7 +14,8 @@ namespace tarvelin {
 // at any point leaves either the old set or a record from which SettleFolder completes the new one.
 class FileSet {
   public:
-    // `temporary` is complete and synced, in the folder of `target`.
+    // `temporary` is complete and synced, in the folder of `target`. The record lies in the
+    // folder of the last target added, so the file that readers look for goes last.
     void Add(const std::filesystem::path& temporary, const std::filesystem::path& target);
     // A file of the old set that the new one does not have.
     void Drop(const std::filesystem::path& target);
