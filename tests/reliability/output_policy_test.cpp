@@ -344,25 +344,32 @@ TEST_F(SetPlacement, ExportOverAShapefileRemovesItsOldSidecars) {
     EXPECT_TRUE(ShapefileSet(shp) == newShapefile_);
 }
 
+// The folder a driver writes is replaced whole: after the second export it holds what a fresh
+// export of the same points holds (import does not read this format, so sizes tell).
 TEST_F(SetPlacement, FileGeodatabaseIsWrittenAndReplaced) {
-    const auto gdb = dir_ / "out.gdb";
-    const auto back = dir_ / "back.txt";
+    const auto exportTo = [&](const fs::path& points, const fs::path& gdb) {
+        return RunCli({"export", points.string(), gdb.string(), "--format", "OpenFileGDB"});
+    };
+    const auto sizes = [](const fs::path& gdb) {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const auto& entry : fs::directory_iterator(gdb)) {
+            sizes[entry.path().filename().string()] = entry.file_size();
+        }
+        return sizes;
+    };
+    TempDir fresh;
+    ASSERT_EQ(exportTo(large_, fresh / "out.gdb").exitStatus, 0);
+    const auto gdb = dir_ / "set" / "out.gdb";
+    fs::create_directory(gdb.parent_path());
     for (const auto& points : {small_, large_}) {
-        const auto result =
-            RunCli({"export", points.string(), gdb.string(), "--format", "OpenFileGDB"});
+        const auto result = exportTo(points, gdb);
         ASSERT_EQ(result.exitStatus, 0) << result.err;
-        const auto imported = RunCli({"import", gdb.string(), back.string()});
-        ASSERT_EQ(imported.exitStatus, 0) << imported.err;
-        EXPECT_NE(imported.out.find((points == small_ ? "2" : "40") + std::string(" points")),
-                  std::string::npos)
-            << imported.out;
     }
+    EXPECT_EQ(sizes(gdb), sizes(fresh / "out.gdb"));
+    EXPECT_EQ(FolderListing(gdb.parent_path()), std::set<std::string>{"out.gdb"});
     // Any other folder is no dataset to replace.
     fs::create_directory(dir_ / "plain");
-    EXPECT_EQ(
-        RunCli({"export", small_.string(), (dir_ / "plain").string(), "--format", "OpenFileGDB"})
-            .exitStatus,
-        1);
+    EXPECT_EQ(exportTo(small_, dir_ / "plain").exitStatus, 1);
 }
 
 }  // namespace
