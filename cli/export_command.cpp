@@ -42,6 +42,9 @@ int Export(const ExportArguments& arguments) {
     for (const std::string& warning : report.warnings) {
         std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
     }
+    for (const std::string& change : report.changes) {
+        std::fprintf(stderr, "warning: %s\n", change.c_str());
+    }
     if (arguments.quiet) {
         return kExitOk;
     }
@@ -70,16 +73,31 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
         "SOURCE is a point list, read as the jobs read it, or a data package, recognised by its\n"
         "dated header and read with its companion GpsData16Bit.bin as dump reads it. OUT gets\n"
         "one point feature in WGS 84 per point or per record. The format comes from OUT's\n"
-        "extension (.geojson or .json, .kml, .gpx, .gpkg, .csv, .shp) unless --format names a\n"
-        "GDAL driver (see ogrinfo --formats).\n"
+        "extension (.geojson or .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb) unless --format\n"
+        "names a GDAL driver (see ogrinfo --formats).\n"
         "\n"
-        "Attributes of a point list's features: idx, type, speed, dirtype, direction (idx and\n"
-        "type as the whole numbers the package takes from them). A package's: index, latitude,\n"
-        "longitude, heading, speed, type, id from the record, and dirtype 1, so that an import\n"
-        "of the file packages the same records again. KML and GPX features also get a name\n"
-        "(the id) and a description (type, speed, direction). OUT is replaced only when GDAL\n"
-        "wrote it without error; a failure leaves nothing behind. A shapefile's files are\n"
-        "replaced together, and old ones the new set lacks (.qix, .sbn ...) removed.\n"
+        "A point list's features carry text fields idx, type, speed, dirtype and direction: each\n"
+        "value exactly as the list holds it, between double quotes when it is empty, begins or\n"
+        "ends with a space or a tab, or begins with a double quote (readers trim such texts; in\n"
+        "GPX also every text but a number in its shortest form, as GDAL's reader guesses the\n"
+        "types of extensions). lon_text and lat_text hold a coordinate's text where the geometry\n"
+        "would not give it back: anything but the shortest text of a number in plain decimals\n"
+        "with at most 15 significant digits and 15 decimals. An import of the file, in any of the "
+        "formats above, writes the same list\n"
+        "again and so packages the same bytes. A package's features carry index, latitude,\n"
+        "longitude, heading, speed, type, id from the record, dirtype 1 and the coordinates'\n"
+        "texts, so that an import of the file packages the same records again. KML and GPX\n"
+        "features also get a name (the id) and a description (type, speed, direction).\n"
+        "\n"
+        "What a format cannot hold fails with exit status 1, naming the point: a coordinate\n"
+        "beyond any number (1e400), a text that is not UTF-8, and in KML and GPX a latitude\n"
+        "beyond 90 degrees or a control character. KML and GPX hold a longitude outside\n"
+        "-180..180 wrapped into it, with a warning; lon_text keeps the value for the import.\n"
+        "Shapefile texts are UTF-8, each field as wide as its longest text (at most 254 bytes);\n"
+        "FlatGeobuf is written without the spatial index, which would reorder the features.\n"
+        "OUT is replaced only when GDAL wrote it without error; a failure leaves nothing behind.\n"
+        "A shapefile's files are replaced together, and old ones the new set lacks (.qix, .sbn\n"
+        "...) removed.\n"
         "\n"
         "SOURCE - reads a point list from standard input. OUT - (or a FIFO or a device) gets\n"
         "the data as a stream, for GeoJSON, GeoJSONSeq, CSV, KML and GPX (name it with --format).",

@@ -33,6 +33,22 @@ std::string DefaultsLine(const geodata::ImportReport& report) {
     return line + "\n";
 }
 
+// `layer "cameras"`, or `layers "a" (2), "b" (5)`, or `point list "points.txt"`.
+std::string SourceWords(const geodata::ImportReport& report, const std::string& source) {
+    if (report.pointList) {
+        return "point list \"" + source + "\"";
+    }
+    if (report.layers.size() == 1) {
+        return "layer \"" + report.layers.front().name + "\"";
+    }
+    std::string words = "layers ";
+    for (std::size_t i = 0; i < report.layers.size(); ++i) {
+        words += (i == 0 ? "\"" : ", \"") + report.layers[i].name + "\" (" +
+                 DecimalText(report.layers[i].points) + ")";
+    }
+    return words;
+}
+
 int Import(const ImportArguments& arguments) {
     std::string error;
     const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
@@ -70,8 +86,9 @@ int Import(const ImportArguments& arguments) {
         return kExitOk;
     }
     const std::string done = DefaultsLine(report) + "crs: " + report.crs + "\n" +
-                             DecimalText(report.points) + " points from layer \"" + report.layer +
-                             "\" written to " + arguments.points + "\n";
+                             DecimalText(report.points) + " points from " +
+                             SourceWords(report, arguments.source) + " written to " +
+                             arguments.points + "\n";
     if (arguments.points == kStandardStreamName) {
         std::fputs(done.c_str(), stderr);  // standard output carries the point list
         return kExitOk;
@@ -96,23 +113,35 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         "columns (X/Y, LON/LAT, LONGITUDE/LATITUDE). Anything else is refused: URLs, GDAL's\n"
         "/vsi... paths and driver prefixes (PG:, CSV: ...), and files such as OGR VRT that\n"
         "name other files or servers. Nothing is written beside SOURCE.\n"
-        "The default layer is the first one with point features (for GPX the waypoints).\n"
+        "Every layer with point features is read, in order (KML folders; a GPX's waypoints,\n"
+        "route points and track points), unless --layer names one; the report names each layer\n"
+        "and its count. A point list (its first field IDX, or a .txt of comma-separated lines that "
+        "is\n"
+        "no GIS file) is written as the jobs read it.\n"
         "Coordinates are turned into WGS 84 longitude and latitude when the layer has another\n"
         "CRS (the report's \"crs:\" line names it; a CSV's LON/LAT columns are WGS 84 whatever\n"
         "a .prj says), and written as the shortest plain decimal that reads back as the same\n"
-        "number. A position that is not finite or outside -180..180, -90..90 fails.\n"
+        "number. A position that is not finite, or outside -180..180, -90..90 where no stored\n"
+        "text of an export says so, fails.\n"
         "\n"
-        "Fields are found by name, without regard to case; an option names another field:\n"
+        "Fields are found by name in every spelling (any case, and GPX's ogr_ prefix); per\n"
+        "feature the first non-empty spelling counts, and two that differ are an error. An\n"
+        "option names another field:\n"
         "  id         IDX, ID, NAME              default: the feature's number from 1\n"
         "  type       TYPE                       default: 1\n"
         "  speed      SPEED, MAXSPEED            default: 0\n"
         "  dir-type   DIRTYPE, DIR_TYPE          default: 0\n"
         "  direction  DIRECTION, HEADING, ANGLE  default: 0\n"
         "A null or empty value takes the default too. The first line of the report names the\n"
-        "defaults used. Each point of a multi-point gives a line; lines, polygons and empty\n"
-        "geometries are skipped with a warning that counts them. A value holding a comma or a\n"
-        "line break, a missing named field, or a layer without points fails with exit status 1\n"
-        "and writes nothing.",
+        "defaults used. A file that export wrote gives its point list back exactly, in every\n"
+        "format: each value's text as the list held it, and the coordinates' texts (lon_text,\n"
+        "lat_text) wherever the point still lies where they say; a point moved in a GIS tool\n"
+        "takes its new position, an edited value its new text. A value between double quotes\n"
+        "is taken without them.\n"
+        "Each point of a multi-point gives a line; lines, polygons and empty geometries are\n"
+        "skipped with a warning that counts them. A value holding a comma or a line break, a\n"
+        "missing named field, or a layer without points fails with exit status 1 and writes\n"
+        "nothing.",
         {"tarvelin-cli import phone.gpx points.txt",
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
          "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});
@@ -129,7 +158,7 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         ->add_option("POINTS", arguments->points, "the point list to write; - for standard output")
         ->required();
     command->add_option("--layer", arguments->options.layer,
-                        "the layer to read (default: the first with point features)");
+                        "the layer to read (default: every layer with point features)");
     command->add_option("--id", field(PointField::kId), "the field holding the point's id");
     command->add_option("--type", field(PointField::kType), "the field holding the point type");
     command->add_option("--speed", field(PointField::kSpeed), "the field holding the speed");

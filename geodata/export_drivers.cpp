@@ -15,7 +15,7 @@ struct ExtensionDriver {
     const char* driver;
 };
 
-constexpr std::array<ExtensionDriver, 7> kExtensionDrivers = {{
+constexpr std::array<ExtensionDriver, 8> kExtensionDrivers = {{
     {".geojson", "GeoJSON"},
     {".json", "GeoJSON"},
     {".kml", "KML"},
@@ -23,6 +23,7 @@ constexpr std::array<ExtensionDriver, 7> kExtensionDrivers = {{
     {".gpkg", "GPKG"},
     {".csv", "CSV"},
     {".shp", "ESRI Shapefile"},
+    {".fgb", "FlatGeobuf"},
 }};
 
 }  // namespace
@@ -30,11 +31,21 @@ constexpr std::array<ExtensionDriver, 7> kExtensionDrivers = {{
 const DriverStyle& StyleOf(const GDALDriver& driver) {
     static const std::vector<DriverStyle> styles = {
         {"GeoJSON", {}, {"SIGNIFICANT_FIGURES=17"}, nullptr, nullptr},
-        {"KML", {"NameField=name", "DescriptionField=description"}, {}, "name", "description"},
-        {"LIBKML", {}, {}, "name", "description"},
-        // Fields that are not GPX's own go into <extensions>.
-        {"GPX", {"GPX_USE_EXTENSIONS=YES"}, {}, "name", "desc"},
+        {"KML",
+         {"NameField=name", "DescriptionField=description"},
+         {},
+         "name",
+         "description",
+         true,
+         true},
+        {"LIBKML", {}, {}, "name", "description", true, true},
+        // Fields that are not GPX's own go into <extensions>, read back as "ogr_" + name.
+        {"GPX", {"GPX_USE_EXTENSIONS=YES"}, {}, "name", "desc", true, true, false, true},
         {"CSV", {}, {"GEOMETRY=AS_XY"}, nullptr, nullptr},
+        // Texts in UTF-8, so that no character is lost to the default Latin-1.
+        {"ESRI Shapefile", {}, {"ENCODING=UTF-8"}, nullptr, nullptr, false, false, true},
+        // Its spatial index would put the features in another order than the list's.
+        {"FlatGeobuf", {}, {"SPATIAL_INDEX=NO"}, nullptr, nullptr},
     };
     static const DriverStyle plain{};
     const std::string_view name = const_cast<GDALDriver&>(driver).GetDescription();

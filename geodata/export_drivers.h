@@ -18,6 +18,12 @@ struct DriverStyle {
     std::vector<const char*> layerOptions;
     const char* nameField;         // null: none
     const char* descriptionField;  // null: none
+    bool geographicOnly = false;   // longitudes within -180..180, latitudes within -90..90
+    bool xml = false;
+    bool fixedWidth = false;  // text fields as wide as their longest text, as a DBF has them
+    // Fields other than the driver's own whose type the reader guesses from the values: a
+    // field whose texts all look like numbers comes back as numbers ("00" as 0).
+    bool typedExtensions = false;
 };
 
 const DriverStyle& StyleOf(const GDALDriver& driver);

@@ -1,11 +1,14 @@
 #include "geodata/export_sources.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "device/device_format.h"
 #include "geodata/feature_sink.h"
+#include "geodata/held_position.h"
+#include "geodata/list_texts.h"
 #include "geodata/percent_progress.h"
 #include "io/point_source.h"
 
@@ -24,28 +27,76 @@ bool EndedWell(const Reader& reader, std::string& error) {
     return !reader.Failed();
 }
 
-const std::vector<FieldSpec> kPointListFields = {
-    {"idx", OFTInteger},    {"type", OFTInteger},   {"speed", OFTReal},
-    {"dirtype", OFTString}, {"direction", OFTReal},
+const std::vector<FieldSpec> kPackageFields = {
+    {"index", OFTInteger64},
+    {"latitude", OFTReal},
+    {"longitude", OFTReal},
+    {"heading", OFTInteger},
+    {"speed", OFTInteger},
+    {"type", OFTInteger},
+    {"id", OFTInteger},
+    {"dirtype", OFTString},
+    {kSlotFields[kLonit], OFTString, 24},
+    {kSlotFields[kLatit], OFTString, 24},
 };
 
-const std::vector<FieldSpec> kPackageFields = {
-    {"index", OFTInteger64}, {"latitude", OFTReal}, {"longitude", OFTReal}, {"heading", OFTInteger},
-    {"speed", OFTInteger},   {"type", OFTInteger},  {"id", OFTInteger},     {"dirtype", OFTString},
-};
+// A DBF's widest text field.
+constexpr std::size_t kMaxDbfWidth = 254;
+
+std::string LineWhere(std::uint64_t line, const fs::path& source) {
+    return "line " + DecimalText(line) + " of \"" + source.string() + "\"";
+}
+
+// One text field per slot. Where the driver wants widths, each is the widest stored text of
+// its slot, found in a first pass over the list.
+bool PointListFields(const fs::path& source, const DriverStyle& style, const std::string& format,
+                     std::vector<FieldSpec>& specs, std::string& error) {
+    specs.clear();
+    for (const char* name : kSlotFields) {
+        specs.push_back({name, OFTString, style.fixedWidth ? 1 : 0});
+    }
+    if (!style.fixedWidth) {
+        return true;
+    }
+    PointListFile reader;
+    if (!reader.Open(source, error)) {
+        return false;
+    }
+    PointLine line;
+    while (reader.Next(line)) {
+        if (line.IsHeader()) {
+            continue;
+        }
+        for (std::size_t slot = 0; slot < line.slots.size(); ++slot) {
+            const std::size_t width = StoredText(line.slots[slot]).size();
+            if (width > kMaxDbfWidth) {
+                error = "The " + std::string(kSlotFields[slot]) + " text of " +
+                        LineWhere(line.number, source) + " is " +
+                        DecimalText(std::uint64_t{width}) + " bytes long; " + format +
+                        " holds at most " + DecimalText(std::uint64_t{kMaxDbfWidth});
+                return false;
+            }
+            specs[slot].width = std::max(specs[slot].width, static_cast<int>(width));
+        }
+    }
+    return EndedWell(reader, error);
+}
 
 }  // namespace
 
-// The id and the type are whole numbers here, as the encoder truncates them; the speed (divided
-// before it is truncated) and the heading (whose fraction a reader may want) keep their values.
+// Every slot's text as the list holds it, stored so that the import gives it back; the
+// geometry at the coordinates' values, where the format holds them.
 bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
                     std::string& error, GdalErrorCapture& capture) {
     PointListFile reader;
     FeatureSink sink;
-    if (!reader.Open(source, error) || !sink.Init(layer, kPointListFields, style, error, capture)) {
+    std::vector<FieldSpec> specs;
+    if (!PointListFields(source, style, report.driver, specs, error) ||
+        !reader.Open(source, error) || !sink.Init(layer, specs, style, error, capture)) {
         return false;
     }
+    HeldPosition held(style.geographicOnly);
     PercentProgress progress(onProgress, reader.Length());
     PointLine line;
     const FieldSlots& slots = line.slots;
@@ -54,21 +105,38 @@ bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& 
         if (line.IsHeader()) {
             continue;
         }
-        sink.Set(0, Trunc(DecimalValue(slots[kId])));
-        sink.Set(1, Trunc(DecimalValue(slots[kType])));
-        sink.Set(2, DecimalValue(slots[kSpeet]));
-        sink.Set(3, slots[kMode].c_str());
-        sink.Set(4, DecimalValue(slots[kAngle]));
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+            if (const std::string trouble = TextTrouble(slots[slot], style.xml); !trouble.empty()) {
+                error = "The " + std::string(kSlotFields[slot]) + " text of " +
+                        LineWhere(line.number, source) + " " + trouble;
+                return false;
+            }
+            // The type is GPX's own element, a text.
+            const bool typed = style.typedExtensions && slot != kType;
+            if (slot != kLonit && slot != kLatit) {
+                sink.SetText(slot, slots[slot], typed);
+            }
+        }
         if (sink.Named()) {
             sink.SetName(slots[kId], "type " + slots[kType] + ", speed " + slots[kSpeet] +
                                          ", direction type " + slots[kMode] + ", direction " +
                                          slots[kAngle]);
         }
-        if (!sink.Write(DecimalValue(slots[kLonit]), DecimalValue(slots[kLatit]), error, capture)) {
+        const double value = DecimalValue(slots[kLonit]);
+        double lon = value;
+        double lat = DecimalValue(slots[kLatit]);
+        if (!held.Apply(lon, lat, LineWhere(line.number, source), report.driver, error)) {
+            return false;
+        }
+        // An import takes a position beyond the globe only from the texts.
+        sink.SetCoordinateText(kLonit, slots[kLonit], std::abs(value) > 180, style.typedExtensions);
+        sink.SetCoordinateText(kLatit, slots[kLatit], std::abs(lat) > 90, style.typedExtensions);
+        if (!sink.Write(lon, lat, error, capture)) {
             return false;
         }
     }
     report.features = sink.Written();
+    report.changes = held.Changes();
     return EndedWell(reader, error);
 }
 
@@ -99,6 +167,7 @@ bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& st
     if (!sink.Init(layer, kPackageFields, style, error, capture)) {
         return false;
     }
+    HeldPosition held(style.geographicOnly);
     PercentProgress progress(onProgress, reader.RecordCount());
     PackageEntry entry;
     while (reader.Next(entry)) {
@@ -122,11 +191,22 @@ bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& st
                              DecimalText(std::int64_t{speed}) + ", heading " +
                              DecimalText(std::int64_t{heading}));
         }
-        if (!sink.Write(lon, lat, error, capture)) {
+        double heldLon = lon;
+        double heldLat = lat;
+        const std::string where =
+            "record " + DecimalText(entry.index) + " of \"" + source.string() + "\"";
+        if (!held.Apply(heldLon, heldLat, where, report.driver, error)) {
+            return false;
+        }
+        sink.SetCoordinateText(8, PlainDecimalText(lon), std::abs(lon) > 180,
+                               style.typedExtensions);
+        sink.SetCoordinateText(9, PlainDecimalText(lat), std::abs(lat) > 90, style.typedExtensions);
+        if (!sink.Write(heldLon, heldLat, error, capture)) {
             return false;
         }
     }
     report.features = sink.Written();
+    report.changes = held.Changes();
     return EndedWell(reader, error);
 }
 

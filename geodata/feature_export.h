@@ -19,20 +19,23 @@ struct ExportReport {
     bool package = false;  // the source was a package, not a point list
     std::uint64_t features = 0;
     std::vector<std::string> warnings;  // GDAL's own
+    std::vector<std::string> changes;   // what the file holds differently from the source
 };
 
 // Writes one point feature per point of a point list, or per record of a package (recognised
 // by its dated header block), in WGS 84 longitude and latitude. A point list is read as the
-// jobs read it; its features carry idx, type, speed, dirtype and direction. A package's carry
-// the record's index, latitude, longitude, heading, speed, type and id, and dirtype 1, so that
-// an import of them packages the same records again. KML and GPX features also get a name (the
-// id) and a description. The files are written under hidden temporary names beside `out`
+// jobs read it; its features carry every slot's text as the list holds it (see list_texts.h),
+// so that an import gives the same list back. A package's carry the record's index, latitude,
+// longitude, heading, speed, type and id, dirtype 1 and the coordinates' texts, so that an
+// import of them packages the same records again. KML and GPX features also get a name (the
+// id) and a description. A coordinate a format cannot hold fails the export, naming the point
+// (see held_position.h). The files are written under hidden temporary names beside `out`
 // (through a handle that latches every failed write) and placed as one FileSet only when GDAL
 // has closed them without error; a FIFO, a device or `-` gets the data as a stream from the
 // drivers that write one. On failure nothing is left and `error` names the file and the
 // reason. `out` is refused when it is the source or its companion. The driver is the one
-// `format` names, or else the one
-// the extension of `out` stands for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp).
+// `format` names, or else the one the extension of `out` stands for (.geojson, .json, .kml,
+// .gpx, .gpkg, .csv, .shp, .fgb).
 // `progress`, when given, is called with the percentage of the source read.
 ExportOutcome ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,
                              const std::string& format, const std::function<void(int)>& progress,

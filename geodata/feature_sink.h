@@ -8,12 +8,14 @@
 
 #include "geodata/export_drivers.h"
 #include "geodata/gdal_errors.h"
+#include "geodata/list_texts.h"
 
 namespace tarvelin::geodata {
 
 struct FieldSpec {
     const char* name;
     OGRFieldType type;
+    int width = 0;  // 0: the driver's default
 };
 
 // Feeds the features of one kind to the layer, reusing one feature object. Drivers may put
@@ -31,6 +33,7 @@ class FeatureSink {
         }
         for (const FieldSpec& spec : all) {
             OGRFieldDefn field(spec.name, spec.type);
+            field.SetWidth(spec.width);
             if (layer.CreateField(&field) != OGRERR_NONE) {
                 error = std::string("Cannot create the field \"") + spec.name +
                         "\": " + capture.Reason();
@@ -46,6 +49,27 @@ class FeatureSink {
     template <typename Value>
     void Set(std::size_t spec, Value value) {
         feature_->SetField(indices_[spec], value);
+    }
+    void Unset(std::size_t spec) { feature_->UnsetField(indices_[spec]); }
+
+    // A slot's text as StoredText stores it, copied only where it needs the quotes.
+    void SetText(std::size_t spec, const std::string& text, bool typedByReader) {
+        if (NeedsQuotes(text, typedByReader)) {
+            Set(spec, StoredText(text, typedByReader).c_str());
+        } else {
+            Set(spec, text.c_str());
+        }
+    }
+
+    // A coordinate's text, where the geometry alone would not give it back, or `needed` anyway
+    // (a position beyond the globe, which KML and GPX hold only wrapped).
+    void SetCoordinateText(std::size_t spec, const std::string& text, bool needed,
+                           bool typedByReader) {
+        if (needed || !GeometryGivesBack(text)) {
+            SetText(spec, text, typedByReader);
+        } else {
+            Unset(spec);
+        }
     }
 
     bool Named() const { return named_; }

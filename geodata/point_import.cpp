@@ -3,8 +3,12 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/decimal_value.h"
 #include "core/number_text.h"
+#include "geodata/field_spellings.h"
 #include "geodata/gdal_errors.h"
+#include "geodata/list_lines.h"
+#include "geodata/list_texts.h"
 #include "geodata/lon_lat.h"
 #include "geodata/percent_progress.h"
 #include "geodata/vector_source.h"
@@ -16,10 +20,9 @@ namespace tarvelin::geodata {
 
 namespace {
 
-constexpr std::string_view kHeaderLine = "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n";
-
 struct FieldRole {
     std::string_view column;              // as reports name it
+    Slot slot;                            // the list's slot it fills
     std::vector<std::string_view> names;  // looked up in this order
     std::string_view defaultText;         // empty: the feature's number
     std::string_view defaultDescription;
@@ -27,22 +30,13 @@ struct FieldRole {
 
 const std::array<FieldRole, kPointFieldCount>& Roles() {
     static const std::array<FieldRole, kPointFieldCount> roles = {{
-        {"id", {"IDX", "ID", "NAME"}, "", "id by feature number"},
-        {"type", {"TYPE"}, "1", "type 1"},
-        {"speed", {"SPEED", "MAXSPEED"}, "0", "speed 0"},
-        {"direction type", {"DIRTYPE", "DIR_TYPE"}, "0", "direction type 0"},
-        {"direction", {"DIRECTION", "HEADING", "ANGLE"}, "0", "direction 0"},
+        {"id", kId, {"IDX", "ID", "NAME"}, "", "id by feature number"},
+        {"type", kType, {"TYPE"}, "1", "type 1"},
+        {"speed", kSpeet, {"SPEED", "MAXSPEED"}, "0", "speed 0"},
+        {"direction type", kMode, {"DIRTYPE", "DIR_TYPE"}, "0", "direction type 0"},
+        {"direction", kAngle, {"DIRECTION", "HEADING", "ANGLE"}, "0", "direction 0"},
     }};
     return roles;
-}
-
-int FieldIndex(const OGRFeatureDefn& definition, std::string_view name) {
-    for (int i = 0; i < definition.GetFieldCount(); ++i) {
-        if (EQUAL(definition.GetFieldDefn(i)->GetNameRef(), std::string(name).c_str())) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 std::string FieldList(const OGRFeatureDefn& definition) {
@@ -53,23 +47,6 @@ std::string FieldList(const OGRFeatureDefn& definition) {
         names += "\"";
     }
     return names.empty() ? "it has no fields" : "its fields are " + names;
-}
-
-// Numbers as the shortest text that reads back as the same value; everything else as GDAL
-// gives it. Empty when the field is null or unset.
-std::string FieldText(const OGRFeature& feature, int index) {
-    if (!feature.IsFieldSetAndNotNull(index)) {
-        return {};
-    }
-    switch (feature.GetFieldDefnRef(index)->GetType()) {
-        case OFTInteger:
-        case OFTInteger64:
-            return DecimalText(std::int64_t{feature.GetFieldAsInteger64(index)});
-        case OFTReal:
-            return PlainDecimalText(feature.GetFieldAsDouble(index));
-        default:
-            return feature.GetFieldAsString(index);
-    }
 }
 
 // NaN and infinities fail too.
@@ -117,57 +94,128 @@ void CountSkipped(GeometryKind kind, std::int64_t featureId, SkippedFeatures& sk
     }
 }
 
+// The fields of one layer for each column, and those an export writes with the coordinates'
+// texts where the geometry alone would not give them back.
+struct LayerFields {
+    std::array<FieldSpellings, kPointFieldCount> roles;
+    FieldSpellings lonText;
+    FieldSpellings latText;
+};
+
+// The field for each column: the one an option names (which must exist), or the first of the
+// column's usual names there is, each in all its spellings.
+bool FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fields,
+                std::string& error) {
+    const OGRFeatureDefn& definition = *layer.GetLayerDefn();
+    for (std::size_t role = 0; role < kPointFieldCount; ++role) {
+        const std::string& named = options.fields[role];
+        FieldSpellings& spellings = fields.roles[role];
+        if (named.empty()) {
+            spellings.Find(definition, Roles()[role].names);
+            continue;
+        }
+        spellings.Find(definition, {named});
+        if (spellings.Empty()) {
+            error = "No field \"" + named + "\" in layer \"" + layer.GetName() +
+                    "\": " + FieldList(definition);
+            return false;
+        }
+    }
+    fields.lonText.Find(definition, {kSlotFields[kLonit]});
+    fields.latText.Find(definition, {kSlotFields[kLatit]});
+    return true;
+}
+
+// Spares the driver the fields and styles no column reads (a GPX has some twenty); a filter
+// may need them, so only without one.
+void IgnoreOtherFields(OGRLayer& layer, const LayerFields& fields) {
+    const OGRFeatureDefn& definition = *layer.GetLayerDefn();
+    std::vector<bool> used(static_cast<std::size_t>(definition.GetFieldCount()));
+    for (const FieldSpellings* spellings : {&fields.lonText, &fields.latText}) {
+        for (const int index : spellings->Indices()) {
+            used[static_cast<std::size_t>(index)] = true;
+        }
+    }
+    for (const FieldSpellings& spellings : fields.roles) {
+        for (const int index : spellings.Indices()) {
+            used[static_cast<std::size_t>(index)] = true;
+        }
+    }
+    CPLStringList ignored;
+    ignored.AddString("OGR_STYLE");
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (!used[i]) {
+            ignored.AddString(definition.GetFieldDefn(static_cast<int>(i))->GetNameRef());
+        }
+    }
+    // Only a saving: a driver that cannot ignore fields reads them all.
+    layer.SetIgnoredFields(const_cast<const char**>(ignored.List()));
+}
+
+// How often each column took its default, over all layers read.
+using DefaultCounts = std::array<std::uint64_t, kPointFieldCount>;
+
 class LineWriter {
   public:
-    LineWriter(OGRLayer& layer, const std::array<int, kPointFieldCount>& indices)
-        : layerName_(layer.GetName()), indices_(indices) {}
+    LineWriter(OGRLayer& layer, const LayerFields& fields, DefaultCounts& defaultCounts)
+        : layerName_(layer.GetName()), fields_(fields), defaultCounts_(defaultCounts) {}
 
-    // The attribute columns of one feature; false, with `error` set, when a value cannot
-    // stand in the list.
+    // The columns of one feature; false, with `error` set, when a value cannot stand in the
+    // list or two spellings of a field disagree.
     bool SetFeature(const OGRFeature& feature, std::uint64_t number, std::string& error) {
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
-            std::string& text = texts_[role];
-            const int index = indices_[role];
-            if (index >= 0 && feature.IsFieldSetAndNotNull(index) &&
-                feature.GetFieldDefnRef(index)->GetType() == OFTReal &&
-                !std::isfinite(feature.GetFieldAsDouble(index))) {
+            std::string& text = slots_[Roles()[role].slot];
+            if (double value = 0; fields_.roles[role].NonFinite(feature, value)) {
                 error = Where(feature) + ": the " + std::string(Roles()[role].column) + " " +
-                        DecimalText(feature.GetFieldAsDouble(index)) + " is not a finite number";
+                        DecimalText(value) + " is not a finite number";
                 return false;
             }
-            text = index < 0 ? std::string() : FieldText(feature, index);
+            if (!Read(feature, fields_.roles[role], text, error)) {
+                return false;
+            }
             defaulted_[role] = text.empty();
-            if (text.empty()) {
+            if (defaulted_[role]) {
                 text = role == 0 ? DecimalText(number) : std::string(Roles()[role].defaultText);
-            }
-            if (text.find_first_of(",\r\n") != std::string::npos) {
-                error = Where(feature) + ": the " + std::string(Roles()[role].column) + " \"" +
-                        text + "\" holds a comma or a line break, which a point list cannot";
-                return false;
+            } else {
+                ToSlotText(text);
             }
         }
-        if (texts_[0] == "IDX") {
+        if (slots_[kId] == "IDX") {
             error = Where(feature) + ": the id \"IDX\" would make the line a header line";
             return false;
         }
-        return true;
+        return Read(feature, fields_.lonText, lonText_, error) &&
+               Read(feature, fields_.latText, latText_, error);
     }
 
-    void Append(double lon, double lat, std::string& out) {
+    // One line for the point at `lon`, `lat`: the coordinates' own texts where the feature has
+    // them and the point still lies there, else the shortest texts of the position.
+    bool Append(const OGRFeature& feature, double lon, double lat, std::string& out,
+                std::string& error) {
+        bool lonStored = false;
+        bool latStored = false;
+        slots_[kLonit] = CoordinateText(lonText_, lon, true, lonStored);
+        slots_[kLatit] = CoordinateText(latText_, lat, false, latStored);
+        // A position beyond the globe only where the list's own texts say it.
+        const bool held = (lonStored || std::abs(lon) <= 180) && (latStored || std::abs(lat) <= 90);
+        if (!IsLonLat(lon, lat) && !(held && std::isfinite(lon) && std::isfinite(lat))) {
+            error = Where(feature) + ": the position " + DecimalText(lon) + ", " +
+                    DecimalText(lat) + " is no WGS 84 longitude and latitude";
+            return false;
+        }
+        for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+            if (slots_[slot].find_first_of(",\r\n") != std::string::npos) {
+                error = Where(feature) + ": the " + std::string(SlotName(slot)) + " \"" +
+                        slots_[slot] +
+                        "\" holds a comma or a line break, which a point list cannot";
+                return false;
+            }
+        }
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             defaultCounts_[role] += defaulted_[role] ? 1 : 0;
         }
-        const auto& [id, type, speed, dirType, direction] = texts_;
-        out += id;
-        out += ',';
-        out += PlainDecimalText(lon);
-        out += ',';
-        out += PlainDecimalText(lat);
-        for (const std::string* text : {&type, &speed, &dirType, &direction}) {
-            out += ',';
-            out += *text;
-        }
-        out += "\r\n";
+        AppendListLine(slots_, out);
+        return true;
     }
 
     std::string Where(const OGRFeature& feature) const {
@@ -175,54 +223,197 @@ class LineWriter {
                layerName_ + "\"";
     }
 
-    // "type 1" for each column that took its default, with how often when not always.
-    std::vector<std::string> Defaults(std::uint64_t points) const {
-        std::vector<std::string> defaults;
-        for (std::size_t role = 0; role < kPointFieldCount; ++role) {
-            const std::uint64_t count = defaultCounts_[role];
-            if (count > 0) {
-                defaults.emplace_back(Roles()[role].defaultDescription);
-                if (count < points) {
-                    defaults.back() +=
-                        " (" + DecimalText(count) + " of " + DecimalText(points) + " points)";
-                }
+  private:
+    bool Read(const OGRFeature& feature, const FieldSpellings& spellings, std::string& text,
+              std::string& error) const {
+        if (!spellings.Text(feature, text, error)) {
+            error = Where(feature) + ": " + error;
+            return false;
+        }
+        return true;
+    }
+
+    // `fromStored` tells whether the stored text was taken.
+    static std::string CoordinateText(const std::string& stored, double coordinate, bool longitude,
+                                      bool& fromStored) {
+        if (!stored.empty()) {
+            std::string text = stored;
+            ToSlotText(text);
+            fromStored = LiesAt(DecimalValue(text), coordinate, longitude);
+            if (fromStored) {
+                return text;
             }
         }
-        return defaults;
+        return PlainDecimalText(coordinate);
+    }
+
+    static std::string_view SlotName(std::size_t slot) {
+        if (slot == kLonit || slot == kLatit) {
+            return slot == kLonit ? "longitude" : "latitude";
+        }
+        for (const FieldRole& role : Roles()) {
+            if (role.slot == slot) {
+                return role.column;
+            }
+        }
+        return {};
+    }
+
+    std::string layerName_;
+    const LayerFields& fields_;
+    DefaultCounts& defaultCounts_;
+    FieldSlots slots_;
+    std::string lonText_;
+    std::string latText_;
+    std::array<bool, kPointFieldCount> defaulted_{};
+};
+
+// "type 1" for each column that took its default, with how often when not always.
+std::vector<std::string> Defaults(const DefaultCounts& counts, std::uint64_t points) {
+    std::vector<std::string> defaults;
+    for (std::size_t role = 0; role < kPointFieldCount; ++role) {
+        if (counts[role] > 0) {
+            defaults.emplace_back(Roles()[role].defaultDescription);
+            if (counts[role] < points) {
+                defaults.back() +=
+                    " (" + DecimalText(counts[role]) + " of " + DecimalText(points) + " points)";
+            }
+        }
+    }
+    return defaults;
+}
+
+bool IsTextFile(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == ".txt";
+}
+
+// A point list is read as the jobs read it; the options that pick layers, fields or features
+// of a GIS file have nothing to apply to.
+bool ImportList(const std::filesystem::path& source, const std::filesystem::path& points,
+                const ImportOptions& options, ImportReport& report, std::string& error) {
+    bool fieldNamed = false;
+    for (const std::string& field : options.fields) {
+        fieldNamed = fieldNamed || !field.empty();
+    }
+    if (!options.layer.empty() || !options.where.empty() || fieldNamed) {
+        error = "\"" + source.string() +
+                "\" is a point list: a layer, a field or a filter cannot be chosen in it";
+        return false;
+    }
+    report.pointList = true;
+    return CopyPointList(source, points, report.points, error);
+}
+
+// Reads the point features of one layer into `out`, which is written out in blocks.
+class LayerReader {
+  public:
+    LayerReader(OutputFile& out, DefaultCounts& defaultCounts, PercentProgress& progress,
+                ImportReport& report, GdalErrorCapture& capture)
+        : out_(out),
+          defaultCounts_(defaultCounts),
+          progress_(progress),
+          report_(report),
+          capture_(capture) {}
+
+    bool Read(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options,
+              std::string& error) {
+        LayerFields fields;
+        if (!FindFields(layer, options, fields, error)) {
+            return false;
+        }
+        if (!options.where.empty() &&
+            layer.SetAttributeFilter(options.where.c_str()) != OGRERR_NONE) {
+            error = "--where \"" + options.where + "\": " + capture_.Reason();
+            return false;
+        }
+        if (options.where.empty()) {
+            IgnoreOtherFields(layer, fields);
+        }
+        LonLatTransform toLonLat;
+        std::string crs;
+        if (!toLonLat.Init(SourceCrs(dataset, layer, crs), error)) {
+            error = "Layer \"" + std::string(layer.GetName()) + "\": " + error;
+            return false;
+        }
+        if (report_.crs.empty()) {
+            report_.crs = crs;
+        }
+        LineWriter writer(layer, fields, defaultCounts_);
+        const std::uint64_t before = report_.points;
+        const auto writePoint = [&](const OGRPoint& point, const OGRFeature& feature) {
+            if (point.IsEmpty()) {
+                return true;
+            }
+            double x = point.getX();
+            double y = point.getY();
+            if (!toLonLat.Apply(x, y)) {
+                error = writer.Where(feature) + ": no WGS 84 position: " + capture_.Reason();
+                return false;
+            }
+            ++report_.points;
+            return writer.Append(feature, x, y, lines_, error);
+        };
+        for (const auto& feature : layer) {
+            progress_.Done(++number_);
+            const OGRGeometry* geometry = feature->GetGeometryRef();
+            const GeometryKind kind = KindOf(geometry);
+            if (kind != GeometryKind::kPoints) {
+                CountSkipped(kind, feature->GetFID(), report_.skipped);
+                continue;
+            }
+            if (!writer.SetFeature(*feature, number_, error)) {
+                return false;
+            }
+            if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
+                if (!writePoint(*geometry->toPoint(), *feature)) {
+                    return false;
+                }
+            } else {
+                for (const OGRPoint* part : *geometry->toMultiPoint()) {
+                    if (!writePoint(*part, *feature)) {
+                        return false;
+                    }
+                }
+            }
+            if (lines_.size() >= (1 << 16)) {
+                out_.Write(lines_);
+                lines_.clear();
+            }
+        }
+        report_.layers.push_back({layer.GetName(), report_.points - before});
+        return true;
+    }
+
+    void Flush() {
+        out_.Write(lines_);
+        lines_.clear();
     }
 
   private:
-    std::string layerName_;
-    std::array<int, kPointFieldCount> indices_;
-    std::array<std::string, kPointFieldCount> texts_;
-    std::array<bool, kPointFieldCount> defaulted_{};
-    std::array<std::uint64_t, kPointFieldCount> defaultCounts_{};
+    OutputFile& out_;
+    DefaultCounts& defaultCounts_;
+    PercentProgress& progress_;
+    ImportReport& report_;
+    GdalErrorCapture& capture_;
+    std::string lines_;
+    std::uint64_t number_ = 0;  // features read, over all layers
 };
 
-// The field for each column: the one an option names (which must exist), or the first of the
-// column's usual names there is, or -1.
-bool FindFields(OGRLayer& layer, const ImportOptions& options,
-                std::array<int, kPointFieldCount>& indices, std::string& error) {
-    const OGRFeatureDefn& definition = *layer.GetLayerDefn();
-    for (std::size_t role = 0; role < kPointFieldCount; ++role) {
-        const std::string& named = options.fields[role];
-        int index = -1;
-        if (!named.empty()) {
-            index = FieldIndex(definition, named);
-            if (index < 0) {
-                error = "No field \"" + named + "\" in layer \"" + layer.GetName() +
-                        "\": " + FieldList(definition);
-                return false;
-            }
+// The number of features of `layers`, or 0 where a driver would have to read a layer for it.
+std::uint64_t FeatureCount(const std::vector<OGRLayer*>& layers) {
+    std::uint64_t total = 0;
+    for (OGRLayer* layer : layers) {
+        const GIntBig count = layer->GetFeatureCount(FALSE);
+        if (count < 0) {
+            return 0;
         }
-        for (const std::string_view name : Roles()[role].names) {
-            if (index < 0) {
-                index = FieldIndex(definition, name);
-            }
-        }
-        indices[role] = index;
+        total += static_cast<std::uint64_t>(count);
     }
-    return true;
+    return total;
 }
 
 }  // namespace
@@ -256,28 +447,22 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
     if (!CheckOutputs({points}, {source}, error) || !CompleteCommit(FolderOf(source), error)) {
         return false;
     }
+    if (StartsWithListHeader(source)) {
+        return ImportList(source, points, options, report, error);
+    }
     GDALDatasetUniquePtr dataset = OpenVectorSource(source, error);
     if (!dataset) {
-        return false;
+        return IsTextFile(source) && FirstLineHasComma(source) &&
+               ImportList(source, points, options, report, error);
     }
     GdalErrorCapture capture;
-    OGRLayer* layer = options.layer.empty() ? FirstPointLayer(*dataset, source, error)
-                                            : LayerNamed(*dataset, options.layer, source, error);
-    if (layer == nullptr) {
-        return false;
+    std::vector<OGRLayer*> layers;
+    if (options.layer.empty()) {
+        layers = PointLayers(*dataset, source, error);
+    } else if (OGRLayer* layer = LayerNamed(*dataset, options.layer, source, error)) {
+        layers.push_back(layer);
     }
-    report.layer = layer->GetName();
-    std::array<int, kPointFieldCount> indices{};
-    if (!FindFields(*layer, options, indices, error)) {
-        return false;
-    }
-    if (!options.where.empty() && layer->SetAttributeFilter(options.where.c_str()) != OGRERR_NONE) {
-        error = "--where \"" + options.where + "\": " + capture.Reason();
-        return false;
-    }
-    LonLatTransform toLonLat;
-    if (!toLonLat.Init(SourceCrs(*dataset, *layer, report.crs), error)) {
-        error = "Layer \"" + report.layer + "\": " + error;
+    if (layers.empty()) {
         return false;
     }
 
@@ -285,73 +470,29 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
     if (!out.Open(points, error)) {
         return false;
     }
-    out.Write(kHeaderLine);
-    LineWriter writer(*layer, indices);
-    std::string lines;
-    std::uint64_t number = 0;
-    const auto writePoint = [&](const OGRPoint& point, const OGRFeature& feature) {
-        if (point.IsEmpty()) {
-            return true;
-        }
-        double x = point.getX();
-        double y = point.getY();
-        if (!toLonLat.Apply(x, y)) {
-            error = writer.Where(feature) + ": no WGS 84 position: " + capture.Reason();
+    out.Write(kListHeaderLine);
+    DefaultCounts defaultCounts{};
+    PercentProgress progress(options.progress, FeatureCount(layers));
+    LayerReader reader(out, defaultCounts, progress, report, capture);
+    for (OGRLayer* layer : layers) {
+        if (!reader.Read(*dataset, *layer, options, error)) {
             return false;
-        }
-        if (!IsLonLat(x, y)) {
-            error = writer.Where(feature) + ": the position " + DecimalText(x) + ", " +
-                    DecimalText(y) + " is no WGS 84 longitude and latitude";
-            return false;
-        }
-        writer.Append(x, y, lines);
-        ++report.points;
-        return true;
-    };
-    // Without forcing a count the driver would have to read the layer for.
-    const GIntBig count = layer->GetFeatureCount(FALSE);
-    PercentProgress progress(options.progress, count > 0 ? static_cast<std::uint64_t>(count) : 0);
-    for (const auto& feature : *layer) {
-        progress.Done(++number);
-        const OGRGeometry* geometry = feature->GetGeometryRef();
-        const GeometryKind kind = KindOf(geometry);
-        if (kind != GeometryKind::kPoints) {
-            CountSkipped(kind, feature->GetFID(), report.skipped);
-            continue;
-        }
-        if (!writer.SetFeature(*feature, number, error)) {
-            return false;
-        }
-        if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
-            if (!writePoint(*geometry->toPoint(), *feature)) {
-                return false;
-            }
-        } else {
-            for (const OGRPoint* part : *geometry->toMultiPoint()) {
-                if (!writePoint(*part, *feature)) {
-                    return false;
-                }
-            }
-        }
-        if (lines.size() >= (1 << 16)) {
-            out.Write(lines);
-            lines.clear();
         }
     }
-    out.Write(lines);
+    reader.Flush();
     if (capture.Failed()) {
         error = PathError("Cannot read", source, capture.Reason());
         return false;
     }
     if (report.points == 0) {
-        error =
-            "Layer \"" + report.layer + "\" of \"" + source.string() + "\" has no point features";
+        error = "Layer \"" + report.layers.back().name + "\" of \"" + source.string() +
+                "\" has no point features";
         if (report.skipped.Total() > 0) {
             error += " (" + DescribeSkipped(report.skipped) + ")";
         }
         return false;
     }
-    report.defaults = writer.Defaults(report.points);
+    report.defaults = Defaults(defaultCounts, report.points);
     report.warnings = capture.Warnings();
     return out.Commit(error);
 }

@@ -14,7 +14,7 @@ enum class PointField : std::size_t { kId, kType, kSpeed, kDirType, kDirection }
 inline constexpr std::size_t kPointFieldCount = 5;
 
 struct ImportOptions {
-    std::string layer;  // empty: the first layer with point features
+    std::string layer;  // empty: every layer with point features, in order
     // A field named for a column must exist; an empty name looks the column's usual names up.
     std::array<std::string, kPointFieldCount> fields;
     std::string where;  // an OGR attribute filter, empty for none
@@ -33,9 +33,16 @@ struct SkippedFeatures {
     std::uint64_t Total() const { return lines + polygons + empty + other; }
 };
 
+struct LayerPoints {
+    std::string name;
+    std::uint64_t points = 0;
+};
+
 struct ImportReport {
-    std::string layer;
-    std::string crs;  // the CRS the coordinates were read in, as DescribeCrs gives it
+    bool pointList = false;           // the source was a point list, read as the jobs read it
+    std::vector<LayerPoints> layers;  // the layers read, in order
+    // The CRS the coordinates were read in, as DescribeCrs gives it (the first layer's).
+    std::string crs;
     // The columns that took their default, described as "type 1", with "(3 of 10 points)" when
     // only some points did; empty when none did.
     std::vector<std::string> defaults;
@@ -49,15 +56,20 @@ inline constexpr std::size_t kSkippedIdsShown = 5;
 // "2 lines, 1 polygon (features 4, 7, 9)"
 std::string DescribeSkipped(const SkippedFeatures& skipped);
 
-// Writes the point features of a layer of `source` as a point list at `points`: the header line
+// Writes the point features of `source` as a point list at `points`: the header line
 // IDX,X,Y,TYPE,SPEED,DirType,Direction, then one CR LF line per point with WGS 84 longitude and
-// latitude as the shortest plain decimal that reads back as the same double. Each multi-point gives
-// one line per point; other geometries are skipped and counted. Fields are found by name without
-// regard to case; a missing, null or empty field takes the column's default. False, with
-// `error` naming the file or the feature and the reason (GDAL's own where it gave one), when
-// the source cannot be read, has no points, or holds a value the list cannot (a position that
-// is not finite or outside -180..180, -90..90; a number that is not finite); nothing is
-// written then.
+// latitude as the shortest plain decimal that reads back as the same double. The layers read
+// are the one the options name, or else every layer with point features. Each multi-point gives
+// one line per point; other geometries are skipped and counted. Fields are found by name in all
+// their spellings (any case, GPX's "ogr_" prefix); a missing, null or empty field takes the
+// column's default; a value between double quotes is taken without them. The coordinates'
+// texts an export stored (lon_text, lat_text) are taken where the point still lies where they
+// say. A point list itself (its first field "IDX", or a .txt of comma-separated lines GDAL does not
+// open) is copied as the jobs read it. False, with `error` naming the file or the feature and the
+// reason (GDAL's own where it gave one), when the source cannot be read, has no points, holds a
+// value the list cannot (a position that is not finite, or outside -180..180, -90..90 unless its
+// stored texts say so; a number that is not finite), or spells a field twice with different values;
+// nothing is written then.
 bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                      const ImportOptions& options, ImportReport& report, std::string& error);
 

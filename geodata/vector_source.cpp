@@ -213,19 +213,22 @@ OGRLayer* LayerNamed(GDALDataset& dataset, const std::string& name,
     return layer;
 }
 
-OGRLayer* FirstPointLayer(GDALDataset& dataset, const std::filesystem::path& path,
-                          std::string& error) {
+std::vector<OGRLayer*> PointLayers(GDALDataset& dataset, const std::filesystem::path& path,
+                                   std::string& error) {
+    std::vector<OGRLayer*> layers;
     for (OGRLayer* layer : dataset.GetLayers()) {
         const OGRwkbGeometryType type = wkbFlatten(layer->GetGeomType());
         const bool mayHold =
             IsPointType(type) || type == wkbUnknown || type == wkbGeometryCollection;
         if (mayHold && HasPoint(*layer)) {
-            return layer;
+            layers.push_back(layer);
         }
     }
-    error =
-        PathError("No layer with point features in", path, "its layers are " + LayerList(dataset));
-    return nullptr;
+    if (layers.empty()) {
+        error = PathError("No layer with point features in", path,
+                          "its layers are " + LayerList(dataset));
+    }
+    return layers;
 }
 
 }  // namespace tarvelin::geodata

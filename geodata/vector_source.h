@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tarvelin::geodata {
 
@@ -29,11 +30,11 @@ const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
 OGRLayer* LayerNamed(GDALDataset& dataset, const std::string& name,
                      const std::filesystem::path& path, std::string& error);
 
-// The first layer holding a point or multi-point feature (for GPX the waypoints, when there
-// are any), or null with `error` saying so. Layers of unknown geometry type are read until a
+// The layers holding a point or multi-point feature, in the dataset's order; none, with
+// `error` saying so, when there are none. Layers of unknown geometry type are read until a
 // point turns up; every layer is left rewound.
-OGRLayer* FirstPointLayer(GDALDataset& dataset, const std::filesystem::path& path,
-                          std::string& error);
+std::vector<OGRLayer*> PointLayers(GDALDataset& dataset, const std::filesystem::path& path,
+                                   std::string& error);
 
 // Point or multi-point, whatever the dimensions.
 bool IsPointType(OGRwkbGeometryType type);

@@ -39,9 +39,12 @@ std::vector<OGRFeatureUniquePtr> ReadBack(const fs::path& path) {
     if (!dataset) {
         return features;
     }
-    OGRLayer* layer = FirstPointLayer(*dataset, path, error);
-    EXPECT_NE(layer, nullptr) << error;
-    for (auto& feature : *layer) {
+    const std::vector<OGRLayer*> layers = PointLayers(*dataset, path, error);
+    EXPECT_EQ(layers.size(), 1u) << error;
+    if (layers.empty()) {
+        return features;
+    }
+    for (auto& feature : *layers.front()) {
         features.push_back(std::move(feature));
     }
     return features;
@@ -51,7 +54,9 @@ std::vector<OGRFeatureUniquePtr> ReadBack(const fs::path& path) {
 std::string Fields(const OGRFeature& feature, const std::vector<const char*>& names) {
     std::string text;
     for (const char* name : names) {
-        text += (text.empty() ? "" : "|") + std::string(feature.GetFieldAsString(name));
+        const int index = feature.GetFieldIndex(name);
+        text += (text.empty() ? "" : "|") +
+                std::string(index < 0 ? "" : feature.GetFieldAsString(index));
     }
     return text;
 }
@@ -123,29 +128,65 @@ TEST(FeatureExportTest, CoordinatesSurviveAsTheSameDoubles) {
     }
 }
 
-TEST(FeatureExportTest, PointListFeaturesFollowTheJobsReadingRules) {
+TEST(FeatureExportTest, PointListFeaturesHoldTheSlotsAsTheJobsReadThem) {
     test::TempDir dir;
     test::WriteFile(dir / "points.txt",
                     "\xEF\xBB\xBFIDX,X,Y,TYPE,SPEED,DirType,Direction\n"
                     "7,113.5,22.5,3,65.5,2,359.9\n"
                     "8,114,23\n"          // the rest from the line before
                     "idx,1,2,x,y,00,z\n"  // not a header line
-                    "9,1,2,\n");
+                    "9,1,2,\n"
+                    "10, 5,6,,\"q\",\t0,\n");
     const Exported result = Export(dir / "points.txt", dir / "points.kml");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_FALSE(result.report.package);
-    EXPECT_EQ(result.report.features, 4u);
+    EXPECT_EQ(result.report.features, 5u);
     const auto features = ReadBack(dir / "points.kml");
-    ASSERT_EQ(features.size(), 4u);
+    ASSERT_EQ(features.size(), 5u);
     const auto row = [](const OGRFeature& f) {
-        return Fields(f, {"idx", "type", "speed", "dirtype", "direction", "Name", "Description"});
+        return Fields(f, {"idx", "lon_text", "lat_text", "type", "speed", "dirtype", "direction",
+                          "Name", "Description"});
     };
+    // Coordinates the geometry gives back need no text of their own.
     EXPECT_EQ(row(*features[0]),
-              "7|3|65.5|2|359.9|7|type 3, speed 65.5, direction type 2, direction 359.9");
+              "7|||3|65.5|2|359.9|7|type 3, speed 65.5, direction type 2, direction 359.9");
     EXPECT_EQ(row(*features[1]),
-              "8|3|65.5|2|359.9|8|type 3, speed 65.5, direction type 2, direction 359.9");
-    EXPECT_EQ(row(*features[2]), "0|0|0|00|0|idx|type x, speed y, direction type 00, direction z");
-    EXPECT_EQ(row(*features[3]), "9|0|0|00|0|9|type x, speed y, direction type 00, direction z");
+              "8|||3|65.5|2|359.9|8|type 3, speed 65.5, direction type 2, direction 359.9");
+    EXPECT_EQ(row(*features[2]),
+              "idx|||x|y|00|z|idx|type x, speed y, direction type 00, direction z");
+    EXPECT_EQ(row(*features[3]), "9|||x|y|00|z|9|type x, speed y, direction type 00, direction z");
+    // Empty texts, and texts a reader would trim or take as quoted, go between quotes.
+    EXPECT_EQ(Fields(*features[4], {"lon_text", "type", "speed", "dirtype", "direction"}),
+              "\" 5\"|\"\"|\"\"q\"\"|\"\t0\"|z");
+}
+
+TEST(FeatureExportTest, CoordinatesAFormatCannotHoldFailOrAreReported) {
+    struct Case {
+        const char* out;
+        const char* line;
+        const char* outcome;  // part of the error, or of the change reported
+    };
+    const std::vector<Case> cases = {
+        {"points.kml", "4,1,92,1,0,1,0", "The latitude 92 of line 2 of \""},
+        {"points.gpx", "4,1,-90.5,1,0,1,0", "is beyond 90 degrees, which GPX cannot hold"},
+        {"points.gpkg", "4,1e400,0,1,0,1,0", "The longitude of line 2 of \""},
+        {"points.geojson", "4,0,-1e999,1,0,1,0", "The latitude of line 2"},
+        {"points.kml", "4,335.54432,1,1,0,1,0",
+         "1 longitude outside -180..180 written within it "
+         "(line 2 of"},
+        {"points.gpx", "4,1,2,1,\x01,1,0", "The speed text of line 2 of"},
+        {"points.geojson", "4,1,2,\xff,0,1,0", "The type text of line 2 of"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        test::WriteFile(dir / "points.txt", std::string("1,2,3,1,0,1,0\n") + c.line + "\n");
+        const Exported result = Export(dir / "points.txt", dir / c.out);
+        const std::string outcome = result.ok && !result.report.changes.empty()
+                                        ? result.report.changes.front()
+                                        : result.error;
+        EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.line << ": " << outcome;
+        EXPECT_EQ(test::FolderListing(dir.Path()).size(), result.ok ? 2u : 1u) << c.line;
+    }
 }
 
 TEST(FeatureExportTest, PackageRecordsAreDecoded) {
@@ -168,6 +209,8 @@ TEST(FeatureExportTest, PackageRecordsAreDecoded) {
         return Fields(f, {"index", "heading", "speed", "type", "id", "dirtype"});
     };
     EXPECT_EQ(row(*features[0]), "0|90|60|3|7|1");
+    // The latitude a hair beyond the plain quotient has a text; 113.12345 needs none.
+    EXPECT_EQ(Fields(*features[0], {"lat_text", "lon_text"}), "-33.867850010000005|");
     EXPECT_EQ(row(*features[1]), "1|358|250|255|-2|1");
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{-3386785, 11312345},
                                                                          {2254321, -12755}};
@@ -189,8 +232,8 @@ TEST(FeatureExportTest, EveryFileOrFolderOfTheDatasetTakesTheTargetsName) {
     const Exported folder = Export(dir / "points.txt", dir / "roads", "ESRI Shapefile");
     ASSERT_TRUE(folder.ok) << folder.error;
     EXPECT_EQ(test::FolderListing(dir.Path()),
-              (std::set<std::string>{"cameras.dbf", "cameras.prj", "cameras.shp", "cameras.shx",
-                                     "points.txt", "roads"}));
+              (std::set<std::string>{"cameras.cpg", "cameras.dbf", "cameras.prj", "cameras.shp",
+                                     "cameras.shx", "points.txt", "roads"}));
     EXPECT_EQ(ReadBack(dir / "cameras.shp").size(), 1u);
     EXPECT_EQ(ReadBack(dir / "roads").size(), 1u);
 }
@@ -208,8 +251,8 @@ TEST(FeatureExportTest, WhatAKilledExportLeftIsRemovedNextTime) {
     const Exported result = Export(dir / "points.txt", dir / "out.shp");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(test::FolderListing(dir.Path()),
-              (std::set<std::string>{".out.tarvelin-1.shp", "out.dbf", "out.prj", "out.shp",
-                                     "out.shx", "points.txt"}));
+              (std::set<std::string>{".out.tarvelin-1.shp", "out.cpg", "out.dbf", "out.prj",
+                                     "out.shp", "out.shx", "points.txt"}));
 }
 
 struct BadExport {

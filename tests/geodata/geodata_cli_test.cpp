@@ -26,21 +26,29 @@ constexpr const char* kPhoneGpx = R"(<?xml version="1.0"?>
 </gpx>
 )";
 
-TEST(ImportCommandTest, GpxWaypointsBecomeAPointList) {
+TEST(ImportCommandTest, GpxWaypointsAndTrackPointsBecomeAPointList) {
     test::TempDir dir;
     test::WriteFile(dir / "phone.gpx", kPhoneGpx);
     const auto result = RunCli({"import", dir / "phone.gpx", dir / "points.txt"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
-              "defaults: type 1, speed 0, direction type 0, direction 0\n"
+              "defaults: id by feature number (2 of 4 points), type 1, speed 0, direction type 0, "
+              "direction 0\n"
               "crs: WGS 84 (EPSG:4326)\n"
-              "2 points from layer \"waypoints\" written to " +
+              "4 points from layers \"waypoints\" (2), \"track_points\" (2) written to " +
                   (dir / "points.txt").string() + "\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(test::ReadFile(dir / "points.txt"),
               "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
               "17,113.12345,22.54321,1,0,0,0\r\n"
-              "18,151.2093,-33.86785,1,0,0,0\r\n");
+              "18,151.2093,-33.86785,1,0,0,0\r\n"
+              "3,2,1,1,0,0,0\r\n"
+              "4,4,3,1,0,0,0\r\n");
+    const auto waypoints =
+        RunCli({"import", dir / "phone.gpx", dir / "points.txt", "--layer", "waypoints"});
+    EXPECT_EQ(waypoints.out.substr(waypoints.out.find("crs:")),
+              "crs: WGS 84 (EPSG:4326)\n2 points from layer \"waypoints\" written to " +
+                  (dir / "points.txt").string() + "\n");
 }
 
 TEST(ImportCommandTest, SkippedGeometriesAreAWarning) {
@@ -82,32 +90,94 @@ std::string PackageOf(const fs::path& points, const fs::path& folder) {
     return test::ReadFile(folder / "dog.bin") + test::ReadFile(folder / "GpsData16Bit.bin");
 }
 
-// Exports `points` to GeoJSON, imports that, and expects both lists to package the same bytes.
-void ExpectGeoJsonRoundTrip(const std::string& points) {
+const std::vector<std::string> kRoundTripFormats = {"geojson", "gpkg", "csv", "kml",
+                                                    "gpx",     "shp",  "fgb"};
+
+// Exports `points` to a file of each extension, imports that, and expects the list the jobs
+// read back line for line (as an import of the list itself writes it) and the same package.
+void ExpectRoundTrips(const std::string& points, const std::vector<std::string>& extensions) {
     test::TempDir dir;
     test::WriteFile(dir / "points.txt", points);
-    const auto exported = RunCli({"export", dir / "points.txt", dir / "points.geojson"});
-    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
-    const auto imported = RunCli({"import", dir / "points.geojson", dir / "back.txt"});
-    ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    const auto listed = RunCli({"import", dir / "points.txt", dir / "list.txt"});
+    ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+    const std::string list = test::ReadFile(dir / "list.txt");
     const std::string original = PackageOf(dir / "points.txt", dir / "original");
-    const std::string back = PackageOf(dir / "back.txt", dir / "back");
     EXPECT_GT(original.size(), 2048u);
-    EXPECT_TRUE(original == back) << "packages differ";
+    for (const std::string& extension : extensions) {
+        SCOPED_TRACE(extension);
+        const fs::path file = dir / ("points." + extension);
+        const auto exported = RunCli({"export", dir / "points.txt", file});
+        ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+        const fs::path back = dir / ("back-" + extension + ".txt");
+        const auto imported = RunCli({"import", file, back});
+        ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+        EXPECT_EQ(test::ReadFile(back), list);
+        EXPECT_TRUE(PackageOf(back, dir / ("back-" + extension)) == original) << "packages differ";
+    }
 }
 
-TEST(GeoJsonRoundTripTest, AwkwardValuesPackageTheSame) {
-    ExpectGeoJsonRoundTrip(
-        "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
-        "-7,-0.12755,-33.86785,3,65,2,359.9\r\n"              // product just below a unit
-        "2147483648,167.77216,83.88608,256,2600,0,70000\r\n"  // beyond 24 and 32 bits
-        "0,-167.77216,-83.88608,-1,5,1,-200\r\n"
-        "12,113.123456789012,22.000000000000004,1,9.999999999999999,2,-90\r\n"
-        "13,1e2,-1.5e1,007,0.5,1,180\r\n"
-        "14,151.2093,-33.86784,3\r\n"  // the rest from the line before
-        "\r\n"                         // the point before, again
-        "15,-0,0.00001,255,255.99,2,179.5\r\n"
-        "16,0.000009999999999999999,-0.000009999999999999999,1,60,1,0\r\n");
+// Values a reader would trim, round, retype or take as missing; geographic formats hold the
+// longitude beyond 180 only wrapped, and give it back from its text.
+const char* const kHostileList =
+    "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
+    "7,113.12345,22.54321,3,60,,90\r\n"  // an empty mode: one row, not nine
+    "8,113.5,22.5, 3 ,60, 2,90\r\n"
+    "9,-74.73885999999999,40.00001, 0,9.999999999999999, 0,89.99999999999999\r\n"
+    "-7,-0.12755,-33.86785,3,65,2,359.9\r\n"  // a product just below a unit
+    "2147483648,335.54432,83.88608,256,2600,0,70000\r\n"
+    "0,-167.77216,-83.88608,-1,5,1,-200\r\n"
+    "13,1e2,-1.5e1,007,0.5,00,180\r\n"
+    "14,151.2093,-33.86784,3\r\n"  // the rest from the line before
+    "\r\n"                         // the point before, again
+    "\"q\", 1.5 ,\t2.5,\"\",x,+2,\r\n"
+    "15,-0,0.00001,,,2,,extra\r\n"  // empty fields, the last one through an eighth
+    "16,0.000009999999999999999,-0.000009999999999999999,1,60,1,0\r\n"
+    "12,113.123456789012,22.000000000000004,255,255.99,2,179.5\r\n";
+
+// Texts that all look like numbers, which a reader guessing types would take as numbers.
+const char* const kNumbersOnlyList =
+    "1,2,3,04,5,00,7\n"
+    "2,2.50,3,4,5e1,1,8.0\n";
+
+TEST(RoundTripTest, AHostileListComesBackInEveryFormat) {
+    ExpectRoundTrips(kHostileList, kRoundTripFormats);
+    ExpectRoundTrips(kNumbersOnlyList, kRoundTripFormats);
+}
+
+TEST(RoundTripTest, APackageComesBackInEveryFormat) {
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", kHostileList);
+    const std::string original = PackageOf(dir / "points.txt", dir / "original");
+    for (const std::string& extension : kRoundTripFormats) {
+        SCOPED_TRACE(extension);
+        const fs::path file = dir / ("dog." + extension);
+        const auto exported = RunCli({"export", dir / "original" / "dog.bin", file});
+        ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+        const auto imported = RunCli({"import", file, dir / "back.txt"});
+        ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+        EXPECT_TRUE(PackageOf(dir / "back.txt", dir / ("back-" + extension)) == original)
+            << "packages differ";
+    }
+}
+
+TEST(RoundTripTest, MovedPointsAndEditedValuesTakeTheirNewValues) {
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", "1,113.12345,22.5432100,3,60,,90\r\n");
+    ASSERT_EQ(RunCli({"export", dir / "points.txt", dir / "points.geojson"}).exitStatus, 0);
+    std::string geojson = test::ReadFile(dir / "points.geojson");
+    const auto replace = [&geojson](const std::string& from, const std::string& to) {
+        const std::size_t at = geojson.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " in " << geojson;
+        geojson.replace(at, from.size(), to);
+    };
+    replace("\"speed\": \"60\"", "\"speed\": \"80\"");
+    replace("[ 113.12345, 22.54321 ]", "[ 113.5, 22.54321000000001 ]");
+    test::WriteFile(dir / "moved.geojson", geojson);
+    const auto imported = RunCli({"import", dir / "moved.geojson", dir / "back.txt"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    // The latitude moved less than a billionth of a degree: its text stands.
+    EXPECT_EQ(test::ReadFile(dir / "back.txt"),
+              "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n1,113.5,22.5432100,3,80,,90\r\n");
 }
 
 TEST(GeoJsonRoundTripTest, HundredThousandGeneratedPointsPackageTheSame) {
@@ -127,7 +197,7 @@ TEST(GeoJsonRoundTripTest, HundredThousandGeneratedPointsPackageTheSame) {
                   std::to_string(random() % 3) + "," +
                   decimal(-360, 720, static_cast<int>(random() % 3)) + "\r\n";
     }
-    ExpectGeoJsonRoundTrip(points);
+    ExpectRoundTrips(points, {"geojson"});
 }
 
 TEST(ExportCommandTest, APackageExportImportsToTheSamePackage) {

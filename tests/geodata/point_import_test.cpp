@@ -86,6 +86,101 @@ TEST(PointImportTest, MissingNullAndEmptyFieldsTakeTheDefaults) {
                                   "speed 0 (1 of 2 points)", "direction type 0", "direction 0"}));
 }
 
+TEST(PointImportTest, EverySpellingOfAFieldIsReadPerFeature) {
+    const auto at = [](const std::string& properties) {
+        return Feature(properties, R"({"type":"Point","coordinates":[1,2]})");
+    };
+    const Imported result = Import("spellings.geojson", Collection({
+                                                            at(R"("speed":60,"TYPE":5)"),
+                                                            at(R"("Speed":70,"type":6)"),
+                                                            at(R"("SPEED":"","sPeed":80,"Type":7)"),
+                                                            at(R"("speed":90,"Speed":90)"),
+                                                        }));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.points, std::string(kHeader) +
+                                 "1,1,2,5,60,0,0\r\n"
+                                 "2,1,2,6,70,0,0\r\n"
+                                 "3,1,2,7,80,0,0\r\n"
+                                 "4,1,2,1,90,0,0\r\n");
+
+    const Imported conflict = Import("conflict.geojson", Collection({
+                                                             at(R"("speed":60)"),
+                                                             at(R"("speed":60,"Speed":70)"),
+                                                         }));
+    EXPECT_FALSE(conflict.ok);
+    EXPECT_EQ(conflict.error,
+              "Feature 1 of layer \"conflict\": the fields \"speed\" and \"Speed\" hold \"60\" "
+              "and \"70\"");
+}
+
+TEST(PointImportTest, EveryPointLayerIsReadUnlessOneIsChosen) {
+    const std::string kml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document>
+<Folder><name>Cameras</name>
+  <Placemark><name>1</name><Point><coordinates>1,2</coordinates></Point></Placemark>
+</Folder>
+<Folder><name>Roads</name>
+  <Placemark><LineString><coordinates>0,0 1,1</coordinates></LineString></Placemark>
+</Folder>
+<Folder><name>Radars</name>
+  <Placemark><name>2</name><Point><coordinates>3,4</coordinates></Point></Placemark>
+  <Placemark><name>3</name><Point><coordinates>5,6</coordinates></Point></Placemark>
+</Folder>
+</Document></kml>
+)";
+    const Imported all = Import("folders.kml", kml);
+    ASSERT_TRUE(all.ok) << all.error;
+    ASSERT_EQ(all.report.layers.size(), 2u);
+    EXPECT_EQ(all.report.layers[0].name, "Cameras");
+    EXPECT_EQ(all.report.layers[0].points, 1u);
+    EXPECT_EQ(all.report.layers[1].name, "Radars");
+    EXPECT_EQ(all.report.layers[1].points, 2u);
+    EXPECT_EQ(all.points, std::string(kHeader) +
+                              "1,1,2,1,0,0,0\r\n"
+                              "2,3,4,1,0,0,0\r\n"
+                              "3,5,6,1,0,0,0\r\n");
+
+    ImportOptions radars;
+    radars.layer = "Radars";
+    const Imported one = Import("folders.kml", kml, radars);
+    ASSERT_TRUE(one.ok) << one.error;
+    EXPECT_EQ(one.report.points, 2u);
+}
+
+TEST(PointImportTest, APointListIsReadAsTheJobsReadIt) {
+    struct Case {
+        const char* name;
+        const char* content;
+    };
+    // Short and empty lines take the rest from the line before; an eighth field is dropped; an
+    // empty last slot keeps its own comma.
+    const std::string expected = std::string(kHeader) +
+                                 "7,113.5,22.5,3,60,,90\r\n"
+                                 "8,114,23,3,60,,90\r\n"
+                                 "8,114,23,3,60,,90\r\n"
+                                 "9,1,2, 0,5,2,,\r\n";
+    const char* const body =
+        "7,113.5,22.5,3,60,,90\n"
+        "8,114,23\n"
+        "\n"
+        "9,1,2, 0,5,2,,x\n";
+    for (const Case& c :
+         std::vector<Case>{{"list.txt", ""},
+                           {"list.csv", "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n"},
+                           {"list.geojson", "IDX,X,Y,TYPE,SPEED,DirType,Direction\n"}}) {
+        const Imported result = Import(c.name, c.content + std::string(body));
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+        EXPECT_TRUE(result.report.pointList);
+        EXPECT_EQ(result.points, expected) << c.name;
+        EXPECT_EQ(result.report.points, 4u);
+    }
+    ImportOptions layer;
+    layer.layer = "x";
+    const Imported refused = Import("list.txt", body, layer);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("is a point list"), std::string::npos) << refused.error;
+}
+
 TEST(PointImportTest, ProgressCountsTheFeaturesRead) {
     std::vector<std::string> features;
     for (int i = 0; i < 8; ++i) {

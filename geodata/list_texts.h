@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "io/point_list.h"
+
+namespace tarvelin::geodata {
+
+// The text fields an exported point list carries, one per slot in slot order, each holding the
+// slot's text as the list holds it. The coordinates' texts stand beside the geometry; an
+// import takes them where the geometry still lies where they say. Names fit a DBF (at most 10
+// characters) and are not GPX's own elements.
+inline constexpr std::array<const char*, 7> kSlotFields = {
+    "idx", "lon_text", "lat_text", "type", "speed", "dirtype", "direction",
+};
+
+// A slot's text as it is stored in a field. Readers trim spaces (DBF, XML) and some turn an
+// empty text into a null, so a text that is empty, begins or ends with a space or a tab, or
+// begins with a double quote is stored between double quotes; any other text as it is. With
+// `typedByReader` (a reader that makes a field of numbers-only texts a number field, so "00"
+// would come back as "0") every text but a number that reads back as itself gets the quotes.
+std::string StoredText(std::string_view text, bool typedByReader = false);
+// Whether StoredText adds the quotes.
+bool NeedsQuotes(std::string_view text, bool typedByReader);
+
+// Turns a stored text back into the slot's text: the inverse of StoredText. A text between
+// double quotes is taken without them, whoever wrote it.
+void ToSlotText(std::string& stored);
+
+// Whether the coordinate `text` comes back from the geometry alone: it is the shortest text of
+// its number, in plain decimals with at most 15 significant digits and 15 decimals, which
+// every writer keeps. Other coordinates need their text stored beside the geometry.
+bool GeometryGivesBack(std::string_view text);
+
+// Empty when a GIS file can hold `text` as text; otherwise why not: it is not UTF-8, or (with
+// `xml`) it holds a control character XML cannot.
+std::string TextTrouble(std::string_view text, bool xml);
+
+// Whether a coordinate read back as `coordinate` still lies where the exported `value` said:
+// within a billionth of a degree (and a few units in the last place of large values), or, for
+// a `longitude`, the same after reducing `value` to -180..180 as KML and GPX hold it.
+bool LiesAt(double value, double coordinate, bool longitude);
+
+// `longitude` reduced to -180..180, as KML and GPX must hold it.
+double WrappedLongitude(double longitude);
+
+}  // namespace tarvelin::geodata
