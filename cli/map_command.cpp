@@ -10,6 +10,7 @@
 #include "io/output_place.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
+#include "mapping/world_basemap.h"
 
 namespace tarvelin::cli {
 
@@ -19,6 +20,7 @@ constexpr int kDefaultWidth = 1600;
 constexpr int kDefaultHeight = 900;
 constexpr int kSmallestSide = 400;
 constexpr int kLargestSide = 10000;
+constexpr const char* kNoBasemap = "none";
 
 struct MapArguments {
     std::string source;
@@ -60,8 +62,9 @@ int Map(const MapArguments& arguments) {
     if (source == nullptr) {
         return Failed(error);
     }
+    WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
-    if (!arguments.basemap.empty()) {
+    if (!arguments.basemap.empty() && arguments.basemap != kNoBasemap) {
         const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
         if (geodata == nullptr || !geodata->readBasemapLines(arguments.basemap, basemap, error)) {
             return Failed(error);
@@ -70,6 +73,7 @@ int Map(const MapArguments& arguments) {
     MapOptions options;
     options.name = std::filesystem::path(arguments.source).filename().string();
     options.basemap = &basemap;
+    options.world = arguments.basemap == kNoBasemap ? nullptr : &world;
     if (!WriteMapPicture(arguments.out, *format, arguments.width, arguments.height, *source,
                          options, error)) {
         return Failed(error);
@@ -86,12 +90,19 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         *command,
         "SOURCE is a package when it begins with a package header (its companion is read from\n"
         "beside it, as dump reads it), and a point list otherwise. The map is north up, east to\n"
-        "the right, fitted to the points with a graticule; each point is a dot in its type's\n"
-        "colour, counted in the legend. Points whose latitude or longitude the main record's\n"
-        "24 bits do not hold (as check reports them) get a red ring where the device will put\n"
-        "them. Up to 2000 points also show a tick per heading. --basemap draws the lines and\n"
-        "polygon outlines of a vector file (countries, coasts, roads; the formats import reads)\n"
-        "under them.",
+        "the right, fitted to the points and never beyond 90 degrees of latitude or 180 of\n"
+        "longitude, with a graticule. A degree of longitude is drawn cos(the view's middle\n"
+        "latitude) times as long as one of latitude, so shapes there keep their proportions.\n"
+        "Land, coastlines and country borders come from Natural Earth, shipped with the\n"
+        "program (1:110 m for wide views, 1:50 m for closer ones). Each point is a dot in its\n"
+        "type's colour and shape, counted in the legend. Points whose latitude or longitude the\n"
+        "main record's 24 bits do not hold (as check reports them) get a thin red ring at\n"
+        "their true place and a thin red cross where the device will put them, when that is in\n"
+        "the world. Up to 2000 points also show a tick per heading. PNG is drawn at the pixels\n"
+        "asked; SVG is sized in pixels; PDF at 96 pixels to the inch. In SVG and PDF up to\n"
+        "100000 points are vector shapes, more are a raster at the asked resolution.\n"
+        "--basemap FILE adds the lines and polygon outlines of a vector file (countries, coasts,\n"
+        "roads; the formats import reads) over the land; --basemap none draws no basemap.",
         {"tarvelin-cli map points.txt points.png",
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
          "tarvelin-cli map points.txt - --format svg > points.svg"});
@@ -107,14 +118,18 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         ->add_option("--format", arguments->format,
                      "png, svg or pdf (default: from OUT's extension)")
         ->check(CLI::IsMember({"png", "svg", "pdf"}));
-    command->add_option("--width", arguments->width, "picture width in pixels (points for PDF)")
+    command
+        ->add_option("--width", arguments->width, "picture width in pixels (PDF: 96 to the inch)")
         ->capture_default_str()
         ->check(CLI::Range(kSmallestSide, kLargestSide));
-    command->add_option("--height", arguments->height, "picture height in pixels (points for PDF)")
+    command
+        ->add_option("--height", arguments->height,
+                     "picture height in pixels (PDF: 96 to the inch)")
         ->capture_default_str()
         ->check(CLI::Range(kSmallestSide, kLargestSide));
-    command->add_option("--basemap", arguments->basemap,
-                        "a vector file whose lines and polygons are drawn under the points");
+    command->add_option(
+        "--basemap", arguments->basemap,
+        "a vector file whose lines and polygons are drawn under the points, or none");
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
 }

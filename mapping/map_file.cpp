@@ -20,14 +20,21 @@ cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned 
     return CAIRO_STATUS_SUCCESS;
 }
 
+// A PDF page is measured in points; the map is drawn in pixels of 1/96 inch, as CSS and
+// viewers take them.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+
 CairoSurface CreateSurface(PictureFormat format, OutputFile& output, int width, int height) {
     switch (format) {
-        case PictureFormat::kSvg:
-            return CairoSurface(
+        case PictureFormat::kSvg: {
+            CairoSurface surface(
                 cairo_svg_surface_create_for_stream(WriteToOutput, &output, width, height));
+            cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+            return surface;
+        }
         case PictureFormat::kPdf:
-            return CairoSurface(
-                cairo_pdf_surface_create_for_stream(WriteToOutput, &output, width, height));
+            return CairoSurface(cairo_pdf_surface_create_for_stream(
+                WriteToOutput, &output, width * kPointsPerPixel, height * kPointsPerPixel));
         case PictureFormat::kPng:
             break;
     }
@@ -69,6 +76,9 @@ bool WriteMapPicture(const std::filesystem::path& target, PictureFormat format, 
     }
     {
         CairoContext context(cairo_create(surface.get()));
+        if (format == PictureFormat::kPdf) {
+            cairo_scale(context.get(), kPointsPerPixel, kPointsPerPixel);
+        }
         if (!DrawMap(context.get(), width, height, source, options, error)) {
             return false;
         }

@@ -88,6 +88,7 @@ class PackageSource : public MapSource {
     }
 
     std::string Date() const override { return date_; }
+    bool HoldsRecords() const override { return true; }
 
   private:
     std::filesystem::path path_;

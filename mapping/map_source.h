@@ -39,6 +39,8 @@ class MapSource {
     virtual bool Read(MapDetail detail, const Visit& visit, std::string& error) = 0;
     // A package's header date as eight digits; empty for a point list.
     virtual std::string Date() const { return {}; }
+    // True for a package, whose points are its records (a point of mode "0" is nine of them).
+    virtual bool HoldsRecords() const { return false; }
 };
 
 // A package when the file begins with a package header (eight digits, then 0xFF), read with

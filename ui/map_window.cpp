@@ -68,7 +68,8 @@ void MapWindow::Render() {
     QImage image(size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     if (source == nullptr ||
-        !DrawInto(image, *source, {.name = source_->filename().string()}, error)) {
+        !DrawInto(image, *source, {.name = source_->filename().string(), .world = &world_},
+                  error)) {
         ShowNotice(QString::fromStdString(error));
         return;
     }

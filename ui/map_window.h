@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "mapping/world_basemap.h"
+
 namespace tarvelin::ui {
 
 // A window beside the dialog showing the map of one point list or package, drawn by the same
@@ -32,6 +34,7 @@ class MapWindow : public QWidget {
     std::optional<std::filesystem::path> source_;
     QImage picture_;
     QSize renderedFor_;
+    WorldBasemap world_{WorldBasemap::InstalledFolder()};
     QLabel* notice_;  // shown instead of a picture: no file chosen, or why it cannot be drawn
 };
 

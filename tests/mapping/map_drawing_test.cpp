@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "device/package_writer.h"
@@ -85,8 +86,8 @@ TEST_P(KnownPoints, LandAtTheirPixelsInTheirTypeColoursNorthUpEastRight) {
             picture.At(static_cast<int>(view.X(spot.lon)), static_cast<int>(view.Y(spot.lat))),
             TypeColour(spot.type));
     }
-    // Independently of the view: east is to the right, north is up, and a degree is as long
-    // across as it is up.
+    // Independently of the view: east is to the right, north is up, and a degree of longitude
+    // is cos(the view's middle latitude, here 42.5) times as long as one of latitude.
     const double right = view.PlotLeft() + view.PlotWidth();
     const auto [ax, ay] = Centre(picture, TypeColour(1), right);
     const auto [bx, by] = Centre(picture, TypeColour(2), right);
@@ -95,16 +96,16 @@ TEST_P(KnownPoints, LandAtTheirPixelsInTheirTypeColoursNorthUpEastRight) {
     EXPECT_NEAR(ax, cx, 1);
     EXPECT_GT(bx, ax);
     EXPECT_LT(cy, ay);
-    EXPECT_NEAR((bx - ax) / 10, (ay - cy) / 5, 3);
+    EXPECT_NEAR((bx - ax) / 10, std::cos(42.5 * std::numbers::pi / 180) * (ay - cy) / 5, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, KnownPoints, testing::Values(0, 2500));
 
-// A negative longitude and a latitude of 167.77216 or more: the device reads the low 24 bits,
-// so it puts these points at 167.27216 E and at 0.5 N.
+// A negative longitude: the device reads the low 24 bits, so it puts this point at 167.27216 E.
+// The point is marked at its true place and at the device's.
 class WarningMarks : public testing::TestWithParam<int> {};
 
-TEST_P(WarningMarks, RingTheDevicesPlaceNotTheTruePlace) {
+TEST_P(WarningMarks, MarkTheTruePlaceAndTheDevicesPlace) {
     TempDir dir;
     std::string list =
         "1,-0.5,40.0,1,60,1,90\n"
@@ -117,10 +118,61 @@ TEST_P(WarningMarks, RingTheDevicesPlaceNotTheTruePlace) {
 
     // The box holds the true places and the device's: -0.5..167.27216 by 10..40.
     const MapView view(kWidth, kHeight, GeoBox{-0.5, 10, 167.27216, 40});
-    EXPECT_GT(picture.CountNear(view.X(167.27216), view.Y(40), 8, kWarningColour), 4);
-    EXPECT_EQ(picture.CountNear(view.X(-0.5), view.Y(40), 8, kWarningColour), 0);
-    EXPECT_EQ(picture.CountNear(view.X(100), view.Y(10), 8, kWarningColour), 0);
+    EXPECT_GT(picture.CountWarningNear(view.X(167.27216), view.Y(40), 8), 4);
+    EXPECT_GT(picture.CountWarningNear(view.X(-0.5), view.Y(40), 8), 4);
+    EXPECT_EQ(picture.CountWarningNear(view.X(100), view.Y(10), 8), 0);
+    // The marks lie under the dots: the flagged point's own dot is still there.
     EXPECT_GT(picture.CountNear(view.X(-0.5), view.Y(40), 1, TypeColour(1)), 0);
+}
+
+// Johannesburg, Sydney and Buenos Aires have negative latitudes, New York and Buenos Aires
+// negative longitudes: four points not in 24 bits, each marked where it is, in PNG whether
+// few or many points are drawn.
+TEST_P(WarningMarks, EveryHemisphereIsMarked) {
+    TempDir dir;
+    std::string list =
+        "1,28.0473,-26.2041,1,60,1,90\n"
+        "2,151.2093,-33.8688,2,60,1,90\n"
+        "3,-58.3816,-34.6037,3,60,1,90\n"
+        "4,-74.0060,40.7128,4,60,1,90\n"
+        "5,2.3522,48.8566,5,60,1,90\n";
+    for (int i = 0; i < GetParam(); ++i) {
+        list += "5,2.3522,48.8566,5,60,1,90\n";
+    }
+    WriteFile(dir / "points.txt", list);
+    const Picture picture = Draw(dir, dir / "points.txt");
+    // New York's device place, 93.76616 E, is in the box; the others' lie beyond 90 N.
+    const MapView view(kWidth, kHeight, GeoBox{-74.006, -34.6037, 151.2093, 48.8566});
+    for (const auto& [lon, lat] : {std::pair{28.0473, -26.2041},
+                                   {151.2093, -33.8688},
+                                   {-58.3816, -34.6037},
+                                   {-74.006, 40.7128},
+                                   {93.76616, 40.7128}}) {
+        SCOPED_TRACE(testing::Message() << lon << ", " << lat);
+        EXPECT_GT(picture.CountWarningNear(view.X(lon), view.Y(lat), 8), 4);
+    }
+    EXPECT_EQ(picture.CountWarningNear(view.X(2.3522), view.Y(48.8566), 8), 0);
+}
+
+// Thousands of flagged points close together (negative latitudes, which the device reads
+// beyond 90 N) must leave their dots readable, not paint the region red.
+TEST(DenseWarnings, LeaveTheDotsReadable) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 2500; ++i) {
+        list += "1," + std::to_string(10 + (i % 50) * 0.2) + "," +
+                std::to_string(-40 + (i / 50) * 0.1) + ",2,60,1,90\n";
+    }
+    WriteFile(dir / "points.txt", list);
+    const Picture picture = Draw(dir, dir / "points.txt");
+    const MapView view(kWidth, kHeight, GeoBox{10, -40, 19.8, -35.1});
+    const double x = view.X(15);
+    const double y = view.Y(-37.5);
+    const int reach = 20;
+    const int area = (2 * reach + 1) * (2 * reach + 1);
+    EXPECT_GT(picture.CountWarningNear(x, y, reach), area / 20);
+    EXPECT_LT(picture.CountWarningNear(x, y, reach), area / 2);
+    EXPECT_GT(picture.CountNear(x, y, reach, TypeColour(2)), area / 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, WarningMarks, testing::Values(0, 2500));
@@ -167,6 +219,7 @@ TEST(PackageMap, DrawsTheCompanionsPlacesAndRingsTheMainRecordsPlaces) {
     const Picture picture = Draw(dir, dir / "dog.bin");
 
     // Latitude -10 reads as 157.77216 from 24 bits: off the world, so the box is the true one.
+    // A package's points are drawn in the companion's place.
     const MapView view(kWidth, kHeight, GeoBox{20, -10, 50, 30});
     EXPECT_EQ(picture.At(static_cast<int>(view.X(20)), static_cast<int>(view.Y(-10))),
               TypeColour(4));

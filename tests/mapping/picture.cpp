@@ -41,6 +41,21 @@ int Picture::CountNear(double x, double y, int reach, const Rgb& colour) const {
     return count;
 }
 
+int Picture::CountWarningNear(double x, double y, int reach) const {
+    const int cx = static_cast<int>(std::floor(x));
+    const int cy = static_cast<int>(std::floor(y));
+    int count = 0;
+    for (int py = cy - reach; py <= cy + reach; ++py) {
+        for (int px = cx - reach; px <= cx + reach; ++px) {
+            const Rgb pixel = At(px, py);
+            count += pixel.red > 180 && pixel.red - pixel.green > 60 && pixel.red - pixel.blue > 50
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
 int Picture::CountDarker(int left, int top, int width, int height, int level) const {
     int count = 0;
     for (int y = top; y < top + height; ++y) {

@@ -19,6 +19,9 @@ class Picture {
     Rgb At(int x, int y) const;
     // Pixels of `colour` in the square of half side `reach` around (x, y).
     int CountNear(double x, double y, int reach, const Rgb& colour) const;
+    // Pixels of the warning red, or of it blended into a light background by antialiasing, in
+    // the square of half side `reach` around (x, y).
+    int CountWarningNear(double x, double y, int reach) const;
     // Pixels darker than `level` (0..255 on every channel) in a rectangle.
     int CountDarker(int left, int top, int width, int height, int level) const;
 

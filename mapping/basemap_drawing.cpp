@@ -1,0 +1,158 @@
+#include "mapping/basemap_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "mapping/map_text.h"
+
+namespace tarvelin {
+
+namespace {
+
+// Lines are stroked in batches of about this many points, so cairo's path stays small.
+constexpr std::size_t kBatchPoints = 20000;
+
+void AddLine(cairo_t* context, const MapView& view, const Polyline& line, double shift = 0) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const double x = view.X(line[i].lon + shift);
+        const double y = view.Y(line[i].lat);
+        i == 0 ? cairo_move_to(context, x, y) : cairo_line_to(context, x, y);
+    }
+}
+
+void StrokeLines(cairo_t* context, const MapView& view, const std::vector<Polyline>& lines) {
+    std::size_t pending = 0;
+    for (const Polyline& line : lines) {
+        AddLine(context, view, line);
+        pending += line.size();
+        if (pending >= kBatchPoints) {
+            cairo_stroke(context);
+            pending = 0;
+        }
+    }
+    cairo_stroke(context);
+}
+
+void FillLand(cairo_t* context, const MapView& view, const std::vector<Polyline>& rings) {
+    // Even-odd, so that lakes and the holes Natural Earth gives as rings stay open.
+    cairo_set_fill_rule(context, CAIRO_FILL_RULE_EVEN_ODD);
+    for (const Polyline& ring : rings) {
+        if (ring.empty()) {
+            continue;
+        }
+        const auto [west, east] =
+            std::minmax_element(ring.begin(), ring.end(),
+                                [](const LonLat& a, const LonLat& b) { return a.lon < b.lon; });
+        // A ring unwrapped across the date line shows again on the world's other side.
+        for (const double shift : {0.0, -360.0, 360.0}) {
+            if (west->lon + shift < 180 && east->lon + shift > -180) {
+                AddLine(context, view, ring, shift);
+                cairo_close_path(context);
+            }
+        }
+        cairo_fill(context);
+    }
+    cairo_set_fill_rule(context, CAIRO_FILL_RULE_WINDING);
+}
+
+void SetGrey(cairo_t* context, double level) { cairo_set_source_rgb(context, level, level, level); }
+
+// The smallest of the usual steps that leaves room for a label.
+double GraticuleStep(double pixelsPerDegree) {
+    static constexpr std::array<double, 20> kSteps = {
+        0.0001, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,
+        0.2,    0.5,    1,      2,     5,     10,    15,   30,   45,   90,
+    };
+    for (const double step : kSteps) {
+        if (step * pixelsPerDegree >= 90) {
+            return step;
+        }
+    }
+    return kSteps.back();
+}
+
+int StepDecimals(double step) {
+    return std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+}
+
+// "22.5°N", "113°E", "0°"; the same in every locale.
+std::string DegreeLabel(double value, int decimals, const char* positive, const char* negative) {
+    char digits[32];
+    const double magnitude = std::fabs(value);
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, decimals)
+            .ptr;
+    std::string label(digits, end);
+    label += "°";
+    if (std::string_view(digits, end).find_first_not_of("0.") != std::string_view::npos) {
+        label += value > 0 ? positive : negative;
+    }
+    return label;
+}
+
+// The multiples of `step` from `low` to `high`, both within the world's `limit`.
+template <typename Visit>
+void EachMultiple(double low, double high, double step, double limit, const Visit& visit) {
+    const double slack = step * 1e-9;
+    for (double k = std::ceil((low - slack) / step); k * step <= high + slack; ++k) {
+        const double value = std::clamp(k * step, -limit, limit);
+        visit(value);
+    }
+}
+
+}  // namespace
+
+void DrawWorld(cairo_t* context, const MapView& view, const BasemapLayers& layers) {
+    cairo_set_source_rgb(context, 0.953, 0.945, 0.922);
+    FillLand(context, view, layers.land);
+    cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_source_rgb(context, 0.72, 0.72, 0.74);
+    cairo_set_line_width(context, 0.6);
+    StrokeLines(context, view, layers.borders);
+    cairo_set_source_rgb(context, 0.45, 0.55, 0.65);
+    cairo_set_line_width(context, 0.8);
+    StrokeLines(context, view, layers.coastlines);
+}
+
+void DrawUserLines(cairo_t* context, const MapView& view, const std::vector<Polyline>& lines) {
+    SetGrey(context, 0.5);
+    cairo_set_line_width(context, 1.2);
+    StrokeLines(context, view, lines);
+}
+
+void DrawGraticule(cairo_t* context, const MapView& view) {
+    const GeoBox& visible = view.Visible();
+    const double left = view.PlotLeft();
+    const double top = view.PlotTop();
+    const double right = left + view.PlotWidth();
+    const double bottom = top + view.PlotHeight();
+    const TextStyle style{11};
+    cairo_set_line_width(context, 1);
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+        SetGrey(context, 0.8);
+        cairo_move_to(context, x0, y0);
+        cairo_line_to(context, x1, y1);
+        cairo_stroke(context);
+        SetGrey(context, 0.3);
+    };
+    const double lonStep = GraticuleStep(view.PixelsPerDegreeLon());
+    EachMultiple(visible.west, visible.east, lonStep, 180, [&](double lon) {
+        const double x = std::round(view.X(lon)) + 0.5;
+        line(x, top, x, bottom);
+        DrawText(context, DegreeLabel(lon, StepDecimals(lonStep), "E", "W"), x, bottom + 16, style,
+                 0.5);
+    });
+    const double latStep = GraticuleStep(view.PixelsPerDegreeLat());
+    EachMultiple(visible.south, visible.north, latStep, 90, [&](double lat) {
+        const double y = std::round(view.Y(lat)) + 0.5;
+        line(left, y, right, y);
+        DrawText(context, DegreeLabel(lat, StepDecimals(latStep), "N", "S"), left - 6, y + 4, style,
+                 1);
+    });
+}
+
+}  // namespace tarvelin

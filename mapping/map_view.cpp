@@ -1,0 +1,65 @@
+#include "mapping/map_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tarvelin {
+
+namespace {
+
+constexpr double kTitleBand = 40;
+constexpr double kLeftBand = 64;        // latitude labels
+constexpr double kBottomBand = 28;      // longitude labels
+constexpr double kRightBand = 228;      // the legend, which so never hides a point
+constexpr double kMarginShare = 0.06;   // of the points' span, on every side
+constexpr double kSmallestSpan = 0.02;  // degrees shown around a single point
+// Near a pole the cosine goes to 0; a view there is drawn as at 85 degrees.
+constexpr double kSmallestCosine = 0.087;
+
+// The start of a window of `shown` degrees around `centre`, kept within low..high.
+double Place(double centre, double shown, double low, double high) {
+    return std::clamp(centre - shown / 2, low, high - shown);
+}
+
+}  // namespace
+
+MapView::MapView(double width, double height, const GeoBox& extent)
+    : MapView(width, height, extent, kMarginShare) {}
+
+MapView MapView::Showing(double width, double height, const GeoBox& extent) {
+    return MapView(width, height, extent, 0);
+}
+
+MapView::MapView(double width, double height, const GeoBox& extent, double margin) {
+    const double areaWidth = std::max(width - kLeftBand - kRightBand, 1.0);
+    const double areaHeight = std::max(height - kTitleBand - kBottomBand, 1.0);
+    areaRight_ = kLeftBand + areaWidth;
+    const double lonWanted =
+        std::min(std::max(extent.east - extent.west, kSmallestSpan) * (1 + 2 * margin), 360.0);
+    const double latWanted =
+        std::min(std::max(extent.north - extent.south, kSmallestSpan) * (1 + 2 * margin), 180.0);
+    const double lonCentre = (extent.west + extent.east) / 2;
+    const double latCentre = (extent.south + extent.north) / 2;
+    // The cosine depends on the view's middle, which the area's shape moves: a few rounds
+    // settle it well below a pixel.
+    double cosine = std::max(std::cos(latCentre * std::numbers::pi / 180), kSmallestCosine);
+    for (int round = 0; round < 4; ++round) {
+        latScale_ = std::min(areaWidth / (lonWanted * cosine), areaHeight / latWanted);
+        lonScale_ = latScale_ * cosine;
+        const double lonShown = std::min(areaWidth / lonScale_, 360.0);
+        const double latShown = std::min(areaHeight / latScale_, 180.0);
+        visible_.west = Place(lonCentre, lonShown, -180, 180);
+        visible_.east = visible_.west + lonShown;
+        visible_.south = Place(latCentre, latShown, -90, 90);
+        visible_.north = visible_.south + latShown;
+        const double middle = (visible_.south + visible_.north) / 2;
+        cosine = std::max(std::cos(middle * std::numbers::pi / 180), kSmallestCosine);
+    }
+    plotWidth_ = (visible_.east - visible_.west) * lonScale_;
+    plotHeight_ = (visible_.north - visible_.south) * latScale_;
+    plotLeft_ = kLeftBand + (areaWidth - plotWidth_) / 2;
+    plotTop_ = kTitleBand + (areaHeight - plotHeight_) / 2;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mapping/polyline.h"
+
+namespace tarvelin {
+
+// One scale of the basemap shipped with the program (Natural Earth's land, coastlines and
+// country borders; scripts/make-basemap writes the files). Coastlines and borders never cross
+// the date line. A land ring that does runs on past 180 or -180 degrees and is to be filled
+// once more 360 degrees over; one around a pole is closed along it.
+struct BasemapLayers {
+    std::vector<Polyline> land;
+    std::vector<Polyline> coastlines;
+    std::vector<Polyline> borders;
+};
+
+// False, with `error` naming the file and the reason, when it cannot be read or is not a
+// basemap file.
+bool ReadBasemapLayers(const std::filesystem::path& path, BasemapLayers& layers,
+                       std::string& error);
+
+// The shipped basemap at the scale that suits a view, each scale read on first use and kept.
+// Safe to use from several threads.
+class WorldBasemap {
+  public:
+    // The folder beside the running program where the build and the installation put the files.
+    static std::filesystem::path InstalledFolder();
+
+    explicit WorldBasemap(std::filesystem::path folder);
+    // 1:110 m for views wider than kCoarseFrom degrees of longitude, 1:50 m below. Null, with
+    // `error` set, when the file cannot be read.
+    const BasemapLayers* ForSpan(double lonSpan, std::string& error);
+
+    static constexpr double kCoarseFrom = 90;
+
+  private:
+    struct Scale {
+        std::once_flag read;
+        std::unique_ptr<BasemapLayers> layers;
+        std::string error;
+    };
+    std::filesystem::path folder_;
+    Scale coarse_;
+    Scale fine_;
+};
+
+}  // namespace tarvelin
