@@ -12,6 +12,7 @@
 #include "mapping/cairo_handles.h"
 #include "mapping/map_marks.h"
 #include "mapping/map_text.h"
+#include "mapping/point_spill.h"
 
 namespace tarvelin {
 
@@ -400,8 +401,14 @@ void ClipToPlot(cairo_t* context, const MapView& view) {
 bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
              const MapOptions& options, std::string& error) {
     Extent extent;
-    if (!source.Read(
-            MapDetail::kPlaces, [&](const MapPoint& point) { extent.Add(point); }, error)) {
+    PointSpill spill;
+    if (!spill.Open(error) || !source.Read(
+                                  MapDetail::kTypes,
+                                  [&](const MapPoint& point) {
+                                      extent.Add(point);
+                                      spill.Add(point);
+                                  },
+                                  error)) {
         return false;
     }
     const MapView view = options.extent ? MapView::Showing(width, height, *options.extent)
@@ -440,11 +447,13 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
     Counts counts;
     bool drawn = false;
-    if (extent.onMap <= kPointsWithHeadings || (vector && extent.onMap <= kVectorPoints)) {
-        drawn = DrawVectorPoints(context, view, source, extent.onMap <= kPointsWithHeadings, counts,
-                                 error);
+    // The spill holds no headings, so the few points that show them are read afresh.
+    if (extent.onMap <= kPointsWithHeadings) {
+        drawn = DrawVectorPoints(context, view, source, true, counts, error);
+    } else if (vector && extent.onMap <= kVectorPoints) {
+        drawn = DrawVectorPoints(context, view, spill, false, counts, error);
     } else {
-        drawn = DrawRasterPoints(context, view, source, counts, error);
+        drawn = DrawRasterPoints(context, view, spill, counts, error);
     }
     cairo_restore(context);
     if (!drawn) {

@@ -27,7 +27,7 @@ struct MapPoint {
 };
 
 // A point list or a package, read afresh on every pass so that memory does not grow with the
-// file: a map reads it once for the extent and once to draw.
+// file.
 class MapSource {
   public:
     using Visit = std::function<void(const MapPoint&)>;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mapping/map_source.h"
+
+namespace tarvelin {
+
+// The places and types of a map's first pass, kept for the second in a nameless temporary
+// file: reading them back costs far less than reading and splitting the source again, and
+// memory stays that of one buffer however long the source is. No headings are kept.
+class PointSpill : public MapSource {
+  public:
+    PointSpill() = default;
+    PointSpill(const PointSpill&) = delete;
+    PointSpill& operator=(const PointSpill&) = delete;
+    ~PointSpill() override;
+
+    // False, with `error` naming the folder and the reason, when no temporary file can be made.
+    bool Open(std::string& error);
+    void Add(const MapPoint& point);
+    // False, with `error` set, when the file could not be written or read back; each point
+    // comes with MapDetail::kTypes whatever `detail` asks.
+    bool Read(MapDetail detail, const Visit& visit, std::string& error) override;
+
+  private:
+    bool Flush();
+
+    std::filesystem::path folder_;
+    int fd_ = -1;
+    std::vector<unsigned char> buffer_;
+    int writeErrno_ = 0;
+};
+
+}  // namespace tarvelin
