@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,92 @@ TEST(MapCommand, WritesEachFormatByItsExtension) {
     const test::Picture png(dir / "map.png");
     EXPECT_EQ(png.Width(), 640);
     EXPECT_EQ(png.Height(), 480);
+    // SVG in CSS pixels; PDF at 96 pixels to the inch, so 640 x 480 pixels are 480 x 360 pt.
+    EXPECT_NE(ReadFile(dir / "map.SVG").find(R"(width="640px" height="480px")"), std::string::npos);
+    EXPECT_NE(ReadFile(dir / "map.pdf").find("/MediaBox [ 0 0 480 360 ]"), std::string::npos);
+}
+
+// Points in every hemisphere make a world view: the shipped basemap draws land and coasts
+// unless told not to, and no ring or line crossing the date line (Fiji, Russia, Antarctica)
+// is drawn across the open South Atlantic.
+TEST(MapCommand, DrawsTheShippedBasemapUnlessToldNot) {
+    TempDir dir;
+    WriteFile(dir / "points.txt", "1,-179.0,-80.0,1,60,1,90\n2,179.0,80.0,1,60,1,90\n");
+    const auto draw = [&](const std::string& name, std::vector<std::string> more) {
+        std::vector<std::string> arguments = {"map", (dir / "points.txt").string(),
+                                              (dir / name).string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const auto result = RunCli(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        return test::Picture(dir / name);
+    };
+    const test::Picture world = draw("world.png", {});
+    const test::Picture none = draw("none.png", {"--basemap", "none"});
+    const MapView view(1600, 900, GeoBox{-179, -80, 179, 80});
+    int differing = 0;
+    for (int y = 0; y < 900; y += 3) {
+        for (int x = 0; x < 1600; x += 3) {
+            differing += world.At(x, y) == none.At(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(differing, 20000);
+    // Open sea between 27 W and 21 W, 28 S and 5 S, clear of the graticule: one colour.
+    const Rgb sea = world.At(static_cast<int>(view.X(-25)), static_cast<int>(view.Y(-15)));
+    int other = 0;
+    for (double lat = -28; lat <= -5; lat += 0.1) {
+        for (double lon = -27; lon <= -21; lon += 0.25) {
+            other += world.At(static_cast<int>(view.X(lon)), static_cast<int>(view.Y(lat))) == sea
+                         ? 0
+                         : 1;
+        }
+    }
+    EXPECT_EQ(other, 0);
+}
+
+// A Chinese file name in the title is drawn from a font that has its glyphs (the CJK font the
+// set-up installs), not as boxes; the Latin text comes from another font.
+TEST(MapCommand, DrawsAChineseTitleInChinese) {
+    TempDir dir;
+    WriteFile(dir / "深圳测试点.txt", kList);
+    WriteFile(dir / "points.txt", kList);
+    const auto fonts = [&](const std::string& name) {
+        const auto pdf = dir / (name + ".pdf");
+        const auto result = RunCli({"map", (dir / name).string(), pdf.string()});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        const std::string bytes = ReadFile(pdf);
+        std::vector<std::string> names;
+        for (auto at = bytes.find("/FontName /"); at != std::string::npos;
+             at = bytes.find("/FontName /", at + 1)) {
+            names.push_back(bytes.substr(at + 18, bytes.find_first_of(" \n/>", at + 11) - at - 18));
+        }
+        return names;
+    };
+    const auto latin = fonts("points.txt");
+    const auto chinese = fonts("深圳测试点.txt");
+    std::vector<std::string> added;
+    for (const std::string& name : chinese) {
+        if (std::find(latin.begin(), latin.end(), name) == latin.end()) {
+            added.push_back(name);
+        }
+    }
+    ASSERT_FALSE(added.empty());
+    for (const std::string& name : added) {
+        EXPECT_EQ(name.find("Mono"), std::string::npos) << name;  // boxes show hex digits
+    }
+}
+
+// A title too long for the picture is shortened with an ellipsis, keeping its end (the count):
+// ink stops short of the right edge and reaches close to it.
+TEST(MapCommand, ShortensALongTitle) {
+    TempDir dir;
+    const auto points = dir / (std::string(200, 'W') + ".txt");
+    WriteFile(points, kList);
+    const auto result = RunCli(
+        {"map", points.string(), (dir / "map.png").string(), "--width", "600", "--height", "400"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const test::Picture picture(dir / "map.png");
+    EXPECT_EQ(picture.CountDarker(600 - 15, 0, 15, 36, 128), 0);
+    EXPECT_GT(picture.CountDarker(600 - 60, 0, 45, 36, 128), 0);
 }
 
 // cairo refuses text that is not UTF-8; the title must still be drawn.

@@ -240,5 +240,63 @@ TEST(EmptyMap, SaysNoPoints) {
     EXPECT_EQ(corners.CountDarker(left, top, 120, 40, 160), 0);
 }
 
+// However the canvas is shaped, the view stays within the world and the plot within the canvas.
+TEST(MapViewBounds, NeverBeyondTheWorld) {
+    const struct {
+        double width, height;
+        GeoBox extent;
+    } cases[] = {
+        {1600, 900, {-170, -60, 170, 70}}, {600, 1400, {-170, -60, 170, 70}},
+        {4000, 600, {-170, -60, 170, 70}}, {1600, 900, {179.9, 89.9, 180, 90}},
+        {600, 1400, {10, 60, 10.1, 60.1}},
+    };
+    for (const auto& [width, height, extent] : cases) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height << " at " << extent.west);
+        const MapView view(width, height, extent);
+        const GeoBox& visible = view.Visible();
+        EXPECT_GE(visible.west, -180);
+        EXPECT_LE(visible.east, 180);
+        EXPECT_GE(visible.south, -90);
+        EXPECT_LE(visible.north, 90);
+        EXPECT_GE(view.PlotLeft(), 0);
+        EXPECT_GE(view.PlotTop(), 0);
+        EXPECT_LE(view.PlotLeft() + view.PlotWidth(), view.LegendLeft());
+        EXPECT_LE(view.PlotTop() + view.PlotHeight(), height);
+        // The points' box is inside the view.
+        EXPECT_LE(visible.west, extent.west);
+        EXPECT_GE(visible.east, extent.east);
+        EXPECT_LE(visible.south, extent.south);
+        EXPECT_GE(visible.north, extent.north);
+    }
+}
+
+TEST(TypeSymbols, TellTheFirstTypesApart) {
+    for (int a = 0; a < kDistinctTypes; ++a) {
+        for (int b = a + 1; b < kDistinctTypes; ++b) {
+            const auto ta = static_cast<std::uint8_t>(a);
+            const auto tb = static_cast<std::uint8_t>(b);
+            EXPECT_FALSE(TypeColour(ta) == TypeColour(tb) && TypeShape(ta) == TypeShape(tb))
+                << a << " and " << b;
+        }
+    }
+}
+
+// In SVG the dots stay vectors well past the count that shows headings.
+TEST(VectorDots, StayVectorsInSvg) {
+    TempDir dir;
+    std::string list;
+    for (int i = 0; i < 3000; ++i) {
+        list += "1," + std::to_string(100 + i * 0.001) + ",10.0,1,60,1,90\n";
+    }
+    WriteFile(dir / "points.txt", list);
+    std::string error;
+    const auto source = OpenMapSource(dir / "points.txt", error);
+    ASSERT_NE(source, nullptr) << error;
+    ASSERT_TRUE(WriteMapPicture(dir / "map.svg", PictureFormat::kSvg, kWidth, kHeight, *source,
+                                {.name = "points.txt"}, error))
+        << error;
+    EXPECT_EQ(test::ReadFile(dir / "map.svg").find("<image"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarvelin
