@@ -93,7 +93,7 @@ class Marks {
         : rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
                  view.PlotHeight(), size),
           crosses_(MarkLayer::Kind::kCross, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
-                   view.PlotHeight(), size * 0.8),
+                   view.PlotHeight(), size * 0.6),
           view_(view) {}
 
     // The point's true place when it lies in the world.
@@ -116,11 +116,10 @@ class Marks {
         return inWorld ? std::optional(place) : std::nullopt;
     }
 
-    // Under the dots, so that every dot stays readable; a ring stands out around its own dot.
-    void Stroke(cairo_t* context) const {
-        rings_.Stroke(context);
-        crosses_.Stroke(context);
-    }
+    // Rings under the dots, so that every dot stays readable and a ring stands out around its
+    // own dot; crosses, sparse as a hatching, over them, so that they show among other points.
+    void StrokeRings(cairo_t* context) const { rings_.Stroke(context); }
+    void StrokeCrosses(cairo_t* context) const { crosses_.Stroke(context); }
 
   private:
     MarkLayer rings_;
@@ -217,11 +216,12 @@ bool DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, 
             dots.push_back(dot);
         },
         error);
-    marks.Stroke(context);
+    marks.StrokeRings(context);
     if (few) {
         DrawTicks(context, dots);
     }
     DrawVectorDots(context, dots, few ? kFewDotSize : kSmallDotSize, few);
+    marks.StrokeCrosses(context);
     return read;
 }
 
@@ -287,7 +287,7 @@ bool DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, 
             }
         },
         error);
-    marks.Stroke(context);
+    marks.StrokeRings(context);
     cairo_surface_mark_dirty(layer.get());
     cairo_save(context);
     cairo_translate(context, left, top);
@@ -296,6 +296,7 @@ bool DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, 
     cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
     cairo_paint(context);
     cairo_restore(context);
+    marks.StrokeCrosses(context);
     return read;
 }
 
@@ -330,12 +331,12 @@ void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
     }
     lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, MarkLayer::Kind::kRing});
     lines.push_back(
-        {"the device puts them", counts.wrappedInWorld, std::nullopt, MarkLayer::Kind::kCross});
+        {"device's place", counts.wrappedInWorld, std::nullopt, MarkLayer::Kind::kCross});
     if (counts.outside > 0) {
         lines.push_back({"outside the map", counts.outside});
     }
 
-    const TextStyle style{13};
+    const TextStyle style{12};
     double labelWidth = 0;
     double countWidth = 0;
     for (const Line& line : lines) {
@@ -363,7 +364,7 @@ void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
         } else if (line.mark) {
             MarkLayer::StrokeOne(
                 context, *line.mark, markX, y,
-                *line.mark == MarkLayer::Kind::kRing ? kMarkSize : kMarkSize * 0.8);
+                *line.mark == MarkLayer::Kind::kRing ? kMarkSize : kMarkSize * 0.6);
         }
         SetGrey(context, 0.1);
         DrawText(context, line.label, boxLeft + 30, y + 4.5, style);

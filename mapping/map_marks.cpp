@@ -9,8 +9,8 @@ namespace tarvelin {
 
 namespace {
 
-// Pixels per cell: a mark stands within a pixel of its place.
-constexpr double kCell = 2;
+constexpr double kRingCell = 2;
+constexpr double kCrossGap = 2;  // pixels between neighbouring crosses
 constexpr int kBatch = 4096;
 constexpr double kLineWidth = 1.1;
 
@@ -37,16 +37,17 @@ void StartStroke(cairo_t* context) {
 
 MarkLayer::MarkLayer(Kind kind, double left, double top, double width, double height, double size)
     : kind_(kind),
+      cell_(kind == Kind::kRing ? kRingCell : size + kCrossGap),
       left_(left),
       top_(top),
       size_(size),
-      columns_(static_cast<int>(std::ceil(width / kCell))),
-      rows_(static_cast<int>(std::ceil(height / kCell))),
+      columns_(static_cast<int>(std::ceil(width / cell_))),
+      rows_(static_cast<int>(std::ceil(height / cell_))),
       marked_(static_cast<std::size_t>(columns_) * rows_) {}
 
 bool MarkLayer::Add(double x, double y) {
-    const double column = std::floor((x - left_) / kCell);
-    const double row = std::floor((y - top_) / kCell);
+    const double column = std::floor((x - left_) / cell_);
+    const double row = std::floor((y - top_) / cell_);
     if (!(column >= 0 && column < columns_ && row >= 0 && row < rows_)) {
         return false;
     }
@@ -62,7 +63,7 @@ void MarkLayer::Stroke(cairo_t* context) const {
             if (!marked_[static_cast<std::size_t>(row) * columns_ + column]) {
                 continue;
             }
-            AddMark(context, kind_, left_ + (column + 0.5) * kCell, top_ + (row + 0.5) * kCell,
+            AddMark(context, kind_, left_ + (column + 0.5) * cell_, top_ + (row + 0.5) * cell_,
                     size_);
             if (++pending == kBatch) {
                 cairo_stroke(context);

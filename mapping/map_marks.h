@@ -8,9 +8,11 @@
 namespace tarvelin {
 
 // Warning marks of one kind over a plot: a thin ring around a point's true place, or a thin
-// cross where the device reads it. Marks are kept as one bit per small cell of the plot, so
-// memory depends on the canvas alone and a place is marked once however many points share it;
-// they are stroked in batches, so cairo's path never grows with the data either.
+// cross where the device reads it. Marks are kept as one bit per cell of the plot, so memory
+// depends on the canvas alone and a place is marked once however many points share it; they
+// are stroked in batches, so cairo's path never grows with the data either. A ring's cell is two
+// pixels; a cross's is wider than the cross, so thousands of them close together show as a
+// hatching, never as a solid block.
 class MarkLayer {
   public:
     enum class Kind { kRing, kCross };
@@ -25,6 +27,7 @@ class MarkLayer {
 
   private:
     Kind kind_;
+    double cell_;
     double left_;
     double top_;
     double size_;
