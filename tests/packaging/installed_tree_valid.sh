@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary root, as the Debian package holds it, and checks
-# what a desktop and a shell find there: every file in its place, the tool's GDAL module found
-# from the installed program, the desktop entry and the AppStream metadata valid (the
+# what a desktop and a shell find there: every file in its place, the tool's GDAL module and
+# basemap found from the installed program, the desktop entry and the AppStream metadata valid (the
 # metadata's launchable naming the installed entry), manual pages that render without a
 # warning, a completion file bash reads.
 #
@@ -21,7 +21,8 @@ usr=$root/usr
 for file in bin/tarvelin bin/tarvelin-cli share/applications/tarvelin.desktop \
     share/icons/hicolor/48x48/apps/tarvelin.png share/man/man1/tarvelin.1.gz \
     share/man/man1/tarvelin-cli.1.gz share/bash-completion/completions/tarvelin-cli \
-    "share/metainfo/$id.metainfo.xml" share/doc/tarvelin/copyright share/doc/tarvelin/changelog.gz; do
+    "share/metainfo/$id.metainfo.xml" share/doc/tarvelin/copyright share/doc/tarvelin/changelog.gz \
+    share/tarvelin/basemap/world-110m.tvbm share/tarvelin/basemap/world-50m.tvbm; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
 done
 
@@ -31,6 +32,9 @@ printf '%s' '{"type": "FeatureCollection", "features": [{"type": "Feature", "pro
 imported=$("$usr/bin/tarvelin-cli" import "$root/one.geojson" "$root/one.txt" 2>&1) ||
     fail "the installed tarvelin-cli cannot import: $imported"
 
+# ... and the shipped basemap it draws under a map.
+drawn=$("$usr/bin/tarvelin-cli" map "$root/one.txt" "$root/one.png" 2>&1) ||
+    fail "the installed tarvelin-cli cannot draw a map: $drawn"
 desktop-file-validate "$usr/share/applications/tarvelin.desktop" || fail "desktop-file-validate"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree --no-net"
 
