@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "mapping/map_symbols.h"
 #include "mapping/map_text.h"
 
 namespace tarvelin {
@@ -58,8 +59,6 @@ void FillLand(cairo_t* context, const MapView& view, const std::vector<Polyline>
     }
     cairo_set_fill_rule(context, CAIRO_FILL_RULE_WINDING);
 }
-
-void SetGrey(cairo_t* context, double level) { cairo_set_source_rgb(context, level, level, level); }
 
 // The smallest of the usual steps that leaves room for a label.
 double GraticuleStep(double pixelsPerDegree) {

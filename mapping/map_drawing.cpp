@@ -49,8 +49,7 @@ std::optional<Place> DevicePlace(const MapPoint& point) {
     return Place{Low24Bits(point.lon) / kHundredThousand, Low24Bits(point.lat) / kHundredThousand};
 }
 
-// The first pass, on places alone: the box the view is fitted to, and how many points land on
-// the map.
+// The first pass: the box the view is fitted to, and how many points land on the map.
 struct Extent {
     std::uint64_t onMap = 0;
     std::optional<GeoBox> box;
@@ -134,8 +133,6 @@ struct VectorDot {
     std::uint8_t headings;
     std::array<std::uint8_t, 9> halfAngles;
 };
-
-void SetGrey(cairo_t* context, double level) { cairo_set_source_rgb(context, level, level, level); }
 
 void DrawTicks(cairo_t* context, const std::vector<VectorDot>& dots) {
     SetGrey(context, 0.2);
