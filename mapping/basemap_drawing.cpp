@@ -17,7 +17,7 @@ namespace {
 // Lines are stroked in batches of about this many points, so cairo's path stays small.
 constexpr std::size_t kBatchPoints = 20000;
 
-void AddLine(cairo_t* context, const MapView& view, const Polyline& line, double shift = 0) {
+void AddRing(cairo_t* context, const MapView& view, const Polyline& line, double shift) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const double x = view.X(line[i].lon + shift);
         const double y = view.Y(line[i].lat);
@@ -25,10 +25,32 @@ void AddLine(cairo_t* context, const MapView& view, const Polyline& line, double
     }
 }
 
+// A step of more than half the world crosses the date line: the line runs on to the world's
+// edge and comes back at the other, instead of being drawn across the map.
+void AddLineSplitAtDateLine(cairo_t* context, const MapView& view, const Polyline& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const LonLat& to = line[i];
+        if (i == 0) {
+            cairo_move_to(context, view.X(to.lon), view.Y(to.lat));
+            continue;
+        }
+        const LonLat& from = line[i - 1];
+        if (std::fabs(to.lon - from.lon) > 180) {
+            const double edge = from.lon > 0 ? 180 : -180;
+            const double beyond = to.lon + 2 * edge;
+            const double lat =
+                from.lat + (to.lat - from.lat) * (edge - from.lon) / (beyond - from.lon);
+            cairo_line_to(context, view.X(edge), view.Y(lat));
+            cairo_move_to(context, view.X(-edge), view.Y(lat));
+        }
+        cairo_line_to(context, view.X(to.lon), view.Y(to.lat));
+    }
+}
+
 void StrokeLines(cairo_t* context, const MapView& view, const std::vector<Polyline>& lines) {
     std::size_t pending = 0;
     for (const Polyline& line : lines) {
-        AddLine(context, view, line);
+        AddLineSplitAtDateLine(context, view, line);
         pending += line.size();
         if (pending >= kBatchPoints) {
             cairo_stroke(context);
@@ -51,7 +73,7 @@ void FillLand(cairo_t* context, const MapView& view, const std::vector<Polyline>
         // A ring unwrapped across the date line shows again on the world's other side.
         for (const double shift : {0.0, -360.0, 360.0}) {
             if (west->lon + shift < 180 && east->lon + shift > -180) {
-                AddLine(context, view, ring, shift);
+                AddRing(context, view, ring, shift);
                 cairo_close_path(context);
             }
         }

@@ -157,6 +157,27 @@ TEST(MapCommand, DrawsTheBasemapUnderThePoints) {
               0);
 }
 
+// A user's line that steps across the date line is broken there, not drawn across the world.
+TEST(MapCommand, BreaksAUsersLineAtTheDateLine) {
+    TempDir dir;
+    WriteFile(dir / "points.txt", "1,-179.0,-80.0,1,60,1,90\n2,179.0,80.0,1,60,1,90\n");
+    WriteFile(dir / "line.geojson",
+              R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+              R"("geometry":{"type":"LineString","coordinates":[[170,-20],[-170,-20]]}}]})");
+    const auto result = RunCli({"map", (dir / "points.txt").string(), (dir / "map.png").string(),
+                                "--basemap", (dir / "line.geojson").string()});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const test::Picture picture(dir / "map.png");
+    const MapView view(1600, 900, GeoBox{-179, -80, 179, 80});
+    const auto darker = [&](double lon) {
+        return picture.CountDarker(static_cast<int>(view.X(lon)) - 1,
+                                   static_cast<int>(view.Y(-20)) - 1, 3, 3, 160);
+    };
+    EXPECT_GT(darker(175), 0);
+    EXPECT_GT(darker(-175), 0);
+    EXPECT_EQ(darker(-20), 0);
+}
+
 TEST(MapCommand, BadInputFailsNamingTheFileAndLeavesNoPicture) {
     TempDir dir;
     WriteFile(dir / "points.txt", kList);
