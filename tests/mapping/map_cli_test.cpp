@@ -138,16 +138,24 @@ TEST(MapCommand, DrawsAFileNameThatIsNotUtf8) {
     EXPECT_TRUE(test::Picture(dir / "map.png").Loaded());
 }
 
-TEST(MapCommand, DrawsTheBasemapUnderThePoints) {
-    TempDir dir;
-    WriteFile(dir / "points.txt", "1,113.0,22.2,1,60,1,90\n2,114.5,23.2,1,60,1,90\n");
+// The map of `points` with a user's basemap of one line through `coordinates` (GeoJSON).
+test::Picture MapWithUserLine(const TempDir& dir, const std::string& points,
+                              const std::string& coordinates) {
+    WriteFile(dir / "points.txt", points);
     WriteFile(dir / "line.geojson",
               R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
-              R"("geometry":{"type":"LineString","coordinates":[[113.0,22.7],[114.5,22.7]]}}]})");
+              R"("geometry":{"type":"LineString","coordinates":)" +
+                  coordinates + "}}]}");
     const auto result = RunCli({"map", (dir / "points.txt").string(), (dir / "map.png").string(),
                                 "--basemap", (dir / "line.geojson").string()});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const test::Picture picture(dir / "map.png");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    return test::Picture(dir / "map.png");
+}
+
+TEST(MapCommand, DrawsTheBasemapUnderThePoints) {
+    TempDir dir;
+    const test::Picture picture = MapWithUserLine(
+        dir, "1,113.0,22.2,1,60,1,90\n2,114.5,23.2,1,60,1,90\n", "[[113.0,22.7],[114.5,22.7]]");
     const MapView view(1600, 900, GeoBox{113.0, 22.2, 114.5, 23.2});
     EXPECT_GT(picture.CountDarker(static_cast<int>(view.X(113.75)) - 2,
                                   static_cast<int>(view.Y(22.7)) - 2, 5, 5, 200),
@@ -157,17 +165,11 @@ TEST(MapCommand, DrawsTheBasemapUnderThePoints) {
               0);
 }
 
-// A user's line that steps across the date line is broken there, not drawn across the world.
-TEST(MapCommand, BreaksAUsersLineAtTheDateLine) {
+// A user's line that steps across the date line is split there, not drawn across the world.
+TEST(MapCommand, SplitsAUsersLineAtTheDateLine) {
     TempDir dir;
-    WriteFile(dir / "points.txt", "1,-179.0,-80.0,1,60,1,90\n2,179.0,80.0,1,60,1,90\n");
-    WriteFile(dir / "line.geojson",
-              R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
-              R"("geometry":{"type":"LineString","coordinates":[[170,-20],[-170,-20]]}}]})");
-    const auto result = RunCli({"map", (dir / "points.txt").string(), (dir / "map.png").string(),
-                                "--basemap", (dir / "line.geojson").string()});
-    ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const test::Picture picture(dir / "map.png");
+    const test::Picture picture = MapWithUserLine(
+        dir, "1,-179.0,-80.0,1,60,1,90\n2,179.0,80.0,1,60,1,90\n", "[[170,-20],[-170,-20]]");
     const MapView view(1600, 900, GeoBox{-179, -80, 179, 80});
     const auto darker = [&](double lon) {
         return picture.CountDarker(static_cast<int>(view.X(lon)) - 1,
