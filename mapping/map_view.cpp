@@ -34,7 +34,6 @@ MapView MapView::Showing(double width, double height, const GeoBox& extent) {
 MapView::MapView(double width, double height, const GeoBox& extent, double margin) {
     const double areaWidth = std::max(width - kLeftBand - kRightBand, 1.0);
     const double areaHeight = std::max(height - kTitleBand - kBottomBand, 1.0);
-    areaRight_ = kLeftBand + areaWidth;
     const double lonWanted =
         std::min(std::max(extent.east - extent.west, kSmallestSpan) * (1 + 2 * margin), 360.0);
     const double latWanted =

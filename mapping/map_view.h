@@ -29,8 +29,8 @@ class MapView {
     double PlotTop() const { return plotTop_; }
     double PlotWidth() const { return plotWidth_; }
     double PlotHeight() const { return plotHeight_; }
-    // The room beside it that the legend takes.
-    double LegendLeft() const { return areaRight_ + 12; }
+    // Where the legend begins, beside the plot.
+    double LegendLeft() const { return plotLeft_ + plotWidth_ + 12; }
     // Pixels per degree: of latitude, and of longitude (smaller by the cosine).
     double PixelsPerDegreeLat() const { return latScale_; }
     double PixelsPerDegreeLon() const { return lonScale_; }
@@ -42,7 +42,6 @@ class MapView {
     double plotTop_ = 0;
     double plotWidth_ = 0;
     double plotHeight_ = 0;
-    double areaRight_ = 0;
     double latScale_ = 1;
     double lonScale_ = 1;
     GeoBox visible_;

@@ -260,7 +260,7 @@ TEST(MapViewBounds, NeverBeyondTheWorld) {
         EXPECT_LE(visible.north, 90);
         EXPECT_GE(view.PlotLeft(), 0);
         EXPECT_GE(view.PlotTop(), 0);
-        EXPECT_LE(view.PlotLeft() + view.PlotWidth(), view.LegendLeft());
+        EXPECT_LE(view.LegendLeft() + 216, width + 1e-9);  // the legend's room
         EXPECT_LE(view.PlotTop() + view.PlotHeight(), height);
         // The points' box is inside the view.
         EXPECT_LE(visible.west, extent.west);
