@@ -32,6 +32,14 @@ bool PointSpill::Open(std::string& error) {
         folder_ = "/tmp";
     }
     fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without nameless files: a named one, unlinked at once.
+        std::string name = (folder_ / "tarvelin-map-XXXXXX").string();
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
     if (fd_ < 0) {
         error = FileError("Cannot make a temporary file in", folder_, errno);
         return false;
