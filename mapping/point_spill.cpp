@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "jobs/file_io.h"
+#include "io/file_io.h"
 
 namespace tarvelin {
 
