@@ -1,5 +1,7 @@
 #include "ui/about_dialog.h"
 
+#include <QDir>
+
 #include "ui/resources.h"
 #include "ui_about_dialog.h"
 
@@ -10,6 +12,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     const QIcon icon = ApplicationIcon();
     setWindowIcon(icon);
     ui_->iconLabel->setPixmap(icon.pixmap(ui_->iconLabel->size()));
+    // The store and the jobs' relative paths live in the current folder, which a start from the
+    // desktop menu chose without the user.
+    const QString folder = "Data folder: " + QDir::toNativeSeparators(QDir::currentPath());
+    ui_->folderLabel->setText(folder);
+    ui_->folderLabel->setToolTip(folder);
 }
 
 CAboutDlg::~CAboutDlg() = default;

@@ -9,7 +9,7 @@ class CAboutDlg;
 
 namespace tarvelin::ui {
 
-// The program's name and version with an OK button.
+// The program's name and version, the folder it works in, and an OK button.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 

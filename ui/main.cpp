@@ -14,19 +14,27 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     // Answered before Qt starts, so that it needs neither a display nor the staging store.
+    bool inDataFolder = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
+        if (option == "--data-folder") {
+            inDataFolder = true;
+        }
         if (option == "--version") {
             std::cout << "tarvelin " << tarvelin::kVersion << '\n';
             return std::cout.flush() ? 0 : 1;
         }
         if (option == "--help" || option == "-h") {
             std::cout
-                << "Usage: tarvelin [--help] [--version] [Qt options such as -platform NAME]\n"
+                << "Usage: tarvelin [--data-folder] [--help] [--version] [Qt options such as\n"
+                   "       -platform NAME]\n"
                    "The dialog that makes data packages and Earth text files from GPS point\n"
                    "lists. It needs the staging database GpsData.mdb in the current folder\n"
                    "(tarvelin-cli init-db makes one); tarvelin-cli runs the same jobs without\n"
-                   "the dialog.\n";
+                   "the dialog.\n"
+                   "  --data-folder  work in the program's own folder, $XDG_DATA_HOME/tarvelin\n"
+                   "                 (~/.local/share/tarvelin), made with its GpsData.mdb on\n"
+                   "                 first use; the desktop menu starts it so\n";
             return std::cout.flush() ? 0 : 1;
         }
     }
@@ -35,7 +43,9 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         tarvelin::ui::DialogFileChooser chooser;
         tarvelin::ui::BoxMessagePresenter presenter;
-        tarvelin::ui::CTarvelinApp app(chooser, presenter);
+        tarvelin::ui::CTarvelinApp app(chooser, presenter,
+                                       inDataFolder ? tarvelin::ui::WorkingFolder::kDataFolder
+                                                    : tarvelin::ui::WorkingFolder::kCurrent);
         app.InitInstance();
     } catch (const tarvelin::ui::LockError& error) {
         std::cerr << "tarvelin: " << error.what() << '\n';

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -10,8 +11,10 @@
 #include <fstream>
 
 #include "staging/staging_database.h"
+#include "staging/table_cursor.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_doubles.h"
+#include "ui/about_dialog.h"
 #include "ui/single_instance_lock.h"
 #include "ui/tarvelin_app.h"
 #include "ui/tarvelin_dialog.h"
@@ -23,6 +26,7 @@ using tarvelin::test::TempDir;
 using tarvelin::ui::CTarvelinApp;
 using tarvelin::ui::LockError;
 using tarvelin::ui::SingleInstanceLock;
+using tarvelin::ui::WorkingFolder;
 
 namespace {
 
@@ -74,6 +78,41 @@ bool HoldsFlock(qint64 pid, const std::filesystem::path& file) {
     return false;
 }
 
+QProcessEnvironment OffscreenEnvironment(const TempDir& runtime) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
+    return environment;
+}
+
+// The folder named in the About box that the modal dialog opens, or an empty text when no
+// dialog came up; closes the dialog.
+QString FolderInAboutBoxOfTheDialog() {
+    auto* dialog = qobject_cast<tarvelin::ui::CTarvelinDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+        return {};
+    }
+    const tarvelin::ui::CAboutDlg about(dialog);
+    const QString text = about.findChild<QLabel*>("folderLabel")->text();
+    dialog->close();
+    return text;
+}
+
+// Starts the program as the desktop menu does: the folder named in its About box, or an empty
+// text when no dialog came up.
+QString StartFromTheMenu(RecordingPresenter& presenter) {
+    ScriptedChooser chooser;
+    CTarvelinApp app(chooser, presenter, WorkingFolder::kDataFolder);
+    QString aboutText;
+    // Goes with this scope, so that it cannot fire later when no dialog ran the event loop.
+    QTimer looker;
+    looker.setSingleShot(true);
+    QObject::connect(&looker, &QTimer::timeout, [&] { aboutText = FolderInAboutBoxOfTheDialog(); });
+    looker.start(0);
+    app.InitInstance();
+    return aboutText;
+}
+
 }  // namespace
 
 class StartUpTest : public QObject {
@@ -81,6 +120,12 @@ class StartUpTest : public QObject {
 
   private slots:
     void missingDatabaseShowsMessageAndNoDialog();
+    void missingDatabaseIsExplainedOnStandardError();
+    void dataFolderIsMadeWithAStoreAndTheDialogComesUp_data();
+    void dataFolderIsMadeWithAStoreAndTheDialogComesUp();
+    void dataFolderKeepsItsStore();
+    void dataFolderThatCannotBeMadeIsReported();
+    void menuStartWorksInAFreshAccount();
     void dialogResultDecidesTheConnection_data();
     void dialogResultDecidesTheConnection();
     void lockAdmitsOneHolder();
@@ -115,6 +160,120 @@ void StartUpTest::missingDatabaseShowsMessageAndNoDialog() {
     QVERIFY(!dialogShown);
     QVERIFY(app.Connection() == nullptr);
     QVERIFY(!std::filesystem::exists(folder / "GpsData.mdb"));
+}
+
+void StartUpTest::missingDatabaseIsExplainedOnStandardError() {
+    TempDir folder;
+    TempDir runtime;
+    QProcess copy;
+    copy.setProcessEnvironment(OffscreenEnvironment(runtime));
+    copy.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
+    copy.start(QStringLiteral(TARVELIN_BINARY), {});
+    QVERIFY(copy.waitForStarted());
+
+    // The message box stays (offscreen nobody can see it), but the reason is out at once.
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += copy.readAllStandardError()).contains('\n'), 10000);
+    const QString text = QString::fromUtf8(errors);
+    QVERIFY2(text.contains(QString::fromStdString((folder / "GpsData.mdb").string())) &&
+                 text.contains("init-db") && text.contains("--data-folder"),
+             qPrintable(text));
+    copy.kill();
+    QVERIFY(copy.waitForFinished(10000));
+}
+
+void StartUpTest::dataFolderIsMadeWithAStoreAndTheDialogComesUp_data() {
+    QTest::addColumn<QString>("dataHome");  // none: XDG_DATA_HOME unset
+    QTest::addColumn<QString>("expected");  // below the home folder
+
+    QTest::newRow("XDG_DATA_HOME with missing parents") << "home/data/deeper"
+                                                        << "data/deeper";
+    QTest::newRow("XDG_DATA_HOME unset") << QString() << ".local/share";
+    QTest::newRow("XDG_DATA_HOME relative, so ignored") << "relative"
+                                                        << ".local/share";
+}
+
+void StartUpTest::dataFolderIsMadeWithAStoreAndTheDialogComesUp() {
+    QFETCH(QString, dataHome);
+    QFETCH(QString, expected);
+
+    TempDir home;
+    TempDir elsewhere;
+    ScopedCurrentPath startedIn(elsewhere.Path());
+    ScopedEnv homeVariable("HOME", home.Path().string());
+    std::optional<std::string> dataHomeValue;
+    if (dataHome == "relative") {
+        dataHomeValue = "relative";
+    } else if (!dataHome.isEmpty()) {
+        dataHomeValue = (home / "data/deeper").string();
+    }
+    ScopedEnv dataHomeVariable("XDG_DATA_HOME", dataHomeValue);
+    RecordingPresenter presenter;
+    const QString aboutText = StartFromTheMenu(presenter);
+
+    const auto folder = home / expected.toStdString() / "tarvelin";
+    QCOMPARE(aboutText, "Data folder: " + QString::fromStdString(folder.string()));
+    QVERIFY(presenter.shown.isEmpty());
+    struct stat info {};
+    QCOMPARE(lstat(folder.c_str(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, 0700u);
+    // A store as init-db makes it: the dialog's jobs can use it.
+    tarvelin::staging::StagingDatabase store(folder / "GpsData.mdb");
+    tarvelin::staging::TableCursor rows;
+    rows.Open(store, tarvelin::staging::kSelectAll);
+    QVERIFY(rows.BOF());
+    QVERIFY(tarvelin::test::FolderListing(elsewhere.Path()).empty());
+}
+
+void StartUpTest::dataFolderKeepsItsStore() {
+    TempDir home;
+    ScopedCurrentPath startedIn(home.Path());
+    ScopedEnv dataHome("XDG_DATA_HOME", home.Path().string());
+    std::filesystem::create_directory(home / "tarvelin");
+    const auto store = home / "tarvelin/GpsData.mdb";
+    tarvelin::staging::StagingDatabase::Create(store);
+    tarvelin::staging::StagingDatabase(store).Execute("INSERT INTO DemoTable (Id) VALUES ('kept')");
+    const std::string before = tarvelin::test::ReadFile(store);
+    RecordingPresenter presenter;
+
+    QVERIFY(!StartFromTheMenu(presenter).isEmpty());
+    QVERIFY(tarvelin::test::ReadFile(store) == before);
+}
+
+void StartUpTest::dataFolderThatCannotBeMadeIsReported() {
+    TempDir home;
+    ScopedCurrentPath startedIn(home.Path());
+    tarvelin::test::WriteFile(home / "file", "");
+    ScopedEnv dataHome("XDG_DATA_HOME", (home / "file").string());
+    RecordingPresenter presenter;
+
+    QVERIFY(StartFromTheMenu(presenter).isEmpty());
+    const QString folder = QString::fromStdString((home / "file/tarvelin").string());
+    QCOMPARE(presenter.shown, QStringList{Shown("tarvelin", "Cannot make the data folder \"" +
+                                                                folder + "\": Not a directory")});
+}
+
+// The desktop entry's start, as a new user's first: nothing but a home folder.
+void StartUpTest::menuStartWorksInAFreshAccount() {
+    TempDir home;
+    TempDir runtime;
+    QProcessEnvironment environment = OffscreenEnvironment(runtime);
+    environment.insert("HOME", QString::fromStdString(home.Path().string()));
+    environment.remove("XDG_DATA_HOME");
+    QProcess copy;
+    copy.setProcessEnvironment(environment);
+    copy.setWorkingDirectory(QString::fromStdString(home.Path().string()));
+    copy.start(QStringLiteral(TARVELIN_BINARY), {"--data-folder"});
+    QVERIFY(copy.waitForStarted());
+
+    const auto store = home / ".local/share/tarvelin/GpsData.mdb";
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(store), 10000);
+    QCOMPARE(copy.state(), QProcess::Running);
+    QCOMPARE(copy.readAllStandardError(), QByteArray());
+    QVERIFY(!std::filesystem::exists(home / "GpsData.mdb"));
+    copy.kill();
+    QVERIFY(copy.waitForFinished(10000));
+    tarvelin::staging::StagingDatabase opened(store);
 }
 
 void StartUpTest::dialogResultDecidesTheConnection_data() {
@@ -234,9 +393,7 @@ void StartUpTest::secondCopyEndsSilently() {
     TempDir folder;
     TempDir runtime;
     tarvelin::staging::StagingDatabase::Create(folder / "GpsData.mdb");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
+    const QProcessEnvironment environment = OffscreenEnvironment(runtime);
     const auto lockFile = runtime / "tarvelin.lock";
     auto start = [&](QProcess& copy) {
         copy.setProcessEnvironment(environment);
