@@ -12,6 +12,7 @@
 #include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
 #include "ui/file_chooser.h"
+#include "ui/job_thread.h"
 #include "ui/map_window.h"
 #include "ui/resources.h"
 #include "ui_main_dialog.h"
@@ -145,10 +146,18 @@ void CTarvelinDlg::OnStart() {
 void CTarvelinDlg::RunChosenJob() {
     const std::filesystem::path pointList = ToPath(pointListPath_);
     if (jobMode_ == JobMode::kPackage) {
-        if (RunPackaging(database_, cursor_, outlets_, pointList, ToPath(packagePath_))) {
+        const std::filesystem::path package = ToPath(packagePath_);
+        if (RunOnJobThread(outlets_, [&](Outlets& outlets) {
+                return RunPackaging(database_, cursor_, outlets, pointList, package);
+            })) {
             ShowPackagingDone(outlets_);
         }
-    } else if (ConvertToEarthText(pointList, ToPath(earthPath_), outlets_)) {
+        return;
+    }
+    const std::filesystem::path earth = ToPath(earthPath_);
+    if (RunOnJobThread(outlets_, [&](Outlets& outlets) {
+            return ConvertToEarthText(pointList, earth, outlets);
+        })) {
         ShowEarthDone(outlets_);
     }
 }

@@ -3,8 +3,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <future>
+#include <stdexcept>
 
 #include "tests/ui/ui_doubles.h"
+#include "ui/job_thread.h"
 
 using tarvelin::test::Shown;
 
@@ -15,7 +20,23 @@ class DialogOutletsTest : public QObject {
     void barShowsClampedPositions_data();
     void barShowsClampedPositions();
     void messagesNameTheirCaptionOrTheTitle();
+    void jobThreadDeliversCallsInOrderAndAMessageHoldsTheJob();
+    void jobThreadKeepsTheEventQueueRunningWhileAStepBlocks();
+    void jobThreadPassesOnWhatTheJobThrew();
 };
+
+namespace {
+
+// Outlets on real widgets, as the dialog has them.
+struct OutletsRig {
+    QWidget owner;
+    QLabel status;
+    QProgressBar bar;
+    tarvelin::test::RecordingPresenter presenter;
+    tarvelin::ui::DialogOutlets outlets{status, bar, presenter, owner};
+};
+
+}  // namespace
 
 void DialogOutletsTest::barShowsClampedPositions_data() {
     QTest::addColumn<int>("position");
@@ -58,6 +79,60 @@ void DialogOutletsTest::messagesNameTheirCaptionOrTheTitle() {
     QCOMPARE(status.text(), QString("DataShift，Please Wait......"));
     QCOMPARE(presenter.shown,
              (QStringList{Shown("tarvelin", "Data Delete！"), Shown("info", "data switch ok！")}));
+}
+
+void DialogOutletsTest::jobThreadDeliversCallsInOrderAndAMessageHoldsTheJob() {
+    OutletsRig rig;
+    std::atomic<bool> pastTheMessage = false;
+    bool jobHeldByTheMessage = false;
+    QString statusWithTheMessage;
+    rig.presenter.whilePresented = [&] {
+        jobHeldByTheMessage = !pastTheMessage;
+        statusWithTheMessage = rig.status.text();
+    };
+
+    const bool result = tarvelin::ui::RunOnJobThread(rig.outlets, [&](tarvelin::Outlets& outlets) {
+        outlets.SetStatus("first");
+        for (int line = 0; line < 1000; ++line) {
+            outlets.SetProgress(line / 10);
+        }
+        outlets.ShowMessage("held", "info");
+        pastTheMessage = true;
+        outlets.SetStatus("last");
+        outlets.SetProgress(250);
+        return true;
+    });
+
+    QVERIFY(result);
+    QVERIFY(jobHeldByTheMessage);
+    QCOMPARE(statusWithTheMessage, QString("first"));
+    QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "held")});
+    // The end shows at once, with no message after it.
+    QCOMPARE(rig.status.text(), QString("last"));
+    QCOMPARE(rig.bar.value(), 100);
+}
+
+void DialogOutletsTest::jobThreadKeepsTheEventQueueRunningWhileAStepBlocks() {
+    OutletsRig rig;
+    // The job's one long step ends only when a timer of the user-interface thread has fired,
+    // which needs its event queue run while the job works.
+    std::promise<void> timerFired;
+    QTimer::singleShot(0, [&] { timerFired.set_value(); });
+
+    const bool result = tarvelin::ui::RunOnJobThread(rig.outlets, [&](tarvelin::Outlets&) {
+        return timerFired.get_future().wait_for(std::chrono::seconds(20)) ==
+               std::future_status::ready;
+    });
+    QVERIFY(result);
+}
+
+void DialogOutletsTest::jobThreadPassesOnWhatTheJobThrew() {
+    OutletsRig rig;
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
+                             tarvelin::ui::RunOnJobThread(rig.outlets, [](tarvelin::Outlets&) {
+                                 throw std::bad_alloc();
+                                 return true;
+                             }));
 }
 
 QTEST_MAIN(DialogOutletsTest)

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 
 #include "device/companion.h"
@@ -64,8 +65,8 @@ void ChooseEarthJobInShownDialog(DialogRig& rig) {
     QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
 }
 
-// Runs in the first pass of the event loop, which is the job's first progress step when the
-// job is started next.
+// Runs in the first pass of the event loop, which comes once the job that is started next has
+// begun.
 void DuringTheJob(const std::function<void()>& step) { QTimer::singleShot(0, step); }
 
 // The shape of the program's cursor override; -1 when there is none.
@@ -245,7 +246,12 @@ void MainDialogTest::earthJobRunsThroughTheDialog() {
     for (const QList<QVariant>& change : positions) {
         seen.append(change.at(0).toInt());
     }
-    QCOMPARE(seen, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    // The bar shows the first step at once and the last before the message; steps that come
+    // faster than a screen shows them are passed over.
+    QVERIFY(seen.size() >= 2);
+    QCOMPARE(seen.front(), 10);
+    QCOMPARE(seen.back(), 90);
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     // The final status was on screen while the job still held the user-interface thread.
     QVERIFY(paintedBeforeMessage.contains(rig.Text("statusLine")));
     const std::string written = ReadFile(earth);
