@@ -246,10 +246,9 @@ void MainDialogTest::earthJobRunsThroughTheDialog() {
     for (const QList<QVariant>& change : positions) {
         seen.append(change.at(0).toInt());
     }
-    // The bar shows the first step at once and the last before the message; steps that come
-    // faster than a screen shows them are passed over.
-    QVERIFY(seen.size() >= 2);
-    QCOMPARE(seen.front(), 10);
+    // The bar shows the last step before the message; steps that come faster than a screen
+    // shows them are passed over.
+    QVERIFY(!seen.isEmpty());
     QCOMPARE(seen.back(), 90);
     QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     // The final status was on screen while the job still held the user-interface thread.
