@@ -30,13 +30,15 @@ struct OutletCall {
 // would show alike are sent once: the jobs make one call a line.
 class RelayOutlets : public Outlets {
   public:
-    void SetStatus(const std::string& text) override { Post({OutletCall::Kind::kStatus, text}); }
+    void SetStatus(const std::string& text) override {
+        Post({OutletCall::Kind::kStatus, text, 0, std::nullopt});
+    }
 
     void SetProgress(int position) override {
         const int shown = std::clamp(position, 0, 100);
         if (shown != lastPosition_) {
             lastPosition_ = shown;
-            Post({OutletCall::Kind::kProgress, {}, shown});
+            Post({OutletCall::Kind::kProgress, {}, shown, std::nullopt});
         }
     }
 
