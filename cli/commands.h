@@ -13,9 +13,13 @@ inline constexpr int kExitFailed = 1;  // the job failed; the reason was printed
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitUnreadable = 3;  // check only: the list could not be read
 
-// Prints why the job failed on standard error and gives the failed job's exit status.
+// Prints an error or a warning on standard error, where every message goes that is not a
+// command's report or completion.
+inline void PrintMessage(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// Prints why the job failed and gives the failed job's exit status.
 inline int Failed(const std::string& reason) {
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    PrintMessage(reason);
     return kExitFailed;
 }
 

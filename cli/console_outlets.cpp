@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/messages.h"
+
 namespace tarvelin::cli {
 
 namespace {
@@ -16,12 +18,12 @@ ConsoleOutlets::ConsoleOutlets(bool quiet)
 
 ConsoleOutlets::~ConsoleOutlets() { EndBar(); }
 
-void ConsoleOutlets::SetStatus(const std::string& text) {
+void ConsoleOutlets::SetStatus(const Text& text) {
     if (quiet_) {
         return;
     }
     EndBar();
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", messages::EnglishWording(text).c_str());
 }
 
 void ConsoleOutlets::SetProgress(int position) {
@@ -36,28 +38,23 @@ void ConsoleOutlets::SetProgress(int position) {
     std::fflush(stderr);
 }
 
-void ConsoleOutlets::ShowMessage(const std::string& text,
-                                 const std::optional<std::string>& caption) {
+void ConsoleOutlets::ShowMessage(const Text& text, MessageKind kind) {
     EndBar();
-    if (caption == "info") {
-        if (quiet_) {
-            return;
-        }
-        if (completionsToError_) {
-            std::fprintf(stderr, "%s\n", text.c_str());
-            return;
-        }
-        completions_.Write(text);
-        completions_.Write("\n");
+    if (quiet_ && kind != MessageKind::kError) {
         return;
     }
-    std::fprintf(stderr, "%s\n", text.c_str());
+    const std::string line = messages::EnglishWording(text) + "\n";
+    if (kind == MessageKind::kCompletion && !completionsToError_) {
+        completions_.Write(line);
+        return;
+    }
+    std::fputs(line.c_str(), stderr);
 }
 
 bool ConsoleOutlets::Close() {
     std::string error;
     if (!completions_.Close(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        ShowMessage(error, MessageKind::kError);
         return false;
     }
     return true;

@@ -5,18 +5,17 @@
 
 namespace tarvelin::cli {
 
-// Status texts and messages on standard error, completion messages (caption "info") on
-// standard output, and a progress bar on standard error only when it is a terminal. Quiet, only
-// the messages that are not completions (errors) are printed.
+// In English: status texts and messages on standard error, completion messages on standard
+// output, and a progress bar on standard error only when it is a terminal. Quiet, only the
+// errors are printed.
 class ConsoleOutlets : public Outlets {
   public:
     explicit ConsoleOutlets(bool quiet);
     ~ConsoleOutlets() override;
 
-    void SetStatus(const std::string& text) override;
+    void SetStatus(const Text& text) override;
     void SetProgress(int position) override;
-    void ShowMessage(const std::string& text,
-                     const std::optional<std::string>& caption = std::nullopt) override;
+    void ShowMessage(const Text& text, MessageKind kind) override;
 
     // Delivers the completion messages; false, with the reason printed, when standard output
     // would not take them, so that a lost "ok" is never an exit status of success.

@@ -4,7 +4,6 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "io/output_place.h"
-#include "jobs/earth_text.h"
 #include "jobs/front_end_steps.h"
 
 namespace tarvelin::cli {
@@ -25,12 +24,7 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
         if (*earth == kStandardStreamName) {
             outlets.KeepStandardOutputForData();
         }
-        if (!ConvertToEarthText(*points, *earth, outlets)) {
-            exitCode = kExitFailed;
-            return;
-        }
-        ShowEarthDone(outlets);
-        exitCode = outlets.Close() ? kExitOk : kExitFailed;
+        exitCode = RunEarthJob(*points, *earth, outlets) && outlets.Close() ? kExitOk : kExitFailed;
     });
 }
 

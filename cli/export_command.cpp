@@ -1,9 +1,9 @@
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "geodata/module_loader.h"
@@ -36,11 +36,11 @@ int Export(const ExportArguments& arguments) {
             [&bar](int percent) { bar.SetProgress(percent); }, report, error);
     }
     if (outcome != geodata::ExportOutcome::kWritten) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        PrintMessage(error);
         return outcome == geodata::ExportOutcome::kNoFormat ? kExitUsage : kExitFailed;
     }
     for (const std::string& warning : report.warnings) {
-        std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
+        PrintMessage(messages::kGdalWarning + warning);
     }
     for (const std::string& change : report.changes) {
         std::fprintf(stderr, "warning: %s\n", change.c_str());

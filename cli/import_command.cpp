@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/messages.h"
 #include "cli/standard_input_copy.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
@@ -76,11 +77,10 @@ int Import(const ImportArguments& arguments) {
         return Failed(error);
     }
     for (const std::string& warning : report.warnings) {
-        std::fprintf(stderr, "warning: GDAL: %s\n", warning.c_str());
+        PrintMessage(messages::kGdalWarning + warning);
     }
     if (report.skipped.Total() > 0) {
-        std::fprintf(stderr, "warning: skipped features that are not points: %s\n",
-                     geodata->describeSkipped(report.skipped).c_str());
+        PrintMessage(messages::kSkippedFeatures + geodata->describeSkipped(report.skipped));
     }
     if (arguments.quiet) {
         return kExitOk;

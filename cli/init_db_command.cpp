@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -28,8 +27,7 @@ void AddInitDbCommand(CLI::App& app, int& exitCode) {
         try {
             staging::StagingDatabase::Create(*file);
         } catch (const staging::StagingError& e) {
-            std::fprintf(stderr, "%s\n", e.what());
-            exitCode = kExitFailed;
+            exitCode = Failed(e.what());
             return;
         }
         exitCode = kExitOk;

@@ -6,19 +6,16 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/messages.h"
 #include "device/companion.h"
 #include "io/output_place.h"
 #include "jobs/front_end_steps.h"
-#include "jobs/messages.h"
-#include "jobs/packaging_run.h"
+#include "staging/staging_database.h"
+#include "staging/staging_error.h"
 
 namespace tarvelin::cli {
 
 namespace {
-
-constexpr const char* kMissingStoreHint =
-    "There is no GpsData.mdb in the current folder: make one with \"tarvelin-cli init-db\" or "
-    "name one with --db FILE.";
 
 // YYYYMMDD naming a day that exists; nullopt otherwise.
 std::optional<PackageDate> ParseDate(const std::string& text) {
@@ -55,25 +52,20 @@ int Package(const PackageOptions& options) {
     try {
         database = std::make_unique<staging::StagingDatabase>(file);
     } catch (const staging::StagingError& e) {
-        const std::string reason = "Cannot open staging database \"" + file + "\": " + e.what();
-        if (options.database.empty()) {
-            // The dialog's start-up text names no way out; the line after it does.
-            outlets.ShowMessage(messages::kMissingStore);
-            outlets.ShowMessage(std::filesystem::exists(file) ? reason : kMissingStoreHint);
-        } else {
-            outlets.ShowMessage(reason);
-        }
+        const bool missing = options.database.empty() && !std::filesystem::exists(file);
+        outlets.ShowMessage(
+            missing ? messages::kMissingStore
+                    : std::string(messages::kCannotOpenStore) + " \"" + file + "\": " + e.what(),
+            MessageKind::kError);
         return kExitFailed;
     }
-    staging::TableCursor cursor;
-    OpenStagingCursor(*database, cursor, outlets);
+    PackagingJob job(*database, outlets);
     const std::optional<PackageDate> date =
         options.date.empty() ? std::nullopt : ParseDate(options.date);
-    if (!RunPackaging(*database, cursor, outlets, options.points, options.package, date)) {
+    if (!job.Run(options.points, options.package, date)) {
         return kExitFailed;
     }
-    outlets.SetStatus("Companion file: " + CompanionPath(options.package).string());
-    ShowPackagingDone(outlets);
+    outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(options.package).string());
     return outlets.Close() ? kExitOk : kExitFailed;
 }
 
@@ -95,8 +87,8 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
         ->check(CLI::Validator(
             [](const std::string& text) {
                 return ParseDate(text) ? std::string()
-                                       : "not a calendar date: " + text +
-                                             " (expected YYYYMMDD, such as 20240229)";
+                                       : messages::kNotACalendarDate + text +
+                                             messages::kDateExpected;
             },
             "YYYYMMDD"));
     command->add_option("--db", options->database,

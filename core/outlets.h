@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace tarvelin {
@@ -8,16 +7,47 @@ namespace tarvelin {
 // Caption of every message that names none: the base name of the desktop program.
 inline constexpr const char* kApplicationTitle = "tarvelin";
 
+// What a message means to its user. Front ends decide by it where a message goes and how it
+// is framed (a completion on standard output, or in a box captioned "info"), never by its text.
+enum class MessageKind {
+    kCompletion,  // the job did what was asked
+    kNotice,      // worth knowing, no failure
+    kError,       // the job failed, or part of it did
+};
+
+// The jobs' own fixed texts, named so that each front end words them its own way: the dialog as
+// the devices' users know them, the command line in English.
+enum class JobText {
+    kNone,  // a text made at run time (a file's name and the system's reason), shown as it is
+    kImportStarts,
+    kExportStarts,
+    kPurgeStarts,
+    kEarthWrittenTo,  // the file's path follows
+    kNothingToDelete,
+    kPackagingDone,
+    kEarthDone,
+};
+
+// One text of a job: a fixed text, followed by `detail`; or `detail` alone.
+struct Text {
+    Text(std::string runTime) : detail(std::move(runTime)) {}  // NOLINT: a plain text is a Text
+    Text(const char* runTime) : detail(runTime) {}             // NOLINT
+    explicit Text(JobText jobText, std::string after = {})
+        : fixed(jobText), detail(std::move(after)) {}
+
+    JobText fixed = JobText::kNone;
+    std::string detail;
+};
+
 // The only ways a job reaches its user: the status line, the progress bar (0-100; the outlet
 // clamps) and modal messages. The dialog, the command-line tool and the tests implement it.
 class Outlets {
   public:
     virtual ~Outlets() = default;
-    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetStatus(const Text& text) = 0;
     virtual void SetProgress(int position) = 0;
-    // Blocks until the user has dismissed it. No caption means kApplicationTitle.
-    virtual void ShowMessage(const std::string& text,
-                             const std::optional<std::string>& caption = std::nullopt) = 0;
+    // Blocks until the user has dismissed it.
+    virtual void ShowMessage(const Text& text, MessageKind kind) = 0;
 };
 
 }  // namespace tarvelin

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/outlets.h"
+#include "jobs/messages.h"
 
 namespace tarvelin::fuzz {
 
@@ -23,10 +24,10 @@ std::string ReadBytes(const std::filesystem::path& path);
 
 // What a job said, kept for checking after the run.
 struct CollectingOutlets : Outlets {
-    void SetStatus(const std::string& text) override { statuses.push_back(text); }
+    void SetStatus(const Text& text) override { statuses.push_back(messages::DeviceWording(text)); }
     void SetProgress(int position) override { positions.push_back(position); }
-    void ShowMessage(const std::string& text, const std::optional<std::string>&) override {
-        messages.push_back(text);
+    void ShowMessage(const Text& text, MessageKind) override {
+        messages.push_back(messages::DeviceWording(text));
     }
 
     std::vector<std::string> statuses;

@@ -3,7 +3,6 @@
 #include "core/progress.h"
 #include "io/output_file.h"
 #include "io/point_source.h"
-#include "jobs/messages.h"
 
 namespace tarvelin {
 
@@ -44,12 +43,12 @@ bool ConvertToEarthText(const std::filesystem::path& pointListPath,
     }
     PointListFile reader;
     if (!reader.Open(pointListPath, error)) {
-        outlets.ShowMessage(error);
+        outlets.ShowMessage(error, MessageKind::kError);
         return false;
     }
     OutputFile earth;
     if (!earth.Open(earthPath, error)) {
-        outlets.ShowMessage(error);
+        outlets.ShowMessage(error, MessageKind::kError);
         return false;
     }
     auto& progress = ProgressEstimate::Shared();
@@ -68,15 +67,15 @@ bool ConvertToEarthText(const std::filesystem::path& pointListPath,
     if (reader.Failed()) {
         earth.Abandon();
         progress.Finish();
-        outlets.ShowMessage(reader.Error());
+        outlets.ShowMessage(reader.Error(), MessageKind::kError);
         return false;
     }
     if (!earth.Commit(error)) {
         progress.Finish();
-        outlets.ShowMessage(error);
+        outlets.ShowMessage(error, MessageKind::kError);
         return false;
     }
-    outlets.SetStatus(messages::kEarthWrittenTo + earthPath.string());
+    outlets.SetStatus(Text(JobText::kEarthWrittenTo, earthPath.string()));
     progress.Finish();
     return true;
 }

@@ -2,39 +2,61 @@
 
 #include <new>
 
+#include "jobs/earth_text.h"
 #include "jobs/messages.h"
 #include "jobs/packaging_run.h"
+#include "staging/staging_database.h"
 #include "staging/staging_error.h"
+#include "staging/table_cursor.h"
 
 namespace tarvelin {
 
-void OpenStagingCursor(staging::StagingDatabase& database, staging::TableCursor& cursor,
-                       Outlets& outlets) {
+PackagingJob::PackagingJob(staging::StagingDatabase& database, Outlets& outlets)
+    : database_(database), outlets_(outlets), cursor_(std::make_unique<staging::TableCursor>()) {
     try {
-        cursor.Open(database, staging::kSelectAll);
+        cursor_->Open(database_, staging::kSelectAll);
     } catch (const staging::StagingError& e) {
-        ReportComError(e, outlets);
+        ReportComError(e, outlets_);
     }
+}
+
+PackagingJob::~PackagingJob() = default;
+
+bool PackagingJob::Run(const std::filesystem::path& pointListPath,
+                       const std::filesystem::path& packagePath,
+                       const std::optional<PackageDate>& date) {
+    return Run(outlets_, pointListPath, packagePath, date);
+}
+
+bool PackagingJob::Run(Outlets& outlets, const std::filesystem::path& pointListPath,
+                       const std::filesystem::path& packagePath,
+                       const std::optional<PackageDate>& date) {
+    if (!RunPackaging(database_, *cursor_, outlets, pointListPath, packagePath, date)) {
+        return false;
+    }
+    outlets.ShowMessage(Text(JobText::kPackagingDone), MessageKind::kCompletion);
+    return true;
+}
+
+bool RunEarthJob(const std::filesystem::path& pointListPath, const std::filesystem::path& earthPath,
+                 Outlets& outlets) {
+    if (!ConvertToEarthText(pointListPath, earthPath, outlets)) {
+        return false;
+    }
+    outlets.ShowMessage(Text(JobText::kEarthDone), MessageKind::kCompletion);
+    return true;
 }
 
 std::string EscapedFailureReason(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::bad_alloc&) {
-        return "out of memory";
+        return messages::kOutOfMemory;
     } catch (const std::exception& e) {
-        return std::string("unexpected error: ") + e.what();
+        return messages::kUnexpectedError + (": " + std::string(e.what()));
     } catch (...) {
-        return "unexpected error";
+        return messages::kUnexpectedError;
     }
-}
-
-void ShowPackagingDone(Outlets& outlets) {
-    outlets.ShowMessage(messages::kPackagingDone, messages::kDoneCaption);
-}
-
-void ShowEarthDone(Outlets& outlets) {
-    outlets.ShowMessage(messages::kEarthDone, messages::kDoneCaption);
 }
 
 }  // namespace tarvelin

@@ -1,22 +1,21 @@
 #pragma once
 
-// The texts the jobs show their user, whichever front end runs them. Byte for byte as the
-// devices' users know them.
+#include <string>
+
+#include "core/outlets.h"
+
+// The jobs' texts byte for byte as the devices' users know them; the dialog shows them so. The
+// command line words the same texts in English (cli/messages.h).
 namespace tarvelin::messages {
 
-// Status line.
-inline constexpr const char* kImportStarts = "Start to insert GPS data...";
-inline constexpr const char* kExportStarts = "DataShift，Please Wait......";
-inline constexpr const char* kPurgeStarts = "Delete for data......";
-inline constexpr const char* kEarthWrittenTo = "data ok!，fileName:";  // the file's path follows
+// The device's wording of `jobText`; empty for JobText::kNone.
+const char* DeviceText(JobText jobText);
 
-// Messages.
-inline constexpr const char* kNothingToDelete = "Data Delete！";
-inline constexpr const char* kPackagingDone = "data switch ok！";
-inline constexpr const char* kEarthDone = "Earth data ok！";
-inline constexpr const char* kDoneCaption = "info";
-// Shown when the staging database is not in the current folder.
-inline constexpr const char* kMissingStore =
-    "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！";
+// The whole text as the dialog shows it: the device's wording followed by the detail.
+std::string DeviceWording(const Text& text);
+
+// Why a job stopped when a failure escaped it; in both front ends alike.
+inline constexpr const char* kOutOfMemory = "out of memory";
+inline constexpr const char* kUnexpectedError = "unexpected error";
 
 }  // namespace tarvelin::messages

@@ -7,7 +7,6 @@
 #include "io/output_place.h"
 #include "io/point_source.h"
 #include "jobs/import_rows.h"
-#include "jobs/messages.h"
 
 namespace tarvelin {
 
@@ -33,7 +32,7 @@ class PackagingRun {
              const std::optional<PackageDate>& date) {
         // Refused before the import, whose work would be lost.
         if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
-            outlets_.ShowMessage(clash);
+            outlets_.ShowMessage(clash, MessageKind::kError);
             return false;
         }
         std::string error;
@@ -44,7 +43,7 @@ class PackagingRun {
         }
         PointListFile reader;
         if (!reader.Open(pointListPath, error)) {
-            outlets_.ShowMessage(error);
+            outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
         try {
@@ -69,7 +68,7 @@ class PackagingRun {
             return false;
         }
         if (!finished) {
-            outlets_.ShowMessage(error);
+            outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
         try {
@@ -80,7 +79,7 @@ class PackagingRun {
             return false;
         }
         if (!writer.Place(error)) {
-            outlets_.ShowMessage(error);
+            outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
         return true;
@@ -107,7 +106,7 @@ class PackagingRun {
 
     bool ImportPoints(PointSource& reader) {
         ProgressEstimate::Shared().Begin(reader.Length());
-        outlets_.SetStatus(messages::kImportStarts);
+        outlets_.SetStatus(Text(JobText::kImportStarts));
         if (!OpenWholeTable()) {
             return false;
         }
@@ -119,7 +118,7 @@ class PackagingRun {
             }
         }
         if (reader.Failed()) {
-            outlets_.ShowMessage(reader.Error());
+            outlets_.ShowMessage(reader.Error(), MessageKind::kError);
             return false;
         }
         return true;
@@ -154,10 +153,10 @@ class PackagingRun {
         const PackageDate headerDate = date ? *date : Today();
         std::string error;
         if (!writer.Open(packagePath, error)) {
-            outlets_.ShowMessage(error);
+            outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
-        outlets_.SetStatus(messages::kExportStarts);
+        outlets_.SetStatus(Text(JobText::kExportStarts));
         writer.WriteHeaders(headerDate);
         encoder.emplace(writer);
         try {
@@ -181,13 +180,13 @@ class PackagingRun {
     }
 
     bool PurgeStaging() {
-        outlets_.SetStatus(messages::kPurgeStarts);
+        outlets_.SetStatus(Text(JobText::kPurgeStarts));
         if (!OpenWholeTable()) {
             return false;
         }
         try {
             if (cursor_.BOF()) {
-                outlets_.ShowMessage(messages::kNothingToDelete);
+                outlets_.ShowMessage(Text(JobText::kNothingToDelete), MessageKind::kNotice);
                 return true;
             }
             cursor_.MoveFirst();
@@ -209,7 +208,7 @@ class PackagingRun {
 }  // namespace
 
 void ReportComError(const staging::StagingError& error, Outlets& outlets) {
-    outlets.ShowMessage(error.what());
+    outlets.ShowMessage(error.what(), MessageKind::kError);
 }
 
 bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,

@@ -68,7 +68,7 @@ std::string_view KindName(FindingKind kind) {
 
 std::string_view SlotName(std::size_t slot) {
     static constexpr std::array<std::string_view, kSlotCount> kNames = {
-        "Id", "Lonit", "Latit", "Type", "Speet", "Mode", "Angle",
+        "id", "longitude", "latitude", "type", "speed", "direction type", "heading",
     };
     return kNames[slot];
 }

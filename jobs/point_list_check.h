@@ -82,7 +82,8 @@ class PointListCheck {
 bool CheckPointList(const std::filesystem::path& path, const PointListCheck::Sink& sink,
                     CheckSummary& summary, std::string& error);
 
-// The jobs' name of each slot: Id, Lonit, Latit, Type, Speet, Mode, Angle.
+// Each slot's name as users know the field: id, longitude, latitude, type, speed, direction
+// type, heading.
 std::string_view SlotName(std::size_t slot);
 
 }  // namespace tarvelin

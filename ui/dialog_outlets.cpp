@@ -4,12 +4,17 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
+#include <optional>
 
+#include "jobs/messages.h"
 #include "ui/cursor_override.h"
 #include "ui/message_presenter.h"
+#include "ui/messages.h"
 
 namespace tarvelin::ui {
 namespace {
+
+namespace jobs_messages = tarvelin::messages;
 
 // A change is painted at most this long after the previous run of the queue (about a frame of a
 // screen), and a window that shows no change still answers its window manager this often. Both
@@ -40,9 +45,9 @@ DialogOutlets::DialogOutlets(QLabel& statusLine, QProgressBar& progressBar,
       owner_(owner),
       position_(progressBar.value()) {}
 
-void DialogOutlets::SetStatus(const std::string& text) {
+void DialogOutlets::SetStatus(const Text& text) {
     // The line may show a long path shortened; its tooltip always has the whole text.
-    const QString whole = QString::fromStdString(text);
+    const QString whole = QString::fromStdString(jobs_messages::DeviceWording(text));
     const bool changed = whole != statusLine_.text();
     statusLine_.setText(whole);
     statusLine_.setToolTip(whole);
@@ -57,8 +62,11 @@ void DialogOutlets::SetProgress(int position) {
     }
 }
 
-void DialogOutlets::ShowMessage(const std::string& text,
-                                const std::optional<std::string>& caption) {
+void DialogOutlets::ShowMessage(const Text& text, MessageKind kind) {
+    ShowMessage(jobs_messages::DeviceWording(text), messages::CaptionOf(kind));
+}
+
+void DialogOutlets::ShowMessage(const std::string& text, const std::string& caption) {
     // The last status is painted before the job waits on its message, and a close request
     // already queued reaches the dialog, which holds it: a modal box would drop it.
     RunQueue();
@@ -67,8 +75,7 @@ void DialogOutlets::ShowMessage(const std::string& text,
     if (QGuiApplication::overrideCursor() != nullptr) {
         normal.emplace(Qt::ArrowCursor);
     }
-    presenter_.Present(&owner_, QString::fromStdString(text),
-                       QString::fromStdString(caption.value_or(kApplicationTitle)));
+    presenter_.Present(&owner_, QString::fromStdString(text), QString::fromStdString(caption));
 }
 
 void DialogOutlets::KeepAlive() { RunQueueWhenDue(false); }

@@ -22,10 +22,12 @@ class DialogOutlets : public Outlets {
     DialogOutlets(QLabel& statusLine, QProgressBar& progressBar, MessagePresenter& presenter,
                   QWidget& owner);
 
-    void SetStatus(const std::string& text) override;
+    void SetStatus(const Text& text) override;
     void SetProgress(int position) override;
-    void ShowMessage(const std::string& text,
-                     const std::optional<std::string>& caption = std::nullopt) override;
+    // Captioned by its kind.
+    void ShowMessage(const Text& text, MessageKind kind) override;
+    // The dialog's own messages, which name their caption.
+    void ShowMessage(const std::string& text, const std::string& caption);
     // Runs the event queue when it is due; costs a reading of the clock otherwise.
     void KeepAlive();
     // Shows what has changed since the queue last ran, at once: the job is over.

@@ -21,30 +21,28 @@ constexpr auto kWaitStep = std::chrono::milliseconds(5);
 struct OutletCall {
     enum class Kind { kStatus, kProgress, kMessage };
     Kind kind;
-    std::string text;
+    Text text;
     int position = 0;
-    std::optional<std::string> caption;
+    MessageKind messageKind = MessageKind::kNotice;
 };
 
 // The job's outlets: its calls, queued for the user-interface thread. Positions that the bar
 // would show alike are sent once: the jobs make one call a line.
 class RelayOutlets : public Outlets {
   public:
-    void SetStatus(const std::string& text) override {
-        Post({OutletCall::Kind::kStatus, text, 0, std::nullopt});
-    }
+    void SetStatus(const Text& text) override { Post({OutletCall::Kind::kStatus, text}); }
 
     void SetProgress(int position) override {
         const int shown = std::clamp(position, 0, 100);
         if (shown != lastPosition_) {
             lastPosition_ = shown;
-            Post({OutletCall::Kind::kProgress, {}, shown, std::nullopt});
+            Post({OutletCall::Kind::kProgress, Text(""), shown});
         }
     }
 
-    void ShowMessage(const std::string& text, const std::optional<std::string>& caption) override {
+    void ShowMessage(const Text& text, MessageKind kind) override {
         std::unique_lock lock(mutex_);
-        calls_.push_back({OutletCall::Kind::kMessage, text, 0, caption});
+        calls_.push_back({OutletCall::Kind::kMessage, text, 0, kind});
         const int message = ++messagesPosted_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return messagesAnswered_ >= message || abandoned_; });
@@ -106,7 +104,7 @@ void Deliver(const OutletCall& call, DialogOutlets& outlets, RelayOutlets& relay
             outlets.SetProgress(call.position);
             break;
         case OutletCall::Kind::kMessage:
-            outlets.ShowMessage(call.text, call.caption);
+            outlets.ShowMessage(call.text, call.messageKind);
             relay.Answered();
             break;
     }

@@ -6,6 +6,7 @@
 #include "mapping/cairo_handles.h"
 #include "mapping/map_drawing.h"
 #include "mapping/map_source.h"
+#include "ui/messages.h"
 
 namespace tarvelin::ui {
 
@@ -44,7 +45,7 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window), notice_(new
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(notice_);
-    setWindowTitle(QStringLiteral("Map"));
+    setWindowTitle(QString::fromUtf8(messages::kMapAction));
     setMinimumSize(kSmallestSize);
     resize(kFirstSize);
 }
@@ -58,8 +59,7 @@ void MapWindow::Render() {
     renderedFor_ = size();
     picture_ = QImage();
     if (!source_) {
-        ShowNotice(QStringLiteral(
-            "No file chosen: choose a point list in the dialog, or a package path that exists."));
+        ShowNotice(QString::fromUtf8(messages::kMapNoFile));
         return;
     }
     std::string error;

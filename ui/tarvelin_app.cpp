@@ -9,6 +9,7 @@
 #include "staging/staging_error.h"
 #include "ui/data_folder.h"
 #include "ui/message_presenter.h"
+#include "ui/messages.h"
 #include "ui/tarvelin_dialog.h"
 
 namespace tarvelin::ui {

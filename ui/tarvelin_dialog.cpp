@@ -5,26 +5,19 @@
 #include <QFile>
 #include <filesystem>
 
-#include "jobs/earth_text.h"
 #include "jobs/front_end_steps.h"
-#include "jobs/packaging_run.h"
 #include "ui/about_dialog.h"
 #include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
 #include "ui/file_chooser.h"
 #include "ui/job_thread.h"
 #include "ui/map_window.h"
+#include "ui/messages.h"
 #include "ui/resources.h"
 #include "ui_main_dialog.h"
 
 namespace tarvelin::ui {
 namespace {
-
-// The file dialog shows each description alone, without the pattern after it. "All files"
-// matches every name, one without a dot too.
-constexpr const char* kPointListFilter = "gps data file(*.txt) (*.txt)";
-constexpr const char* kPackageFilter = "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
-constexpr const char* kEarthFilter = "txt file (*.txt) (*.txt);;All files (*.*) (*)";
 
 std::unique_ptr<Ui::CTarvelinDlg> SetUpUi(QDialog& dialog) {
     auto ui = std::make_unique<Ui::CTarvelinDlg>();
@@ -75,19 +68,19 @@ void CTarvelinDlg::OnInitDialog() {
         connect(about, &QAction::triggered, this, &CTarvelinDlg::OnAbout);
         addAction(about);
     }
-    auto* map = new QAction(QStringLiteral("Map"), this);
+    auto* map = new QAction(QString::fromUtf8(messages::kMapAction), this);
     connect(map, &QAction::triggered, this, &CTarvelinDlg::OnMap);
     addAction(map);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setWindowIcon(ApplicationIcon());
-    OpenStagingCursor(database_, cursor_, outlets_);
+    packaging_.emplace(database_, outlets_);
     jobMode_ = JobMode::kNone;
-    ui_->modeBox->setText(QStringLiteral("Please select method！"));
+    ui_->modeBox->setText(QString::fromUtf8(messages::kChooseJob));
 }
 
 void CTarvelinDlg::OnBrowsePointList() {
     const std::optional<QString> chosen = chooser_.Choose(
-        {FileRequest::Kind::kOpen, this, QString(), QString::fromUtf8(kPointListFilter)});
+        {FileRequest::Kind::kOpen, this, QString(), QString::fromUtf8(messages::kPointListFilter)});
     if (chosen) {
         pointListPath_ = *chosen;
         ui_->pointListEdit->setText(*chosen);
@@ -96,32 +89,33 @@ void CTarvelinDlg::OnBrowsePointList() {
 
 void CTarvelinDlg::OnBrowsePackage() {
     packagePath_ =
-        ChooseOutput(chooser_, kPackageFilter, QStringLiteral("Save DOG file"), *ui_->packageEdit);
+        ChooseOutput(chooser_, messages::kPackageFilter,
+                     QString::fromUtf8(messages::kPackageChooserTitle), *ui_->packageEdit);
 }
 
 void CTarvelinDlg::OnBrowseEarth() {
-    earthPath_ = ChooseOutput(chooser_, kEarthFilter,
-                              QStringLiteral("save Eatrh file，Format：*.txt"), *ui_->earthEdit);
+    earthPath_ = ChooseOutput(chooser_, messages::kEarthFilter,
+                              QString::fromUtf8(messages::kEarthChooserTitle), *ui_->earthEdit);
 }
 
 void CTarvelinDlg::OnChoosePackageJob() {
     jobMode_ = JobMode::kPackage;
-    ui_->modeBox->setText(QStringLiteral("data package！"));
+    ui_->modeBox->setText(QString::fromUtf8(messages::kPackageJobChosen));
 }
 
 void CTarvelinDlg::OnChooseEarthJob() {
     jobMode_ = JobMode::kEarth;
-    ui_->modeBox->setText(QStringLiteral(" Earth File！"));
+    ui_->modeBox->setText(QString::fromUtf8(messages::kEarthJobChosen));
 }
 
 void CTarvelinDlg::OnStart() {
     if (jobMode_ == JobMode::kNone) {
-        outlets_.ShowMessage("You did not choose a package！", "info");
+        outlets_.ShowMessage(messages::kNoJobChosen, messages::kDoneCaption);
         return;
     }
     const QString& outputPath = jobMode_ == JobMode::kPackage ? packagePath_ : earthPath_;
     if (pointListPath_.isEmpty() || outputPath.isEmpty()) {
-        outlets_.ShowMessage("sorry！You did not select the file！", "ifor");
+        outlets_.ShowMessage(messages::kNoFileChosen, messages::kNoFileCaption);
         return;
     }
     jobRunning_ = true;
@@ -147,19 +141,15 @@ void CTarvelinDlg::RunChosenJob() {
     const std::filesystem::path pointList = ToPath(pointListPath_);
     if (jobMode_ == JobMode::kPackage) {
         const std::filesystem::path package = ToPath(packagePath_);
-        if (RunOnJobThread(outlets_, [&](Outlets& outlets) {
-                return RunPackaging(database_, cursor_, outlets, pointList, package);
-            })) {
-            ShowPackagingDone(outlets_);
-        }
+        RunOnJobThread(outlets_, [&](Outlets& outlets) {
+            return packaging_->Run(outlets, pointList, package);
+        });
         return;
     }
     const std::filesystem::path earth = ToPath(earthPath_);
-    if (RunOnJobThread(outlets_, [&](Outlets& outlets) {
-            return ConvertToEarthText(pointList, earth, outlets);
-        })) {
-        ShowEarthDone(outlets_);
-    }
+    RunOnJobThread(outlets_,
+                   [&](Outlets& outlets) { return RunEarthJob(pointList, earth, outlets); });
+}
 }
 
 void CTarvelinDlg::OnAbout() {

@@ -3,8 +3,9 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 
-#include "staging/table_cursor.h"
+#include "jobs/front_end_steps.h"
 #include "ui/dialog_outlets.h"
 
 namespace Ui {
@@ -53,7 +54,7 @@ class CTarvelinDlg : public QDialog {
     FileChooser& chooser_;
     std::unique_ptr<Ui::CTarvelinDlg> ui_;
     DialogOutlets outlets_;
-    staging::TableCursor cursor_;
+    std::optional<PackagingJob> packaging_;  // made as the dialog opens
     QString pointListPath_;
     QString packagePath_;
     QString earthPath_;

@@ -19,9 +19,8 @@ TEST(EarthCommandTest, WritesTheEarthTextOfTheSample) {
     const fs::path earth = dir / "earth.txt";
     const auto result = RunCli({"earth", TARVELIN_TEST_DATA_DIR "/points-sample.txt", earth});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, "Earth data ok！\n");
-    EXPECT_NE(result.err.find("data ok!，fileName:" + earth.string()), std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.out, "Earth file written.\n");
+    EXPECT_NE(result.err.find("Earth file: " + earth.string()), std::string::npos) << result.err;
     EXPECT_EQ(test::ReadFile(earth),
               "1-113.93245-60-2-90(22.54012,1)\r\n"
               "2-113.95021-80-0-0(22.53187,3)\r\n"
@@ -70,7 +69,7 @@ TEST(EarthCommandTest, WrongUsageExitsWithTwo) {
     for (const auto& args : usages) {
         const auto result = RunCli(args);
         EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(args);
-        EXPECT_EQ(result.out.find("Earth data ok"), std::string::npos);
+        EXPECT_EQ(result.out.find("Earth file written"), std::string::npos);
         EXPECT_FALSE(result.err.empty()) << testing::PrintToString(args);
     }
 }

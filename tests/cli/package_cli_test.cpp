@@ -15,9 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMissingStore =
-    "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！\n";
-
 // Runs the tool in `folder`, where it looks for its staging database.
 test::ProcessResult RunCliIn(const fs::path& folder, const std::vector<std::string>& args) {
     return test::RunCli(args, folder);
@@ -31,9 +28,11 @@ TEST(PackageCommandTest, PackagesThroughTheStoreInTheCurrentFolder) {
         dir.Path(),
         {"package", TARVELIN_TEST_DATA_DIR "/points-sample.txt", "dog.bin", "--date", "20240229"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, "data switch ok！\n");
+    // In English on the command line; the dialog keeps the devices' wording.
+    EXPECT_EQ(result.out, "Package written.\n");
     EXPECT_EQ(result.err,
-              "Start to insert GPS data...\nDataShift，Please Wait......\nDelete for data......\n"
+              "Importing the points into the staging table...\n"
+              "Writing the package, please wait...\nEmptying the staging table...\n"
               "Companion file: GpsData16Bit.bin\n");
     const std::string main = test::ReadFile(dir / "dog.bin");
     const std::string companion = test::ReadFile(dir / "GpsData16Bit.bin");
@@ -44,6 +43,19 @@ TEST(PackageCommandTest, PackagesThroughTheStoreInTheCurrentFolder) {
     const std::size_t records = (companion.size() - 1024) / 16;
     EXPECT_GT(records, 0u);
     EXPECT_EQ(main.size(), 1024 + 9 * records + 4 * (records / 28) + 1048576);
+}
+
+// A notice is no completion: it goes with the status texts, and the run still succeeds.
+TEST(PackageCommandTest, AnEmptyListIsANoticeNotAFailure) {
+    test::TempDir dir;
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
+    test::WriteFile(dir / "p.txt", "");
+    const auto result = RunCliIn(dir.Path(), {"package", "p.txt", "dog.bin"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Package written.\n");
+    EXPECT_NE(result.err.find("\nNo points were staged.\nCompanion file: GpsData16Bit.bin\n"),
+              std::string::npos)
+        << result.err;
 }
 
 // Devices look for the companion by name beside the main file, whatever the main file is called.
@@ -97,17 +109,15 @@ TEST(PackageCommandTest, MissingOrBadStoreFailsBeforeAnythingIsWritten) {
     const std::string points = TARVELIN_TEST_DATA_DIR "/points-sample.txt";
     auto result = RunCliIn(dir.Path(), {"package", points, "dog.bin"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, std::string(kMissingStore) +
-                              "There is no GpsData.mdb in the current folder: make one with "
-                              "\"tarvelin-cli init-db\" or name one with --db FILE.\n");
+    EXPECT_EQ(result.err,
+              "There is no GpsData.mdb in the current folder: make one with "
+              "\"tarvelin-cli init-db\" or name one with --db FILE.\n");
     EXPECT_EQ(result.out, "");
 
     test::WriteFile(dir / "GpsData.mdb", std::string(2048, 'x'));
     result = RunCliIn(dir.Path(), {"package", points, "dog.bin"});
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, std::string(kMissingStore) +
-                              "Cannot open staging database \"GpsData.mdb\": file is not a "
-                              "database\n");
+    EXPECT_EQ(result.err, "Cannot open staging database \"GpsData.mdb\": file is not a database\n");
 
     result = RunCliIn(dir.Path(), {"package", points, "dog.bin", "--db", "GpsData.mdb"});
     EXPECT_EQ(result.exitStatus, 1);

@@ -183,8 +183,8 @@ TEST(CheckCommand, ReportsEachFindingAndASummary) {
     const auto result = RunCli({"check", points});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out,
-              points + ":3: Lonit \"113.1\\x1b\": not a plain decimal number: read as 113.1\n" +
-                  points + ":4: Id \"7\": identifier 7 is already used by an earlier point line\n" +
+              points + ":3: longitude \"113.1\\x1b\": not a plain decimal number: read as 113.1\n" +
+                  points + ":4: id \"7\": identifier 7 is already used by an earlier point line\n" +
                   points + ": 4 lines, 2 findings (1 not a number, 1 duplicate id)\n");
     EXPECT_EQ(result.err, "");
 }

@@ -51,30 +51,36 @@ struct PlantedCase {
 void PrintTo(const PlantedCase& value, std::ostream* out) { *out << value.name; }
 
 const PlantedCase kPlanted[] = {
-    {"TrailingLetters", "2,113.1x,22.5,3,60,1,90", {{"Lonit", FindingKind::kNotNumber}}},
-    {"EmptyNumber", "2,113.1,22.5,,60,1,90", {{"Type", FindingKind::kNotNumber}}},
-    {"LeadingSpace", "2,113.1,22.5,3, 60,1,90", {{"Speet", FindingKind::kNotNumber}}},
-    {"Exponent", "2,113.1,22.5,3,60,1,1e2", {{"Angle", FindingKind::kNotNumber}}},
-    {"WordId", "two,113.1,22.5,3,60,1,90", {{"Id", FindingKind::kNotNumber}}},
-    {"LatitudeAbove90", "2,113.1,90.5,3,60,1,90", {{"Latit", FindingKind::kOutOfRange}}},
+    {"TrailingLetters", "2,113.1x,22.5,3,60,1,90", {{"longitude", FindingKind::kNotNumber}}},
+    {"EmptyNumber", "2,113.1,22.5,,60,1,90", {{"type", FindingKind::kNotNumber}}},
+    {"LeadingSpace", "2,113.1,22.5,3, 60,1,90", {{"speed", FindingKind::kNotNumber}}},
+    {"Exponent", "2,113.1,22.5,3,60,1,1e2", {{"heading", FindingKind::kNotNumber}}},
+    {"WordId", "two,113.1,22.5,3,60,1,90", {{"id", FindingKind::kNotNumber}}},
+    {"LatitudeAbove90", "2,113.1,90.5,3,60,1,90", {{"latitude", FindingKind::kOutOfRange}}},
     {"LongitudeBelowMinus180",
      "2,-180.5,22.5,3,60,1,90",
-     {{"Lonit", FindingKind::kOutOfRange}, {"Lonit", FindingKind::kNotIn24Bits}}},
-    {"NegativeLatitude", "2,113.1,-33.86785,3,60,1,90", {{"Latit", FindingKind::kNotIn24Bits}}},
-    {"LongitudePast24Bits", "2,167.77216,22.5,3,60,1,90", {{"Lonit", FindingKind::kNotIn24Bits}}},
-    {"Speed2560", "2,113.1,22.5,3,2560,1,90", {{"Speet", FindingKind::kWrapsIn8Bits}}},
-    {"NegativeSpeed", "2,113.1,22.5,3,-10,1,90", {{"Speet", FindingKind::kWrapsIn8Bits}}},
-    {"Type256", "2,113.1,22.5,256,60,1,90", {{"Type", FindingKind::kWrapsIn8Bits}}},
-    {"Heading360", "2,113.1,22.5,3,60,1,360", {{"Angle", FindingKind::kOutOfRange}}},
-    {"NegativeHeadingInMode2", "2,113.1,22.5,3,60,2,-90", {{"Angle", FindingKind::kOutOfRange}}},
-    {"ModeZeroWritten00", "2,113.1,22.5,3,60,00,90", {{"Mode", FindingKind::kModeNotExact}}},
-    {"ModeTwoWithSpace", "2,113.1,22.5,3,60, 2,90", {{"Mode", FindingKind::kModeNotExact}}},
+     {{"longitude", FindingKind::kOutOfRange}, {"longitude", FindingKind::kNotIn24Bits}}},
+    {"NegativeLatitude", "2,113.1,-33.86785,3,60,1,90", {{"latitude", FindingKind::kNotIn24Bits}}},
+    {"LongitudePast24Bits",
+     "2,167.77216,22.5,3,60,1,90",
+     {{"longitude", FindingKind::kNotIn24Bits}}},
+    {"Speed2560", "2,113.1,22.5,3,2560,1,90", {{"speed", FindingKind::kWrapsIn8Bits}}},
+    {"NegativeSpeed", "2,113.1,22.5,3,-10,1,90", {{"speed", FindingKind::kWrapsIn8Bits}}},
+    {"Type256", "2,113.1,22.5,256,60,1,90", {{"type", FindingKind::kWrapsIn8Bits}}},
+    {"Heading360", "2,113.1,22.5,3,60,1,360", {{"heading", FindingKind::kOutOfRange}}},
+    {"NegativeHeadingInMode2", "2,113.1,22.5,3,60,2,-90", {{"heading", FindingKind::kOutOfRange}}},
+    {"ModeZeroWritten00",
+     "2,113.1,22.5,3,60,00,90",
+     {{"direction type", FindingKind::kModeNotExact}}},
+    {"ModeTwoWithSpace",
+     "2,113.1,22.5,3,60, 2,90",
+     {{"direction type", FindingKind::kModeNotExact}}},
     {"ThreeFields", "2,114.0,23.0", {{"line", FindingKind::kFewFields}}},
     {"TrailingCommaLeavesAngle", "2,113.1,22.5,3,60,1,", {{"line", FindingKind::kFewFields}}},
     {"EighthField", "2,113.1,22.5,3,60,1,90,x", {{"line", FindingKind::kManyFields}}},
     {"EmptyLine", "", {{"line", FindingKind::kEmptyLine}}},
-    {"SameId", "1,113.2,22.6,3,60,1,90", {{"Id", FindingKind::kDuplicateId}}},
-    {"SameIdOtherText", "1.9,113.2,22.6,3,60,1,90", {{"Id", FindingKind::kDuplicateId}}},
+    {"SameId", "1,113.2,22.6,3,60,1,90", {{"id", FindingKind::kDuplicateId}}},
+    {"SameIdOtherText", "1.9,113.2,22.6,3,60,1,90", {{"id", FindingKind::kDuplicateId}}},
     {"LateHeader", "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE", {{"line", FindingKind::kLateHeader}}},
 };
 
@@ -115,9 +121,9 @@ TEST(PointListCheck, FollowsTheJobsAcrossHeadersAndFirstLines) {
 }
 
 TEST(PointListCheck, ChecksOnlyTheFieldsALineFills) {
-    // The short line's inherited Type "999" was reported on line 1 and is not reported again.
+    // The short line's inherited type "999" was reported on line 1 and is not reported again.
     EXPECT_EQ(Summarise(CheckLines({"1,113.1,22.5,999,60,1,90", "2,113.2,22.6"})),
-              (std::vector<Seen>{{1, "Type", FindingKind::kWrapsIn8Bits},
+              (std::vector<Seen>{{1, "type", FindingKind::kWrapsIn8Bits},
                                  {2, "line", FindingKind::kFewFields}}));
 }
 
@@ -127,16 +133,17 @@ TEST(PointListCheck, DetailsSayWhatTheDeviceGets) {
     for (const auto& finding : findings) {
         details.push_back(finding.field + " " + finding.text + ": " + finding.detail);
     }
-    EXPECT_EQ(details,
-              (std::vector<std::string>{
-                  "Lonit 113.1x: not a plain decimal number: read as 113.1",
-                  "Latit -33.86785: negative: the main record's 24 bits read 133.90432",
-                  "Type 300: type outside 0..255: the record holds 44",
-                  "Speet 2600: speed of 2560 or more, or -10 or less: the record holds 4 tens",
-                  "line 7,1,2: only 3 fields: Type, Speet, Mode, Angle keep what earlier "
-                  "lines left in them",
-                  "Id 7: identifier 7 is already used by an earlier point line",
-              }));
+    EXPECT_EQ(
+        details,
+        (std::vector<std::string>{
+            "longitude 113.1x: not a plain decimal number: read as 113.1",
+            "latitude -33.86785: negative: the main record's 24 bits read 133.90432",
+            "type 300: type outside 0..255: the record holds 44",
+            "speed 2600: speed of 2560 or more, or -10 or less: the record holds 4 tens",
+            "line 7,1,2: only 3 fields: type, speed, direction type, heading keep what earlier "
+            "lines left in them",
+            "id 7: identifier 7 is already used by an earlier point line",
+        }));
 }
 
 TEST(CheckPointList, StreamsAFileAndCounts) {

@@ -246,7 +246,7 @@ TEST_F(HostileInput, PathsThatAreNotUtf8) {
     const auto result = Earth(points, earth);
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(ReadFile(earth), kPointEarth);
-    EXPECT_NE(result.err.find("data ok!，fileName:" + earth.string()), std::string::npos);
+    EXPECT_NE(result.err.find("Earth file: " + earth.string()), std::string::npos);
 
     // Names are bytes: the companion goes beside the package whatever the folder's or the
     // package's name holds.

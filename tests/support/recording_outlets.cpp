@@ -1,10 +1,12 @@
 #include "tests/support/recording_outlets.h"
 
+#include "jobs/messages.h"
+
 namespace tarvelin::test {
 
-void RecordingOutlets::SetStatus(const std::string& text) {
-    statuses.push_back(text);
-    events.push_back("status: " + text);
+void RecordingOutlets::SetStatus(const Text& text) {
+    statuses.push_back(messages::DeviceWording(text));
+    events.push_back("status: " + statuses.back());
 }
 
 void RecordingOutlets::SetProgress(int position) {
@@ -12,10 +14,11 @@ void RecordingOutlets::SetProgress(int position) {
     events.push_back("progress: " + std::to_string(position));
 }
 
-void RecordingOutlets::ShowMessage(const std::string& text,
-                                   const std::optional<std::string>& caption) {
-    messages.push_back({text, caption.value_or(kApplicationTitle)});
-    events.push_back("message: " + text);
+void RecordingOutlets::ShowMessage(const Text& text, MessageKind kind) {
+    messages.push_back({tarvelin::messages::DeviceWording(text),
+                        kind == MessageKind::kCompletion ? "info" : kApplicationTitle});
+    kinds.push_back(kind);
+    events.push_back("message: " + messages.back().text);
 }
 
 }  // namespace tarvelin::test

@@ -19,7 +19,7 @@ class DialogOutletsTest : public QObject {
   private slots:
     void barShowsClampedPositions_data();
     void barShowsClampedPositions();
-    void messagesNameTheirCaptionOrTheTitle();
+    void messagesAreWordedAndCaptionedByKind();
     void jobThreadDeliversCallsInOrderAndAMessageHoldsTheJob();
     void jobThreadKeepsTheEventQueueRunningWhileAStepBlocks();
     void jobThreadPassesOnWhatTheJobThrew();
@@ -64,21 +64,30 @@ void DialogOutletsTest::barShowsClampedPositions() {
     QCOMPARE(bar.value(), shown);
 }
 
-void DialogOutletsTest::messagesNameTheirCaptionOrTheTitle() {
+void DialogOutletsTest::messagesAreWordedAndCaptionedByKind() {
     QWidget owner;
     QLabel status;
     QProgressBar bar;
     tarvelin::test::RecordingPresenter presenter;
     tarvelin::ui::DialogOutlets outlets(status, bar, presenter, owner);
 
+    // The jobs' texts in the devices' wording, captioned by their kind.
     outlets.SetStatus("first");
-    outlets.SetStatus("DataShift，Please Wait......");
-    outlets.ShowMessage("Data Delete！");
-    outlets.ShowMessage("data switch ok！", "info");
-
+    outlets.SetStatus(tarvelin::Text(tarvelin::JobText::kExportStarts));
     QCOMPARE(status.text(), QString("DataShift，Please Wait......"));
+    outlets.SetStatus(tarvelin::Text(tarvelin::JobText::kEarthWrittenTo, "e.txt"));
+    QCOMPARE(status.text(), QString("data ok!，fileName:e.txt"));
+    outlets.ShowMessage(tarvelin::Text(tarvelin::JobText::kNothingToDelete),
+                        tarvelin::MessageKind::kNotice);
+    outlets.ShowMessage("disk full", tarvelin::MessageKind::kError);
+    outlets.ShowMessage(tarvelin::Text(tarvelin::JobText::kPackagingDone),
+                        tarvelin::MessageKind::kCompletion);
+    outlets.ShowMessage("sorry！You did not select the file！", "ifor");
+
     QCOMPARE(presenter.shown,
-             (QStringList{Shown("tarvelin", "Data Delete！"), Shown("info", "data switch ok！")}));
+             (QStringList{Shown("tarvelin", "Data Delete！"), Shown("tarvelin", "disk full"),
+                          Shown("info", "data switch ok！"),
+                          Shown("ifor", "sorry！You did not select the file！")}));
 }
 
 void DialogOutletsTest::jobThreadDeliversCallsInOrderAndAMessageHoldsTheJob() {
@@ -96,7 +105,7 @@ void DialogOutletsTest::jobThreadDeliversCallsInOrderAndAMessageHoldsTheJob() {
         for (int line = 0; line < 1000; ++line) {
             outlets.SetProgress(line / 10);
         }
-        outlets.ShowMessage("held", "info");
+        outlets.ShowMessage("held", tarvelin::MessageKind::kCompletion);
         pastTheMessage = true;
         outlets.SetStatus("last");
         outlets.SetProgress(250);

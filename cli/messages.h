@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "core/outlets.h"
+
+// The command line's texts, in English. The jobs' own fixed texts are worded here too; the
+// dialog keeps the devices' original wording of them.
+namespace tarvelin::cli::messages {
+
+// The whole text as the command line prints it: the English wording followed by the detail.
+std::string EnglishWording(const Text& text);
+
+// The staging store could not be opened.
+inline constexpr const char* kMissingStore =
+    "There is no GpsData.mdb in the current folder: make one with \"tarvelin-cli init-db\" or "
+    "name one with --db FILE.";
+inline constexpr const char* kCannotOpenStore = "Cannot open staging database";  // "FILE": reason
+inline constexpr const char* kCompanionWrittenTo = "Companion file: ";           // path follows
+inline constexpr const char* kNotACalendarDate = "not a calendar date: ";  // the text follows
+inline constexpr const char* kDateExpected = " (expected YYYYMMDD, such as 20240229)";
+inline constexpr const char* kGdalWarning = "warning: GDAL: ";
+inline constexpr const char* kSkippedFeatures = "warning: skipped features that are not points: ";
+
+}  // namespace tarvelin::cli::messages

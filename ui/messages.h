@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/outlets.h"
+
+// The dialog's own texts, byte for byte as the devices' users know them. The jobs' texts are in
+// jobs/messages.h.
+namespace tarvelin::ui::messages {
+
+// Captions.
+inline constexpr const char* kDoneCaption = "info";  // of every completion
+inline constexpr const char* kNoFileCaption = "ifor";
+
+// A message's caption by its kind.
+constexpr const char* CaptionOf(MessageKind kind) {
+    return kind == MessageKind::kCompletion ? kDoneCaption : kApplicationTitle;
+}
+
+// Messages before a job.
+inline constexpr const char* kNoJobChosen = "You did not choose a package！";
+inline constexpr const char* kNoFileChosen = "sorry！You did not select the file！";
+// Shown when the staging database is not in the current folder.
+inline constexpr const char* kMissingStore =
+    "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！";
+
+// The job field.
+inline constexpr const char* kChooseJob = "Please select method！";
+inline constexpr const char* kPackageJobChosen = "data package！";
+inline constexpr const char* kEarthJobChosen = " Earth File！";
+
+// File dialogs. Each description is shown alone, without the pattern after it. "All files"
+// matches every name, one without a dot too.
+inline constexpr const char* kPointListFilter = "gps data file(*.txt) (*.txt)";
+inline constexpr const char* kPackageFilter = "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
+inline constexpr const char* kEarthFilter = "txt file (*.txt) (*.txt);;All files (*.*) (*)";
+inline constexpr const char* kPackageChooserTitle = "Save DOG file";
+inline constexpr const char* kEarthChooserTitle = "save Eatrh file，Format：*.txt";
+
+// The map.
+inline constexpr const char* kMapAction = "Map";
+inline constexpr const char* kMapNoFile =
+    "No file chosen: choose a point list in the dialog, or a package path that exists.";
+
+}  // namespace tarvelin::ui::messages
