@@ -88,9 +88,10 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
     DescribeCommand(
         *command,
         "The list is read exactly as the jobs read it. Each finding is one line:\n"
-        "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it. A summary line with the count\n"
-        "of each kind ends the report (not with --quiet). Nothing is changed: the jobs' output\n"
-        "stays the same.\n"
+        "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it, FIELD being id, longitude,\n"
+        "latitude, type, speed, direction type or heading (line for the whole line). A summary\n"
+        "line with the count of each kind ends the report (not with --quiet). Nothing is\n"
+        "changed: the jobs' output stays the same.\n"
         "\n"
         "Exit status: 0 no findings, 1 findings, 2 wrong usage, 3 the list could not be read\n"
         "(or the report not written).",
