@@ -9,6 +9,7 @@
 
 #include "cli/command_suggestion.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "core/version.h"
 #include "jobs/front_end_steps.h"
@@ -30,13 +31,14 @@ std::string UnknownCommandText(const CLI::App& app, int argc, char** argv) {
         if (std::find(commands.begin(), commands.end(), word) != commands.end()) {
             return "";
         }
-        std::string text = "tarvelin-cli: \"" + word + "\" is no command";
+        namespace messages = tarvelin::cli::messages;
+        std::string text = messages::kNoCommandBefore + word + messages::kNoCommandAfter;
         if (const auto nearest = tarvelin::cli::NearestCommand(word, commands)) {
-            text += "; did you mean \"" + *nearest + "\"?";
+            text += messages::kDidYouMeanBefore + *nearest + messages::kDidYouMeanAfter;
         } else {
             text += ".";
         }
-        return text + " \"tarvelin-cli --help\" lists the commands.";
+        return text + messages::kHelpListsCommands;
     }
     return "";
 }
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         if (const std::string unknown = UnknownCommandText(app, argc, argv);
             e.get_exit_code() != 0 && !unknown.empty()) {
-            std::fprintf(stderr, "%s\n", unknown.c_str());
+            tarvelin::cli::PrintMessage(unknown);
             return tarvelin::cli::kExitUsage;
         }
         std::ostringstream answer;
@@ -86,9 +88,9 @@ int main(int argc, char** argv) {
         return code == 0 ? tarvelin::cli::kExitOk : tarvelin::cli::kExitUsage;
     } catch (...) {
         // Unwinding has discarded every output still being written, so none is left half done.
-        return tarvelin::cli::Failed(
-            "tarvelin-cli: stopped: " + tarvelin::EscapedFailureReason(std::current_exception()) +
-            "; every output is left as it was");
+        return tarvelin::cli::Failed(tarvelin::cli::messages::kStopped +
+                                     tarvelin::EscapedFailureReason(std::current_exception()) +
+                                     tarvelin::cli::messages::kOutputsKept);
     }
     return exitCode;
 }

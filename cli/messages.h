@@ -17,8 +17,19 @@ inline constexpr const char* kMissingStore =
     "name one with --db FILE.";
 inline constexpr const char* kCannotOpenStore = "Cannot open staging database";  // "FILE": reason
 inline constexpr const char* kCompanionWrittenTo = "Companion file: ";           // path follows
-inline constexpr const char* kNotACalendarDate = "not a calendar date: ";  // the text follows
+inline constexpr const char* kNotACalendarDate = "not a calendar date: ";        // the text follows
 inline constexpr const char* kDateExpected = " (expected YYYYMMDD, such as 20240229)";
+// A word that is no command: kNoCommandBefore WORD kNoCommandAfter, then kDidYouMeanBefore
+// NEAREST kDidYouMeanAfter (or "."), then kHelpListsCommands.
+inline constexpr const char* kNoCommandBefore = "tarvelin-cli: \"";
+inline constexpr const char* kNoCommandAfter = "\" is no command";
+inline constexpr const char* kDidYouMeanBefore = "; did you mean \"";
+inline constexpr const char* kDidYouMeanAfter = "\"?";
+inline constexpr const char* kHelpListsCommands = " \"tarvelin-cli --help\" lists the commands.";
+// What escaped a command; the reason goes between.
+inline constexpr const char* kStopped = "tarvelin-cli: stopped: ";
+inline constexpr const char* kOutputsKept = "; every output is left as it was";
+
 inline constexpr const char* kGdalWarning = "warning: GDAL: ";
 inline constexpr const char* kSkippedFeatures = "warning: skipped features that are not points: ";
 

@@ -22,6 +22,10 @@ inline constexpr const char* kNoFileChosen = "sorry！You did not select the fil
 inline constexpr const char* kMissingStore =
     "文件丢失！，请把GpsData.mdb文件复制到当前路径下，否则无法运行！";
 
+// What escaped a job; the reason goes between.
+inline constexpr const char* kJobStopped = "The job stopped: ";
+inline constexpr const char* kOutputsKept = ". Every output is left as it was.";
+
 // The job field.
 inline constexpr const char* kChooseJob = "Please select method！";
 inline constexpr const char* kPackageJobChosen = "data package！";

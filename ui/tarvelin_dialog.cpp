@@ -125,9 +125,10 @@ void CTarvelinDlg::OnStart() {
         try {
             RunChosenJob();
         } catch (...) {
-            outlets_.ShowMessage(
-                "The job stopped: " + EscapedFailureReason(std::current_exception()) +
-                ". Every output is left as it was.");
+            outlets_.ShowMessage(messages::kJobStopped +
+                                     EscapedFailureReason(std::current_exception()) +
+                                     messages::kOutputsKept,
+                                 MessageKind::kError);
         }
     }
     jobRunning_ = false;
