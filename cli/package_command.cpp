@@ -86,9 +86,9 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
     command->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                return ParseDate(text) ? std::string()
-                                       : messages::kNotACalendarDate + text +
-                                             messages::kDateExpected;
+                return ParseDate(text)
+                           ? std::string()
+                           : messages::kNotACalendarDate + text + messages::kDateExpected;
             },
             "YYYYMMDD"));
     command->add_option("--db", options->database,
