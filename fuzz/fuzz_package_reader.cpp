@@ -19,9 +19,11 @@ using namespace tarvelin;
 using namespace tarvelin::fuzz;
 
 // The main file a companion implies: the same header, each record's bytes 1-3, 5-7 and 9-11,
-// four zero bytes after every 28 records, the same trailer, and the filler up to 2 MiB.
-std::string MainFileFor(std::string_view companion) {
-    std::string main(companion.substr(0, std::min<std::size_t>(companion.size(), 512)));
+// four zero bytes after every 28 records, the same trailer, and the filler up to 2 MiB. Built in
+// `main`, whose megabyte the caller keeps from input to input: fresh pages for each would cost
+// more than the checks.
+void MakeMainFile(std::string_view companion, std::string& main) {
+    main.assign(companion.substr(0, std::min<std::size_t>(companion.size(), 512)));
     std::size_t offset = main.size();
     std::size_t records = 0;
     for (; companion.size() >= 512 + 512 && offset + 16 <= companion.size() - 512; offset += 16) {
@@ -37,7 +39,6 @@ std::string MainFileFor(std::string_view companion) {
     if (main.size() < 0x200000) {
         main.append(2048 * 512, '\xff');
     }
-    return main;
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string_view companion = input.substr(1 + 4 * edits);
-    std::string main = MainFileFor(companion);
+    static std::string main;
+    MakeMainFile(companion, main);
     for (std::size_t i = 0; i < edits && !main.empty(); ++i) {
         const auto* edit = data + 1 + 4 * i;
         const std::size_t at = (std::size_t{edit[0]} << 16 | std::size_t{edit[1]} << 8 | edit[2]);
@@ -94,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writer.Write(record);
     }
     Require(writer.Commit(error), "the rewrite is written");
-    Require(ReadBytes(rewritten) == main, "an accepted main file is what the writer gives");
-    Require(ReadBytes(CompanionPath(rewritten)) == companion,
+    Require(SameBytes(rewritten, main), "an accepted main file is what the writer gives");
+    Require(SameBytes(CompanionPath(rewritten), companion),
             "an accepted companion is what the writer gives");
     return 0;
 }

@@ -50,6 +50,17 @@ std::string ReadBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
+bool SameBytes(const std::filesystem::path& path, std::string_view expected) {
+    static std::string bytes;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    Require(static_cast<bool>(in), "cannot read an output file");
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Require(static_cast<bool>(in), "cannot read an output file");
+    return bytes == expected;
+}
+
 namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }

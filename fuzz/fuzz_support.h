@@ -21,6 +21,9 @@ const std::filesystem::path& ScratchFolder();
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// Whether the file holds exactly `expected`; read into a buffer kept between calls, so that
+// checking a megabyte costs no fresh pages.
+bool SameBytes(const std::filesystem::path& path, std::string_view expected);
 
 // What a job said, kept for checking after the run.
 struct CollectingOutlets : Outlets {
