@@ -38,7 +38,7 @@ bool ConvertToEarthText(const std::filesystem::path& pointListPath,
                         const std::filesystem::path& earthPath, Outlets& outlets) {
     std::string error;
     if (!CheckOutputs({earthPath}, {pointListPath}, error)) {
-        outlets.ShowMessage(error);
+        outlets.ShowMessage(error, MessageKind::kError);
         return false;
     }
     PointListFile reader;

@@ -38,7 +38,7 @@ class PackagingRun {
         std::string error;
         if (!CheckOutputs({packagePath, CompanionPath(packagePath)},
                           {pointListPath, database_.File()}, error)) {
-            outlets_.ShowMessage(error);
+            outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
         PointListFile reader;
