@@ -43,7 +43,7 @@ int Export(const ExportArguments& arguments) {
         PrintMessage(messages::kGdalWarning + warning);
     }
     for (const std::string& change : report.changes) {
-        std::fprintf(stderr, "warning: %s\n", change.c_str());
+        PrintMessage(messages::kWarning + change);
     }
     if (arguments.quiet) {
         return kExitOk;

@@ -1,10 +1,10 @@
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "device/companion.h"
 #include "geodata/module_loader.h"
 #include "io/output_place.h"
@@ -41,13 +41,12 @@ std::optional<PictureFormat> FormatOf(const std::string& out, const std::string&
 int Map(const MapArguments& arguments) {
     const std::optional<PictureFormat> format = FormatOf(arguments.out, arguments.format);
     if (!format) {
-        std::fprintf(stderr, "OUT must end in .png, .svg or .pdf, or --format name one: %s\n",
-                     arguments.out.c_str());
+        PrintMessage(messages::kMapFormatUnknown + arguments.out);
         return kExitUsage;
     }
     if (arguments.source == kStandardStreamName) {
         // Fitting the map to the points takes a pass of its own before the drawing.
-        std::fprintf(stderr, "map reads SOURCE twice: name a file, not - (standard input)\n");
+        PrintMessage(messages::kMapSourceReadTwice);
         return kExitUsage;
     }
     std::string error;

@@ -32,5 +32,11 @@ inline constexpr const char* kOutputsKept = "; every output is left as it was";
 
 inline constexpr const char* kGdalWarning = "warning: GDAL: ";
 inline constexpr const char* kSkippedFeatures = "warning: skipped features that are not points: ";
+inline constexpr const char* kWarning = "warning: ";
+
+inline constexpr const char* kMapFormatUnknown =
+    "OUT must end in .png, .svg or .pdf, or --format name one: ";
+inline constexpr const char* kMapSourceReadTwice =
+    "map reads SOURCE twice: name a file, not - (standard input)";
 
 }  // namespace tarvelin::cli::messages
