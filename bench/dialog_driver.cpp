@@ -49,10 +49,10 @@ class SilentPresenter : public tarvelin::ui::MessagePresenter {
 
 class NullOutlets : public tarvelin::Outlets {
   public:
-    void SetStatus(const std::string&) override {}
+    void SetStatus(const tarvelin::Text&) override {}
     void SetProgress(int) override {}
-    void ShowMessage(const std::string& text, const std::optional<std::string>&) override {
-        std::fprintf(stderr, "%s\n", text.c_str());
+    void ShowMessage(const tarvelin::Text& text, tarvelin::MessageKind) override {
+        std::fprintf(stderr, "%s\n", text.detail.c_str());
     }
 };
 

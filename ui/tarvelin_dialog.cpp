@@ -151,7 +151,6 @@ void CTarvelinDlg::RunChosenJob() {
     RunOnJobThread(outlets_,
                    [&](Outlets& outlets) { return RunEarthJob(pointList, earth, outlets); });
 }
-}
 
 void CTarvelinDlg::OnAbout() {
     CAboutDlg about(this);
