@@ -91,7 +91,7 @@ TEST_F(OutputPolicy, FifosAndDevicesAreWrittenAsStreams) {
     for (const auto& [name, args] : Commands(fifo)) {
         const std::string expected = Reference(name);
         ProcessResult result;
-        const std::string got = ReadFifoWhile(fifo, [&] { result = RunCli(args); });
+        const std::string got = ReadFifoWhile(fifo, [&, &args = args] { result = RunCli(args); });
         EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.err;
         EXPECT_EQ(got, expected) << name;
         EXPECT_TRUE(IsFifo(fifo)) << name << " replaced the FIFO";
