@@ -70,37 +70,36 @@ class CrashSimulation : public ::testing::Test {
         return ReadIoLog(log);
     }
 
-    // Every problem the state shows, or nothing.
-    std::string Check(const std::map<fs::path, std::string>& state, bool withPackage) {
-        TempDir replay;
-        const auto place = [&](const fs::path& original) {
-            return replay / original.lexically_relative(dir_.Path()).string();
-        };
-        fs::create_directory(place(storeDir_));
-        fs::create_directory(place(outDir_));
-        for (const auto& [path, content] : state) {
-            WriteFile(place(path), content);
+    // Every problem the state shows, or nothing. The state is put back at the very paths the run
+    // used, under `roots`: a commit record left in it names its files by absolute path, and a
+    // reader completes the commit from those names, so a copy elsewhere would complete nothing.
+    std::string Check(const std::map<fs::path, std::string>& state,
+                      const std::vector<fs::path>& roots, bool withPackage) {
+        for (const auto& root : roots) {
+            fs::remove_all(root);
+            fs::create_directory(root);
         }
-        const auto store = place(store_);
-        const StagingState found = InspectStaging(store);
+        for (const auto& [path, content] : state) {
+            WriteFile(path, content);
+        }
+        const StagingState found = InspectStaging(store_);
         if (found.integrity != "ok") {
             return "the store: " + found.integrity;
         }
         if (found.rows != kRowsBefore && found.rows != 0) {
             return "DemoTable holds " + std::to_string(found.rows) + " rows";
         }
-        if (const auto main = place(package_);
-            withPackage && state.contains(package_) && state.contains(CompanionPath(package_))) {
-            const auto dump = RunCli({"dump", main.string()});
+        if (withPackage && state.contains(package_) && state.contains(CompanionPath(package_))) {
+            const auto dump = RunCli({"dump", package_.string()});
             if (dump.exitStatus != 0) {
                 return "the package: " + dump.err;
             }
         }
-        const auto again = RunPackage(smallPoints_, place(outDir_ / "again.bin"), store);
+        const auto again = RunPackage(smallPoints_, outDir_ / "again.bin", store_);
         if (again.exitStatus != 0) {
             return "packaging again: " + again.err;
         }
-        return InspectStaging(store).rows == 0 ? "" : "packaging again left rows";
+        return InspectStaging(store_).rows == 0 ? "" : "packaging again left rows";
     }
 
     // Records a run on `points`, rebuilds the states at each of its syncs and at its end, and
@@ -121,7 +120,8 @@ class CrashSimulation : public ::testing::Test {
             }
             for (const Draw draw : draws) {
                 ++states;
-                if (const std::string problem = Check(model.State(draw, random), withPackage);
+                if (const std::string problem =
+                        Check(model.State(draw, random), roots, withPackage);
                     !problem.empty()) {
                     constexpr const char* kDrawNames[] = {"nothing", "everything", "each",
                                                           "prefix"};
@@ -179,10 +179,9 @@ TEST_F(CrashSimulation, EveryStateOfAStoreWithoutAutoVacuumOpensAndPackagesAgain
     Simulate(points, roots, false);
 }
 
-// Placing the package and its companion is two renames without a folder sync, so today a power
-// cut can leave the new main file beside the old companion (4 of 98 states): run with
-// --gtest_also_run_disabled_tests once placing them is one recoverable step.
-TEST_F(CrashSimulation, DISABLED_NoStatePairsANewPackageWithAnOldCompanion) {
+// A power cut between the renames of the main file and its companion leaves the commit record,
+// from which dump completes the pair before it reads it.
+TEST_F(CrashSimulation, NoStatePairsANewPackageWithAnOldCompanion) {
     ASSERT_EQ(RunPackage(smallPoints_, package_, store_).exitStatus, 0);
     AddRowsBefore();
     const auto points = dir_ / "points.txt";
