@@ -159,8 +159,14 @@ WriteWatch::WriteWatch(OutputFile* stream) {
     std::call_once(installed, [] {
         VSIFileManager::InstallHandler(std::string(kPrefix) + "/", new LatchingFilesystem);
         // Drivers know this name as a stream that cannot seek back; GDAL's own handler for it
-        // would write to standard output only, and ignore its failures.
+        // would write to standard output only, and ignore its failures. Installing over it drops
+        // GDAL's only pointer to that handler, so it is freed here (never the default handler).
+        VSIFilesystemHandler* gdalsOwn = VSIFileManager::GetHandler(kStandardOutput);
+        VSIFilesystemHandler* fallback = VSIFileManager::GetHandler("");
         VSIFileManager::InstallHandler(kStandardOutput, new StreamFilesystem);
+        if (gdalsOwn != fallback) {
+            delete gdalsOwn;
+        }
     });
     WatchState& state = State();
     const std::lock_guard lock(state.mutex);
