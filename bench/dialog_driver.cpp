@@ -176,8 +176,10 @@ int main(int argc, char** argv) {
         tarvelin::staging::TableCursor cursor;
         cpu = CpuSeconds();
         clock.start();
-        const bool ok = package ? tarvelin::RunPackaging(database, cursor, outlets, points, output)
-                                : tarvelin::ConvertToEarthText(points, output, outlets);
+        const bool ok =
+            package ? tarvelin::RunPackaging(database, cursor, outlets,
+                                             std::filesystem::path(points), output)
+                    : tarvelin::ConvertToEarthText(std::filesystem::path(points), output, outlets);
         const double nullSeconds = Seconds(clock);
         const double nullCpu = CpuSeconds() - cpu;
         if (!ok) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/point_source_options.h"
 #include "cli/standard_output.h"
 #include "jobs/point_list_check.h"
 
@@ -58,7 +59,11 @@ std::string SummaryLine(const std::string& points, const CheckSummary& summary) 
                        Count(summary.Findings(), "finding"), fmt::join(counts, ", "));
 }
 
-int Check(const std::string& points, bool quiet) {
+int Check(const std::string& points, const geodata::ImportOptions& source, bool quiet) {
+    const std::optional<PointInput> input = ReadJobPoints(points, source, quiet);
+    if (!input) {
+        return kExitUnreadable;
+    }
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
         out.Write(fmt::format("{}:{}: {} {}: {}\n", points, finding.line, finding.field,
@@ -66,7 +71,7 @@ int Check(const std::string& points, bool quiet) {
     };
     CheckSummary summary;
     std::string readError;
-    const bool read = CheckPointList(points, print, summary, readError);
+    const bool read = CheckPointList(*input, print, summary, readError);
     if (read && !quiet) {
         out.Write(SummaryLine(points, summary));
     }
@@ -94,13 +99,21 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
         "changed: the jobs' output stays the same.\n"
         "\n"
         "Exit status: 0 no findings, 1 findings, 2 wrong usage, 3 the list could not be read\n"
-        "(or the report not written).",
-        {"tarvelin-cli check points.txt"});
+        "(or the report not written).\n"
+        "\n" +
+            std::string(kJobPointsHelp) +
+            " The line numbers of a GIS file's findings are those of that point list, its\n"
+            "header line being line 1.",
+        {"tarvelin-cli check points.txt", "tarvelin-cli check cameras.geojson"});
     auto points = std::make_shared<std::string>();
     auto quiet = std::make_shared<bool>(false);
-    command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
+    auto source = std::make_shared<geodata::ImportOptions>();
+    command->add_option("POINTS", *points, "the point list (comma-separated text) or a GIS file")
+        ->required();
+    AddSourceOptions(*command, *source);
     AddQuietFlag(*command, *quiet);
-    command->callback([points, quiet, &exitCode] { exitCode = Check(*points, *quiet); });
+    command->callback(
+        [points, source, quiet, &exitCode] { exitCode = Check(*points, *source, *quiet); });
 }
 
 }  // namespace tarvelin::cli

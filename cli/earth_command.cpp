@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/point_source_options.h"
 #include "io/output_place.h"
 #include "jobs/front_end_steps.h"
 
@@ -10,21 +11,33 @@ namespace tarvelin::cli {
 
 void AddEarthCommand(CLI::App& app, int& exitCode) {
     auto* command = app.add_subcommand("earth", "Write the Earth text file of a point list.");
-    DescribeCommand(*command, "POINTS - reads standard input; EARTH - writes standard output.",
-                    {"tarvelin-cli earth points.txt earth.txt",
-                     "tarvelin-cli earth - - < points.txt > earth.txt"});
+    DescribeCommand(
+        *command,
+        std::string("POINTS - reads standard input; EARTH - writes standard output.\n") +
+            kJobPointsHelp,
+        {"tarvelin-cli earth points.txt earth.txt",
+         "tarvelin-cli earth - - < points.txt > earth.txt",
+         "tarvelin-cli earth cameras.gpx earth.txt"});
     auto points = std::make_shared<std::string>();
     auto earth = std::make_shared<std::string>();
     auto quiet = std::make_shared<bool>(false);
-    command->add_option("POINTS", *points, "the point list (comma-separated text)")->required();
+    auto source = std::make_shared<geodata::ImportOptions>();
+    command->add_option("POINTS", *points, "the point list (comma-separated text) or a GIS file")
+        ->required();
     command->add_option("EARTH", *earth, "the Earth text file to write")->required();
+    AddSourceOptions(*command, *source);
     AddQuietFlag(*command, *quiet);
-    command->callback([points, earth, quiet, &exitCode] {
+    command->callback([points, earth, quiet, source, &exitCode] {
+        const std::optional<PointInput> input = ReadJobPoints(*points, *source, *quiet);
+        if (!input) {
+            exitCode = kExitFailed;
+            return;
+        }
         ConsoleOutlets outlets(*quiet);
         if (*earth == kStandardStreamName) {
             outlets.KeepStandardOutputForData();
         }
-        exitCode = RunEarthJob(*points, *earth, outlets) && outlets.Close() ? kExitOk : kExitFailed;
+        exitCode = RunEarthJob(*input, *earth, outlets) && outlets.Close() ? kExitOk : kExitFailed;
     });
 }
 

@@ -6,10 +6,11 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "cli/point_source_options.h"
 #include "cli/standard_input_copy.h"
 #include "cli/standard_output.h"
-#include "core/number_text.h"
 #include "geodata/module_loader.h"
+#include "geodata/point_input.h"
 #include "io/output_place.h"
 
 namespace tarvelin::cli {
@@ -22,33 +23,6 @@ struct ImportArguments {
     geodata::ImportOptions options;
     bool quiet = false;
 };
-
-std::string DefaultsLine(const geodata::ImportReport& report) {
-    std::string line = "defaults: ";
-    if (report.defaults.empty()) {
-        return line + "none\n";
-    }
-    for (std::size_t i = 0; i < report.defaults.size(); ++i) {
-        line += (i == 0 ? "" : ", ") + report.defaults[i];
-    }
-    return line + "\n";
-}
-
-// `layer "cameras"`, or `layers "a" (2), "b" (5)`, or `point list "points.txt"`.
-std::string SourceWords(const geodata::ImportReport& report, const std::string& source) {
-    if (report.pointList) {
-        return "point list \"" + source + "\"";
-    }
-    if (report.layers.size() == 1) {
-        return "layer \"" + report.layers.front().name + "\"";
-    }
-    std::string words = "layers ";
-    for (std::size_t i = 0; i < report.layers.size(); ++i) {
-        words += (i == 0 ? "\"" : ", \"") + report.layers[i].name + "\" (" +
-                 DecimalText(report.layers[i].points) + ")";
-    }
-    return words;
-}
 
 int Import(const ImportArguments& arguments) {
     std::string error;
@@ -76,18 +50,12 @@ int Import(const ImportArguments& arguments) {
     if (!imported) {
         return Failed(error);
     }
-    for (const std::string& warning : report.warnings) {
-        PrintMessage(messages::kGdalWarning + warning);
-    }
-    if (report.skipped.Total() > 0) {
-        PrintMessage(messages::kSkippedFeatures + geodata->describeSkipped(report.skipped));
-    }
+    PrintImportWarnings(report);
     if (arguments.quiet) {
         return kExitOk;
     }
-    const std::string done = DefaultsLine(report) + "crs: " + report.crs + "\n" +
-                             DecimalText(report.points) + " points from " +
-                             SourceWords(report, arguments.source) + " written to " +
+    const std::string done = ImportDetailLines(report) +
+                             geodata::PointsReadFrom(report, arguments.source) + " written to " +
                              arguments.points + "\n";
     if (arguments.points == kStandardStreamName) {
         std::fputs(done.c_str(), stderr);  // standard output carries the point list
@@ -146,28 +114,13 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
          "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});
     auto arguments = std::make_shared<ImportArguments>();
-    auto& fields = arguments->options.fields;
-    using geodata::PointField;
-    const auto field = [&fields](PointField role) -> std::string& {
-        return fields[static_cast<std::size_t>(role)];
-    };
     command
         ->add_option("SOURCE", arguments->source, "the vector file to read; - for standard input")
         ->required();
     command
         ->add_option("POINTS", arguments->points, "the point list to write; - for standard output")
         ->required();
-    command->add_option("--layer", arguments->options.layer,
-                        "the layer to read (default: every layer with point features)");
-    command->add_option("--id", field(PointField::kId), "the field holding the point's id");
-    command->add_option("--type", field(PointField::kType), "the field holding the point type");
-    command->add_option("--speed", field(PointField::kSpeed), "the field holding the speed");
-    command->add_option("--dir-type", field(PointField::kDirType),
-                        "the field holding the direction type (0 all round, 2 both ways)");
-    command->add_option("--direction", field(PointField::kDirection),
-                        "the field holding the heading in degrees");
-    command->add_option("--where", arguments->options.where,
-                        "an OGR SQL attribute filter: only matching features are read");
+    AddSourceOptions(*command, arguments->options);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Import(*arguments); });
 }

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/point_source_options.h"
 #include "device/companion.h"
 #include "geodata/module_loader.h"
 #include "io/output_place.h"
@@ -28,8 +29,9 @@ struct MapArguments {
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string basemap;
-    bool quiet = false;  // a map prints nothing but errors anyway
+    bool quiet = false;  // a map prints nothing but errors, and a GIS file's report
     std::string format;
+    geodata::ImportOptions sourceOptions;
 };
 
 // From --format when given, else from OUT's extension.
@@ -57,7 +59,12 @@ int Map(const MapArguments& arguments) {
     if (!CheckOutputs({arguments.out}, inputs, error)) {
         return Failed(error);
     }
-    const std::unique_ptr<MapSource> source = OpenMapSource(arguments.source, error);
+    const std::optional<PointInput> points =
+        ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
+    if (!points) {
+        return kExitFailed;
+    }
+    const std::unique_ptr<MapSource> source = OpenMapSource(*points, error);
     if (source == nullptr) {
         return Failed(error);
     }
@@ -101,10 +108,12 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "asked; SVG is sized in pixels; PDF at 96 pixels to the inch. In SVG and PDF up to\n"
         "100000 points are vector shapes, more are a raster at the asked resolution.\n"
         "--basemap FILE adds the lines and polygon outlines of a vector file (countries, coasts,\n"
-        "roads; the formats import reads) over the land; --basemap none draws no basemap.",
+        "roads; the formats import reads) over the land; --basemap none draws no basemap.\n" +
+            std::string(kJobPointsHelp),
         {"tarvelin-cli map points.txt points.png",
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
-         "tarvelin-cli map points.txt - --format svg > points.svg"});
+         "tarvelin-cli map points.txt - --format svg > points.svg",
+         "tarvelin-cli map cameras.kml cameras.png"});
     auto arguments = std::make_shared<MapArguments>();
     command->add_option("SOURCE", arguments->source, "the point list or the main package file")
         ->required();
@@ -129,6 +138,7 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
     command->add_option(
         "--basemap", arguments->basemap,
         "a vector file whose lines and polygons are drawn under the points, or none");
+    AddSourceOptions(*command, arguments->sourceOptions);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
 }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "cli/point_source_options.h"
 #include "device/companion.h"
 #include "io/output_place.h"
 #include "jobs/front_end_steps.h"
@@ -39,9 +40,15 @@ struct PackageOptions {
     std::string date;
     std::string database;
     bool quiet = false;
+    geodata::ImportOptions source;
 };
 
 int Package(const PackageOptions& options) {
+    const std::optional<PointInput> input =
+        ReadJobPoints(options.points, options.source, options.quiet);
+    if (!input) {
+        return kExitFailed;
+    }
     ConsoleOutlets outlets(options.quiet);
     if (options.package == kStandardStreamName) {
         outlets.KeepStandardOutputForData();
@@ -62,7 +69,7 @@ int Package(const PackageOptions& options) {
     PackagingJob job(*database, outlets);
     const std::optional<PackageDate> date =
         options.date.empty() ? std::nullopt : ParseDate(options.date);
-    if (!job.Run(options.points, options.package, date)) {
+    if (!job.Run(*input, options.package, date)) {
         return kExitFailed;
     }
     outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(options.package).string());
@@ -77,10 +84,14 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
     DescribeCommand(
         *command,
         "The companion file GpsData16Bit.bin goes in PACKAGE's folder (the current folder when\n"
-        "PACKAGE names none), so PACKAGE itself needs another name.",
-        {"tarvelin-cli package points.txt dog.bin --date 20240229"});
+        "PACKAGE names none), so PACKAGE itself needs another name.\n" +
+            std::string(kJobPointsHelp),
+        {"tarvelin-cli package points.txt dog.bin --date 20240229",
+         "tarvelin-cli package cameras.gpkg dog.bin --layer cameras --where \"live = 1\""});
     auto options = std::make_shared<PackageOptions>();
-    command->add_option("POINTS", options->points, "the point list (comma-separated text)")
+    command
+        ->add_option("POINTS", options->points,
+                     "the point list (comma-separated text) or a GIS file")
         ->required();
     command->add_option("PACKAGE", options->package, "the main package file to write")->required();
     command->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
@@ -93,6 +104,7 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
             "YYYYMMDD"));
     command->add_option("--db", options->database,
                         "the staging database (default: GpsData.mdb in the current folder)");
+    AddSourceOptions(*command, options->source);
     AddQuietFlag(*command, options->quiet);
     command->callback([options, &exitCode] { exitCode = Package(*options); });
 }

@@ -8,6 +8,7 @@ tarvelin_geodata_module() {
         tarvelin::kVersion,
         sizeof(tarvelin::geodata::GeodataModule),
         &tarvelin::geodata::ImportPointList,
+        &tarvelin::geodata::ImportPoints,
         &tarvelin::geodata::DescribeSkipped,
         &tarvelin::geodata::ExportFeatures,
         &tarvelin::geodata::ReadBasemapLines,

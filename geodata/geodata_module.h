@@ -11,8 +11,8 @@
 
 namespace tarvelin::geodata {
 
-// What the geodata module offers the command-line tool. The tool loads the module only for the
-// commands that need GDAL (import, export, a map's basemap): linked in, GDAL's hundred-odd
+// What the geodata module offers both programs. They load the module only where GDAL is needed
+// (import, export, a map's basemap, a job reading a GIS file): linked in, GDAL's hundred-odd
 // libraries would cost every command tens of megabytes and milliseconds at start. Same compiler and
 // library on both sides, so C++ types cross as they are.
 struct GeodataModule {
@@ -21,6 +21,7 @@ struct GeodataModule {
     const char* version;
     std::size_t size;
     decltype(&ImportPointList) importPointList;
+    decltype(&ImportPoints) importPoints;
     decltype(&DescribeSkipped) describeSkipped;
     decltype(&ExportFeatures) exportFeatures;
     decltype(&ReadBasemapLines) readBasemapLines;

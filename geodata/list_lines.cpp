@@ -1,6 +1,5 @@
 #include "geodata/list_lines.h"
 
-#include "io/output_file.h"
 #include "io/point_source.h"
 
 namespace tarvelin::geodata {
@@ -33,12 +32,11 @@ bool FirstLineHasComma(const std::filesystem::path& path) {
            line.text.find(',') != std::string::npos;
 }
 
-bool CopyPointList(const std::filesystem::path& source, const std::filesystem::path& points,
-                   std::uint64_t& count, std::string& error) {
+bool CopyPointList(const std::filesystem::path& source, ListSink& out, std::uint64_t& count,
+                   std::string& error) {
     count = 0;
     PointListFile reader;
-    OutputFile out;
-    if (!reader.Open(source, error) || !out.Open(points, error)) {
+    if (!reader.Open(source, error) || !out.Open(error)) {
         return false;
     }
     out.Write(kListHeaderLine);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/output_file.h"
 #include "io/point_list.h"
 
 namespace tarvelin::geodata {
@@ -24,11 +25,35 @@ bool StartsWithListHeader(const std::filesystem::path& path);
 // Whether the first line of `path` holds a comma, as a point list's does.
 bool FirstLineHasComma(const std::filesystem::path& path);
 
+// Where an import's point list goes: a file, or a temporary copy that a job reads back.
+class ListSink {
+  public:
+    virtual ~ListSink() = default;
+    // Called once the source is known to give lines, before the first Write.
+    virtual bool Open(std::string& error) = 0;
+    virtual void Write(std::string_view lines) = 0;
+    // Every line is in place; false, with `error` set, when any write failed.
+    virtual bool Commit(std::string& error) = 0;
+};
+
+// A point list file, written through the one output writer: nothing is in place before Commit.
+class ListFile : public ListSink {
+  public:
+    explicit ListFile(std::filesystem::path path) : path_(std::move(path)) {}
+    bool Open(std::string& error) override { return out_.Open(path_, error); }
+    void Write(std::string_view lines) override { out_.Write(lines); }
+    bool Commit(std::string& error) override { return out_.Commit(error); }
+
+  private:
+    std::filesystem::path path_;
+    OutputFile out_;
+};
+
 // Writes the points of the point list `source` to `points` as the jobs read them: one line per
 // point, with the slots each line leaves (a short or empty line takes the rest from the line
 // before). `count` is the number of points. False, with `error` naming the file and the
-// reason, when it cannot be read or written; nothing is written then.
-bool CopyPointList(const std::filesystem::path& source, const std::filesystem::path& points,
-                   std::uint64_t& count, std::string& error);
+// reason, when it cannot be read or written; nothing is committed then.
+bool CopyPointList(const std::filesystem::path& source, ListSink& points, std::uint64_t& count,
+                   std::string& error);
 
 }  // namespace tarvelin::geodata

@@ -293,15 +293,10 @@ bool IsTextFile(const std::filesystem::path& path) {
 
 // A point list is read as the jobs read it; the options that pick layers, fields or features
 // of a GIS file have nothing to apply to.
-bool ImportList(const std::filesystem::path& source, const std::filesystem::path& points,
-                const ImportOptions& options, ImportReport& report, std::string& error) {
-    bool fieldNamed = false;
-    for (const std::string& field : options.fields) {
-        fieldNamed = fieldNamed || !field.empty();
-    }
-    if (!options.layer.empty() || !options.where.empty() || fieldNamed) {
-        error = "\"" + source.string() +
-                "\" is a point list: a layer, a field or a filter cannot be chosen in it";
+bool ImportList(const std::filesystem::path& source, ListSink& points, const ImportOptions& options,
+                ImportReport& report, std::string& error) {
+    if (options.ChoosesAnything()) {
+        error = ChoiceInPointList(source);
         return false;
     }
     report.pointList = true;
@@ -311,7 +306,7 @@ bool ImportList(const std::filesystem::path& source, const std::filesystem::path
 // Reads the point features of one layer into `out`, which is written out in blocks.
 class LayerReader {
   public:
-    LayerReader(OutputFile& out, DefaultCounts& defaultCounts, PercentProgress& progress,
+    LayerReader(ListSink& out, DefaultCounts& defaultCounts, PercentProgress& progress,
                 ImportReport& report, GdalErrorCapture& capture)
         : out_(out),
           defaultCounts_(defaultCounts),
@@ -394,7 +389,7 @@ class LayerReader {
     }
 
   private:
-    OutputFile& out_;
+    ListSink& out_;
     DefaultCounts& defaultCounts_;
     PercentProgress& progress_;
     ImportReport& report_;
@@ -442,18 +437,27 @@ std::string DescribeSkipped(const SkippedFeatures& skipped) {
 
 bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                      const ImportOptions& options, ImportReport& report, std::string& error) {
+    if (!CheckOutputs({points}, {source}, error)) {
+        return false;
+    }
+    ListFile out(points);
+    return ImportPoints(source, out, options, report, error);
+}
+
+bool ImportPoints(const std::filesystem::path& source, ListSink& out, const ImportOptions& options,
+                  ImportReport& report, std::string& error) {
     report = {};
     // A shapefile whose export was killed while its files were placed is completed first.
-    if (!CheckOutputs({points}, {source}, error) || !CompleteCommit(FolderOf(source), error)) {
+    if (!CompleteCommit(FolderOf(source), error)) {
         return false;
     }
     if (StartsWithListHeader(source)) {
-        return ImportList(source, points, options, report, error);
+        return ImportList(source, out, options, report, error);
     }
     GDALDatasetUniquePtr dataset = OpenVectorSource(source, error);
     if (!dataset) {
         return IsTextFile(source) && FirstLineHasComma(source) &&
-               ImportList(source, points, options, report, error);
+               ImportList(source, out, options, report, error);
     }
     GdalErrorCapture capture;
     std::vector<OGRLayer*> layers;
@@ -466,8 +470,7 @@ bool ImportPointList(const std::filesystem::path& source, const std::filesystem:
         return false;
     }
 
-    OutputFile out;
-    if (!out.Open(points, error)) {
+    if (!out.Open(error)) {
         return false;
     }
     out.Write(kListHeaderLine);

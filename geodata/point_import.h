@@ -20,7 +20,22 @@ struct ImportOptions {
     std::string where;  // an OGR attribute filter, empty for none
     // Called with the percentage of features read, where the driver knows their number.
     std::function<void(int)> progress;
+
+    // Whether a layer, a field or a filter is chosen: what a point list has none of.
+    bool ChoosesAnything() const {
+        bool fieldNamed = false;
+        for (const std::string& field : fields) {
+            fieldNamed = fieldNamed || !field.empty();
+        }
+        return !layer.empty() || !where.empty() || fieldNamed;
+    }
 };
+
+// Why `options` cannot be used on the point list `list`.
+inline std::string ChoiceInPointList(const std::filesystem::path& list) {
+    return "\"" + list.string() +
+           "\" is a point list: a layer, a field or a filter cannot be chosen in it";
+}
 
 // Features that gave no point, by kind, and the feature ids of the first few.
 struct SkippedFeatures {
@@ -72,5 +87,12 @@ std::string DescribeSkipped(const SkippedFeatures& skipped);
 // nothing is written then.
 bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                      const ImportOptions& options, ImportReport& report, std::string& error);
+
+class ListSink;
+
+// The same lines ImportPointList writes, header line included, given to `points` instead, so
+// that a job can read a GIS file exactly as it would read the list the import makes of it.
+bool ImportPoints(const std::filesystem::path& source, ListSink& points,
+                  const ImportOptions& options, ImportReport& report, std::string& error);
 
 }  // namespace tarvelin::geodata

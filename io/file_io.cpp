@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace tarvelin {
 
@@ -66,6 +67,27 @@ int SyncToDisk(const std::filesystem::path& path) {
         return failure.value();
     }
     return SyncOne(path);
+}
+
+int OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder,
+                          std::string& error) {
+    std::error_code failure;
+    folder = std::filesystem::temp_directory_path(failure);
+    if (failure) {
+        folder = "/tmp";
+    }
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        std::string name = (folder / (std::string(stem) + "-XXXXXX")).string();
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            ::unlink(name.c_str());
+        }
+    }
+    if (fd < 0) {
+        error = FileError("Cannot make a temporary file in", folder, errno);
+    }
+    return fd;
 }
 
 }  // namespace tarvelin

@@ -17,6 +17,12 @@ std::string FileError(std::string_view what, const std::filesystem::path& path, 
 // were written, else the errno of the write that failed.
 int WriteAll(int fd, const char* data, std::size_t size);
 
+// A nameless file for reading and writing in the temporary folder ($TMPDIR, else /tmp), gone
+// with its last descriptor, so a kill leaves nothing behind; where the file system has no
+// nameless files, a file named after `stem` and unlinked at once. The descriptor, or -1 with
+// `error` naming the folder and the reason; `folder` is set either way.
+int OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder, std::string& error);
+
 // Makes what another writer left at `path` durable before it is renamed into place: a file,
 // or a folder with the files in it. 0 when done, else the errno of the step that failed.
 int SyncToDisk(const std::filesystem::path& path);

@@ -24,8 +24,9 @@ void SplitLine(std::string_view line, FieldSlots& slots) {
 
 bool IsHeaderLine(const FieldSlots& slots) { return slots[kId] == "IDX"; }
 
-bool PointFileReader::Open(const std::filesystem::path& path, std::string& error) {
-    if (!file_.Open(path, error)) {
+bool PointFileReader::Open(const std::filesystem::path& path, std::string& error,
+                           const std::filesystem::path& shownAs) {
+    if (!file_.Open(path, error, shownAs)) {
         return false;
     }
     const struct stat& info = file_.Info();

@@ -27,9 +27,10 @@ bool IsHeaderLine(const FieldSlots& slots);
 // A UTF-8 byte-order mark at the very start is not part of the first line.
 class PointFileReader {
   public:
-    // On failure `error` names the file and the system's reason. Reads nothing yet, so a pipe
-    // whose writer is silent holds up only the first ReadLine.
-    bool Open(const std::filesystem::path& path, std::string& error);
+    // On failure `error` names the file (as `shownAs` when given) and the system's reason.
+    // Reads nothing yet, so a pipe whose writer is silent holds up only the first ReadLine.
+    bool Open(const std::filesystem::path& path, std::string& error,
+              const std::filesystem::path& shownAs = {});
     // See ReadDescriptor::StopOn.
     void StopOn(const StopSignal* stop) { file_.StopOn(stop); }
     std::uint64_t Length() const { return length_; }

@@ -2,10 +2,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "io/point_list.h"
 #include "io/stop_signal.h"
+#include "io/temporary_file.h"
+
+// Qt defines `slots` as a keyword macro, and the dialog includes this header after Qt's.
+#pragma push_macro("slots")
+#undef slots
 
 namespace tarvelin {
 
@@ -41,9 +47,10 @@ class PointSource {
 // A comma-separated point list file.
 class PointListFile : public PointSource {
   public:
-    // On failure `error` names the file and the system's reason.
-    bool Open(const std::filesystem::path& path, std::string& error) {
-        return reader_.Open(path, error);
+    // On failure `error` names the file (as `shownAs` when given) and the system's reason.
+    bool Open(const std::filesystem::path& path, std::string& error,
+              const std::filesystem::path& shownAs = {}) {
+        return reader_.Open(path, error, shownAs);
     }
     std::uint64_t Length() const override { return reader_.Length(); }
     std::uint64_t BytesRead() const override { return reader_.BytesRead(); }
@@ -63,4 +70,31 @@ class PointListFile : public PointSource {
     PointFileReader reader_;
 };
 
+// The points a job reads, known by the file the user named: a point list read where it lies,
+// or the point list an import made of a GIS file, kept in a temporary file. Each Open() starts
+// again at the first line, so a job may read the points more than once.
+class PointInput {
+  public:
+    // A point list file; implicit, so that a job given a path reads that list.
+    PointInput(std::filesystem::path path) : path_(std::move(path)) {}
+    // The lines of `copy` stand for those of `path`.
+    PointInput(std::filesystem::path path, std::shared_ptr<const TemporaryFile> copy)
+        : path_(std::move(path)), copy_(std::move(copy)) {}
+
+    // The file the user named: what no output may overwrite, what messages name.
+    const std::filesystem::path& Path() const { return path_; }
+    // Whether the lines are a copy, not the file at Path() (so it is no package either).
+    bool IsCopy() const { return copy_ != nullptr; }
+    // On failure `error` names Path() and the reason.
+    bool Open(PointListFile& reader, std::string& error) const {
+        return copy_ ? reader.Open(copy_->ReadPath(), error, path_) : reader.Open(path_, error);
+    }
+
+  private:
+    std::filesystem::path path_;
+    std::shared_ptr<const TemporaryFile> copy_;
+};
+
 }  // namespace tarvelin
+
+#pragma pop_macro("slots")

@@ -17,8 +17,9 @@ ReadDescriptor::~ReadDescriptor() {
     }
 }
 
-bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error) {
-    path_ = path;
+bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error,
+                          const std::filesystem::path& shownAs) {
+    path_ = shownAs.empty() ? path : shownAs;
     // `-`: standard input, read through a descriptor of its own so that closing it is safe.
     const bool standardInput = path == kStandardStreamName;
     if (standardInput) {
@@ -27,7 +28,7 @@ bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error)
     fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        error = FileError("Cannot open", path, errno);
+        error = FileError("Cannot open", path_, errno);
         return false;
     }
     if (::fstat(fd_, &info_) != 0) {

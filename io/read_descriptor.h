@@ -20,9 +20,10 @@ class ReadDescriptor {
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
     ~ReadDescriptor();
 
-    // Opens and stats `path` (`-`: standard input); on failure `error` names the file and the
-    // system's reason.
-    bool Open(const std::filesystem::path& path, std::string& error);
+    // Opens and stats `path` (`-`: standard input); on failure `error` names the file (as
+    // `shownAs` when given) and the system's reason.
+    bool Open(const std::filesystem::path& path, std::string& error,
+              const std::filesystem::path& shownAs = {});
     // Bytes read (0 at the end of the file), or -1 with `error` set. Interruptions are retried.
     // A pipe, FIFO or device that has nothing to give is waited for only until `stop` (see
     // StopOn) is raised; the read then fails.

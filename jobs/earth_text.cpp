@@ -34,15 +34,15 @@ std::string EarthLine(const FieldSlots& slots) {
     return line;
 }
 
-bool ConvertToEarthText(const std::filesystem::path& pointListPath,
-                        const std::filesystem::path& earthPath, Outlets& outlets) {
+bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& earthPath,
+                        Outlets& outlets) {
     std::string error;
-    if (!CheckOutputs({earthPath}, {pointListPath}, error)) {
+    if (!CheckOutputs({earthPath}, {points.Path()}, error)) {
         outlets.ShowMessage(error, MessageKind::kError);
         return false;
     }
     PointListFile reader;
-    if (!reader.Open(pointListPath, error)) {
+    if (!points.Open(reader, error)) {
         outlets.ShowMessage(error, MessageKind::kError);
         return false;
     }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/outlets.h"
-#include "io/point_list.h"
+#include "io/point_source.h"
 
 namespace tarvelin {
 
@@ -15,7 +15,7 @@ std::string EarthLine(const FieldSlots& slots);
 // Rewrites every point of the point list as an Earth line. False, after a message naming the
 // file and the reason, when the input cannot be read or the output cannot be written; the
 // previous Earth file then stays as it was.
-bool ConvertToEarthText(const std::filesystem::path& pointListPath,
-                        const std::filesystem::path& earthPath, Outlets& outlets);
+bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& earthPath,
+                        Outlets& outlets);
 
 }  // namespace tarvelin

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "io/point_source.h"
 #include "jobs/earth_text.h"
 #include "jobs/messages.h"
 #include "jobs/packaging_run.h"
@@ -22,25 +23,24 @@ PackagingJob::PackagingJob(staging::StagingDatabase& database, Outlets& outlets)
 
 PackagingJob::~PackagingJob() = default;
 
-bool PackagingJob::Run(const std::filesystem::path& pointListPath,
-                       const std::filesystem::path& packagePath,
+bool PackagingJob::Run(const PointInput& points, const std::filesystem::path& packagePath,
                        const std::optional<PackageDate>& date) {
-    return Run(outlets_, pointListPath, packagePath, date);
+    return Run(outlets_, points, packagePath, date);
 }
 
-bool PackagingJob::Run(Outlets& outlets, const std::filesystem::path& pointListPath,
+bool PackagingJob::Run(Outlets& outlets, const PointInput& points,
                        const std::filesystem::path& packagePath,
                        const std::optional<PackageDate>& date) {
-    if (!RunPackaging(database_, *cursor_, outlets, pointListPath, packagePath, date)) {
+    if (!RunPackaging(database_, *cursor_, outlets, points, packagePath, date)) {
         return false;
     }
     outlets.ShowMessage(Text(JobText::kPackagingDone), MessageKind::kCompletion);
     return true;
 }
 
-bool RunEarthJob(const std::filesystem::path& pointListPath, const std::filesystem::path& earthPath,
+bool RunEarthJob(const PointInput& points, const std::filesystem::path& earthPath,
                  Outlets& outlets) {
-    if (!ConvertToEarthText(pointListPath, earthPath, outlets)) {
+    if (!ConvertToEarthText(points, earthPath, outlets)) {
         return false;
     }
     outlets.ShowMessage(Text(JobText::kEarthDone), MessageKind::kCompletion);

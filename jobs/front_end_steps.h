@@ -16,6 +16,8 @@ class TableCursor;
 
 namespace tarvelin {
 
+class PointInput;
+
 // The jobs as the dialog and the command-line tool start them, so both say and do the same.
 
 // The packaging job over a front end's open staging store.
@@ -30,11 +32,10 @@ class PackagingJob {
 
     // The packaging run, then its completion message. False, with the reasons shown, when the
     // run failed.
-    bool Run(const std::filesystem::path& pointListPath, const std::filesystem::path& packagePath,
+    bool Run(const PointInput& points, const std::filesystem::path& packagePath,
              const std::optional<PackageDate>& date = std::nullopt);
     // The same, told to `outlets` instead (the dialog's job thread has outlets of its own).
-    bool Run(Outlets& outlets, const std::filesystem::path& pointListPath,
-             const std::filesystem::path& packagePath,
+    bool Run(Outlets& outlets, const PointInput& points, const std::filesystem::path& packagePath,
              const std::optional<PackageDate>& date = std::nullopt);
 
   private:
@@ -45,7 +46,7 @@ class PackagingJob {
 
 // The Earth text conversion, then its completion message. False, with the reason shown, when it
 // failed.
-bool RunEarthJob(const std::filesystem::path& pointListPath, const std::filesystem::path& earthPath,
+bool RunEarthJob(const PointInput& points, const std::filesystem::path& earthPath,
                  Outlets& outlets);
 
 // Why a job stopped when `failure` escaped it: memory ran out, or a fault it did not expect. The

@@ -28,7 +28,7 @@ class PackagingRun {
         database_.Rollback();
     }
 
-    bool Run(const std::filesystem::path& pointListPath, const std::filesystem::path& packagePath,
+    bool Run(const PointInput& points, const std::filesystem::path& packagePath,
              const std::optional<PackageDate>& date) {
         // Refused before the import, whose work would be lost.
         if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
@@ -37,12 +37,12 @@ class PackagingRun {
         }
         std::string error;
         if (!CheckOutputs({packagePath, CompanionPath(packagePath)},
-                          {pointListPath, database_.File()}, error)) {
+                          {points.Path(), database_.File()}, error)) {
             outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
         PointListFile reader;
-        if (!reader.Open(pointListPath, error)) {
+        if (!points.Open(reader, error)) {
             outlets_.ShowMessage(error, MessageKind::kError);
             return false;
         }
@@ -212,10 +212,10 @@ void ReportComError(const staging::StagingError& error, Outlets& outlets) {
 }
 
 bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
-                  Outlets& outlets, const std::filesystem::path& pointListPath,
+                  Outlets& outlets, const PointInput& points,
                   const std::filesystem::path& packagePath,
                   const std::optional<PackageDate>& date) {
-    return PackagingRun(database, cursor, outlets).Run(pointListPath, packagePath, date);
+    return PackagingRun(database, cursor, outlets).Run(points, packagePath, date);
 }
 
 }  // namespace tarvelin

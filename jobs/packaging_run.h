@@ -5,6 +5,7 @@
 
 #include "core/outlets.h"
 #include "device/record_layout.h"
+#include "io/point_source.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "staging/table_cursor.h"
@@ -19,7 +20,7 @@ void ReportComError(const staging::StagingError& error, Outlets& outlets);
 // already shown, when any database error was reported or a file could not be read or written;
 // then no package is put in place and DemoTable is as it was before the run.
 bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
-                  Outlets& outlets, const std::filesystem::path& pointListPath,
+                  Outlets& outlets, const PointInput& points,
                   const std::filesystem::path& packagePath,
                   const std::optional<PackageDate>& date = std::nullopt);
 

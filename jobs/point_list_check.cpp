@@ -207,10 +207,10 @@ void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::st
     sink_(Finding{summary_.lines, "line", std::string(line), kind, std::move(detail)});
 }
 
-bool CheckPointList(const std::filesystem::path& path, const PointListCheck::Sink& sink,
+bool CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
                     CheckSummary& summary, std::string& error) {
     PointListFile reader;
-    if (!reader.Open(path, error)) {
+    if (!points.Open(reader, error)) {
         return false;
     }
     PointListCheck check(sink);

@@ -77,9 +77,9 @@ class PointListCheck {
     std::unique_ptr<Roaring> identifiers_;
 };
 
-// Streams the whole file through a PointListCheck. False, with `error` naming the file and the
+// Streams the whole list through a PointListCheck. False, with `error` naming the file and the
 // reason, when it cannot be read; the findings up to there have reached `sink`.
-bool CheckPointList(const std::filesystem::path& path, const PointListCheck::Sink& sink,
+bool CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
                     CheckSummary& summary, std::string& error);
 
 // Each slot's name as users know the field: id, longitude, latitude, type, speed, direction

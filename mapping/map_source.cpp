@@ -14,11 +14,11 @@ namespace {
 
 class PointListSource : public MapSource {
   public:
-    explicit PointListSource(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit PointListSource(PointInput input) : input_(std::move(input)) {}
 
     bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
         PointListFile reader;
-        if (!reader.Open(path_, error)) {
+        if (!input_.Open(reader, error)) {
             return false;
         }
         HeadingList headings;
@@ -53,7 +53,7 @@ class PointListSource : public MapSource {
     }
 
   private:
-    std::filesystem::path path_;
+    PointInput input_;
 };
 
 // Each record is a point of its own: a point of mode "0" stands as nine records in one place.
@@ -97,20 +97,20 @@ class PackageSource : public MapSource {
 
 }  // namespace
 
-std::unique_ptr<MapSource> OpenMapSource(const std::filesystem::path& path, std::string& error) {
+std::unique_ptr<MapSource> OpenMapSource(const PointInput& input, std::string& error) {
     const DeviceFormat& format = GpsDataFormat();
-    if (format.Sniff(path)) {
-        const std::unique_ptr<PackageReader> reader = format.OpenReader(path, error);
+    if (!input.IsCopy() && format.Sniff(input.Path())) {
+        const std::unique_ptr<PackageReader> reader = format.OpenReader(input.Path(), error);
         if (!reader) {
             return nullptr;
         }
-        return std::make_unique<PackageSource>(path, reader->Date());
+        return std::make_unique<PackageSource>(input.Path(), reader->Date());
     }
     PointListFile reader;
-    if (!reader.Open(path, error)) {
+    if (!input.Open(reader, error)) {
         return nullptr;
     }
-    return std::make_unique<PointListSource>(path);
+    return std::make_unique<PointListSource>(input);
 }
 
 }  // namespace tarvelin

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "io/point_source.h"
+
 namespace tarvelin {
 
 // What a pass needs of each point; each level includes the one before.
@@ -46,6 +48,6 @@ class MapSource {
 // A package when the file begins with a package header (eight digits, then 0xFF), read with
 // its companion at CompanionPath; otherwise a point list, read with the jobs' slot rules.
 // Null, with `error` naming the file and the reason, when it cannot be opened.
-std::unique_ptr<MapSource> OpenMapSource(const std::filesystem::path& path, std::string& error);
+std::unique_ptr<MapSource> OpenMapSource(const PointInput& input, std::string& error);
 
 }  // namespace tarvelin

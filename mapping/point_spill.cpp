@@ -1,12 +1,10 @@
 #include "mapping/point_spill.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "io/file_io.h"
 
@@ -26,22 +24,8 @@ PointSpill::~PointSpill() {
 }
 
 bool PointSpill::Open(std::string& error) {
-    std::error_code failure;
-    folder_ = std::filesystem::temp_directory_path(failure);
-    if (failure) {
-        folder_ = "/tmp";
-    }
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-        // A file system without nameless files: a named one, unlinked at once.
-        std::string name = (folder_ / "tarvelin-map-XXXXXX").string();
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ >= 0) {
-            ::unlink(name.c_str());
-        }
-    }
+    fd_ = OpenNamelessTemporary("tarvelin-map", folder_, error);
     if (fd_ < 0) {
-        error = FileError("Cannot make a temporary file in", folder_, errno);
         return false;
     }
     buffer_.reserve(kRecord * kBufferRecords);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "geodata/point_input.h"
 #include "jobs/front_end_steps.h"
 #include "ui/about_dialog.h"
 #include "ui/cursor_override.h"
@@ -37,6 +38,26 @@ QString ChooseOutput(FileChooser& chooser, const char* filter, const QString& ti
         edit.setText(*chosen);
     }
     return chosen.value_or(QString());
+}
+
+// The chosen points as the command line's jobs read them; a GIS file is imported first, its
+// progress on the bar. Nothing, after a message saying why, when they cannot be read.
+std::optional<PointInput> ReadPoints(const std::filesystem::path& file, Outlets& outlets,
+                                     std::string& pointsRead) {
+    geodata::ImportOptions options;
+    options.progress = [&outlets](int percent) { outlets.SetProgress(percent); };
+    geodata::ImportReport report;
+    std::string error;
+    std::optional<PointInput> input = geodata::OpenPointInput(file, options, report, error);
+    if (!input) {
+        outlets.ShowMessage(error, MessageKind::kError);
+        return std::nullopt;
+    }
+    if (input->IsCopy()) {
+        pointsRead = geodata::PointsReadFrom(report, file.filename().string());
+        outlets.SetStatus(pointsRead);
+    }
+    return input;
 }
 
 }  // namespace
@@ -138,18 +159,23 @@ void CTarvelinDlg::OnStart() {
     }
 }
 
+// A GIS file's layers and count stay on the status line once its job has succeeded.
 void CTarvelinDlg::RunChosenJob() {
     const std::filesystem::path pointList = ToPath(pointListPath_);
-    if (jobMode_ == JobMode::kPackage) {
-        const std::filesystem::path package = ToPath(packagePath_);
-        RunOnJobThread(outlets_, [&](Outlets& outlets) {
-            return packaging_->Run(outlets, pointList, package);
-        });
-        return;
+    const bool packaging = jobMode_ == JobMode::kPackage;
+    const std::filesystem::path output = ToPath(packaging ? packagePath_ : earthPath_);
+    std::string pointsRead;
+    const bool done = RunOnJobThread(outlets_, [&](Outlets& outlets) {
+        const std::optional<PointInput> input = ReadPoints(pointList, outlets, pointsRead);
+        if (!input) {
+            return false;
+        }
+        return packaging ? packaging_->Run(outlets, *input, output)
+                         : RunEarthJob(*input, output, outlets);
+    });
+    if (done && !pointsRead.empty()) {
+        outlets_.SetStatus(pointsRead);
     }
-    const std::filesystem::path earth = ToPath(earthPath_);
-    RunOnJobThread(outlets_,
-                   [&](Outlets& outlets) { return RunEarthJob(pointList, earth, outlets); });
 }
 
 void CTarvelinDlg::OnAbout() {

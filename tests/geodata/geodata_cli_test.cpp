@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/geodata/gis_fixtures.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,19 +17,9 @@ namespace fs = std::filesystem;
 
 using test::RunCli;
 
-constexpr const char* kPhoneGpx = R"(<?xml version="1.0"?>
-<gpx version="1.1" creator="phone" xmlns="http://www.topografix.com/GPX/1/1">
-  <wpt lat="22.54321" lon="113.12345"><name>17</name></wpt>
-  <wpt lat="-33.86785" lon="151.2093"><name>18</name></wpt>
-  <trk><name>walk</name><trkseg>
-    <trkpt lat="1" lon="2"/><trkpt lat="3" lon="4"/>
-  </trkseg></trk>
-</gpx>
-)";
-
 TEST(ImportCommandTest, GpxWaypointsAndTrackPointsBecomeAPointList) {
     test::TempDir dir;
-    test::WriteFile(dir / "phone.gpx", kPhoneGpx);
+    test::WriteFile(dir / "phone.gpx", test::kPhoneGpx);
     const auto result = RunCli({"import", dir / "phone.gpx", dir / "points.txt"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out,
@@ -53,7 +44,7 @@ TEST(ImportCommandTest, GpxWaypointsAndTrackPointsBecomeAPointList) {
 
 TEST(ImportCommandTest, SkippedGeometriesAreAWarning) {
     test::TempDir dir;
-    test::WriteFile(dir / "tracks.gpx", kPhoneGpx);
+    test::WriteFile(dir / "tracks.gpx", test::kPhoneGpx);
     const auto result =
         RunCli({"import", dir / "tracks.gpx", dir / "points.txt", "--layer", "tracks"});
     EXPECT_EQ(result.exitStatus, 1);

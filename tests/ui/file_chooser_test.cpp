@@ -92,10 +92,13 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes_data() {
     QTest::addColumn<QList<QStringList>>("listed");
 
     // "All files (*.*)" lists every name, those without a dot too.
-    const QStringList all{"GPSDATA", "old.bin", "points.TXT"};
+    const QStringList all{"GPSDATA", "map.gpx", "old.bin", "points.TXT"};
     QTest::newRow("point list") << "pointListBrowse" << true << true << "Open"
-                                << QStringList{"gps data file(*.txt)"}
-                                << QList<QStringList>{{"points.TXT"}};
+                                << QStringList{"Point lists (*.txt)",
+                                               "GPS and GIS files (*.gpx *.kml *.kmz *.geojson "
+                                               "*.json *.gpkg *.shp *.csv *.fgb)",
+                                               "All files (*.*)"}
+                                << QList<QStringList>{{"points.TXT"}, {"map.gpx"}, all};
     QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
                              << QStringList{"Bin file (*.bin)", "All files (*.*)"}
                              << QList<QStringList>{{"old.bin"}, all};
@@ -114,7 +117,7 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes() {
 
     RealFileDialogs rig;
     const TempDir& folder = rig.folder;
-    for (const char* name : {"GPSDATA", "old.bin", "points.TXT"}) {
+    for (const char* name : {"GPSDATA", "map.gpx", "old.bin", "points.TXT"}) {
         WriteFile(folder / name, "");
     }
 

@@ -157,7 +157,10 @@ void MainDialogTest::browseAsksForTheRightFile_data() {
     QTest::addColumn<QString>("filter");
 
     QTest::newRow("point list") << "pointListBrowse" << true << true << QString()
-                                << "gps data file(*.txt) (*.txt)";
+                                << "Point lists (*.txt) (*.txt);;"
+                                   "GPS and GIS files (*.gpx *.kml *.kmz *.geojson *.json *.gpkg "
+                                   "*.shp *.csv *.fgb) (*.gpx *.kml *.kmz *.geojson *.json *.gpkg "
+                                   "*.shp *.csv *.fgb);;All files (*.*) (*)";
     QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
                              << "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
     QTest::newRow("earth") << "earthBrowse" << false << false << "save Eatrh file，Format：*.txt"

@@ -1,0 +1,84 @@
+#include "cli/point_source_options.h"
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/console_outlets.h"
+#include "cli/messages.h"
+#include "geodata/module_loader.h"
+#include "geodata/point_input.h"
+
+namespace tarvelin::cli {
+
+void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options) {
+    using geodata::PointField;
+    const auto field = [&options](PointField role) -> std::string& {
+        return options.fields[static_cast<std::size_t>(role)];
+    };
+    command.add_option("--layer", options.layer,
+                       "the layer to read (default: every layer with point features)");
+    command.add_option("--id", field(PointField::kId), "the field holding the point's id");
+    command.add_option("--type", field(PointField::kType), "the field holding the point type");
+    command.add_option("--speed", field(PointField::kSpeed), "the field holding the speed");
+    command.add_option("--dir-type", field(PointField::kDirType),
+                       "the field holding the direction type (0 all round, 2 both ways)");
+    command.add_option("--direction", field(PointField::kDirection),
+                       "the field holding the heading in degrees");
+    command.add_option("--where", options.where,
+                       "an OGR SQL attribute filter: only matching features are read");
+}
+
+std::string ImportDetailLines(const geodata::ImportReport& report) {
+    std::string lines = "defaults: ";
+    if (report.defaults.empty()) {
+        lines += "none";
+    }
+    for (std::size_t i = 0; i < report.defaults.size(); ++i) {
+        lines += (i == 0 ? "" : ", ") + report.defaults[i];
+    }
+    return lines + "\ncrs: " + report.crs + "\n";
+}
+
+void PrintImportWarnings(const geodata::ImportReport& report) {
+    for (const std::string& warning : report.warnings) {
+        PrintMessage(messages::kGdalWarning + warning);
+    }
+    std::string error;
+    if (report.skipped.Total() == 0) {
+        return;
+    }
+    // Loaded already: the import that skipped them ran in it.
+    if (const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error)) {
+        PrintMessage(messages::kSkippedFeatures + geodata->describeSkipped(report.skipped));
+    }
+}
+
+std::optional<PointInput> ReadJobPoints(const std::string& source,
+                                        const geodata::ImportOptions& options, bool quiet) {
+    geodata::ImportReport report;
+    std::string error;
+    std::optional<PointInput> input;
+    {
+        // The bar, on a terminal only, ends before anything else is printed.
+        ConsoleOutlets bar(quiet);
+        geodata::ImportOptions withBar = options;
+        withBar.progress = [&bar](int percent) { bar.SetProgress(percent); };
+        input = geodata::OpenPointInput(source, withBar, report, error);
+    }
+    if (!input) {
+        PrintMessage(error);
+        return std::nullopt;
+    }
+    if (!input->IsCopy()) {
+        return input;
+    }
+    PrintImportWarnings(report);
+    if (!quiet) {
+        const std::string lines =
+            ImportDetailLines(report) + geodata::PointsReadFrom(report, source) + "\n";
+        std::fputs(lines.c_str(), stderr);
+    }
+    return input;
+}
+
+}  // namespace tarvelin::cli

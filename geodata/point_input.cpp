@@ -1,0 +1,83 @@
+#include "geodata/point_input.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "core/ascii.h"
+#include "core/number_text.h"
+#include "geodata/list_lines.h"
+#include "geodata/module_loader.h"
+#include "io/temporary_file.h"
+
+namespace tarvelin::geodata {
+
+namespace {
+
+constexpr std::array<std::string_view, 13> kGisExtensions = {
+    ".gpx",  ".kml", ".kmz", ".geojson", ".json", ".geojsonl", ".geojsons",
+    ".gpkg", ".shp", ".csv", ".fgb",     ".gml",  ".osm",
+};
+
+// The import's lines, kept in a temporary file for the job to read back.
+class TemporaryList : public ListSink {
+  public:
+    explicit TemporaryList(std::shared_ptr<TemporaryFile> file) : file_(std::move(file)) {}
+    bool Open(std::string& error) override { return file_->Open("tarvelin-points", error); }
+    void Write(std::string_view lines) override { file_->Write(lines); }
+    bool Commit(std::string& error) override { return file_->Finish(error); }
+
+  private:
+    std::shared_ptr<TemporaryFile> file_;
+};
+
+}  // namespace
+
+bool IsGisFileName(const std::filesystem::path& path) {
+    const std::string extension = path.extension().string();
+    return std::ranges::any_of(kGisExtensions, [&](std::string_view gis) {
+        return EqualIgnoringAsciiCase(extension, gis);
+    });
+}
+
+std::optional<PointInput> OpenPointInput(const std::filesystem::path& path,
+                                         const ImportOptions& options, ImportReport& report,
+                                         std::string& error) {
+    report = {};
+    if (!IsGisFileName(path)) {
+        if (options.ChoosesAnything()) {
+            error = ChoiceInPointList(path);
+            return std::nullopt;
+        }
+        return PointInput(path);
+    }
+    const GeodataModule* geodata = LoadGeodataModule(error);
+    if (geodata == nullptr) {
+        return std::nullopt;
+    }
+    auto copy = std::make_shared<TemporaryFile>();
+    TemporaryList lines(copy);
+    if (!geodata->importPoints(path, lines, options, report, error)) {
+        return std::nullopt;
+    }
+    return PointInput(path, std::move(copy));
+}
+
+std::string PointsReadFrom(const ImportReport& report, const std::string& source) {
+    std::string words = DecimalText(report.points) + " points from ";
+    if (report.pointList) {
+        return words + "point list \"" + source + "\"";
+    }
+    if (report.layers.size() == 1) {
+        return words + "layer \"" + report.layers.front().name + "\"";
+    }
+    words += "layers ";
+    for (std::size_t i = 0; i < report.layers.size(); ++i) {
+        words += (i == 0 ? "\"" : ", \"") + report.layers[i].name + "\" (" +
+                 DecimalText(report.layers[i].points) + ")";
+    }
+    return words;
+}
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "geodata/point_import.h"
+#include "io/point_source.h"
+
+namespace tarvelin::geodata {
+
+// Whether the jobs read `path` as a GIS file: its extension, in any case, is one of .gpx .kml
+// .kmz .geojson .json .geojsonl .geojsons .gpkg .shp .csv .fgb .gml .osm. Any other name is a
+// point list, read without GDAL.
+bool IsGisFileName(const std::filesystem::path& path);
+
+// The points of `path` as both programs' jobs read them. A GIS file is imported through the
+// geodata module into a nameless temporary file, giving exactly the lines `import` would write
+// with `options`, and `report` says what was read. Any other file is a point list, read where it
+// lies; `options` cannot choose anything in it, and `report` stays empty. Nothing, with `error`
+// naming the file and the reason, when the source cannot be read; no temporary file is left.
+std::optional<PointInput> OpenPointInput(const std::filesystem::path& path,
+                                         const ImportOptions& options, ImportReport& report,
+                                         std::string& error);
+
+// `12 points from layer "cameras"`, `7 points from layers "a" (2), "b" (5)` or
+// `3 points from point list "old.csv"`.
+std::string PointsReadFrom(const ImportReport& report, const std::string& source);
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// A nameless file in the temporary folder that is written once and then read as often as
+// needed while this object lives; a kill leaves nothing behind. The first failed write is
+// latched: later writes do nothing and Finish() reports it.
+class TemporaryFile {
+  public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    // False, with `error` naming the folder and the reason, when no such file can be made.
+    bool Open(std::string_view stem, std::string& error);
+    void Write(std::string_view bytes);
+    // Everything written has reached the file; false, with `error` set, when a write failed.
+    bool Finish(std::string& error);
+    // A name that opens the file afresh, from its first byte, for as long as this object lives.
+    std::filesystem::path ReadPath() const;
+
+  private:
+    void Flush();
+
+    int fd_ = -1;
+    std::filesystem::path folder_;
+    std::string buffer_;
+    int writeErrno_ = 0;
+};
+
+}  // namespace tarvelin
