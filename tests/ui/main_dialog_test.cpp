@@ -16,6 +16,8 @@
 
 #include "device/companion.h"
 #include "staging/table_cursor.h"
+#include "tests/geodata/gis_fixtures.h"
+#include "tests/support/run_cli.h"
 #include "tests/ui/dialog_rig.h"
 #include "ui/about_dialog.h"
 #include "ui/message_presenter.h"
@@ -89,6 +91,7 @@ class MainDialogTest : public QObject {
     void cancelledBrowse();
     void earthJobRunsThroughTheDialog();
     void packagingRunsThroughTheDialog();
+    void gisFilePackagesAsImportThenPackage();
     void switchingJobsKeepsThePaths();
     void keysEndTheDialog_data();
     void keysEndTheDialog();
@@ -282,6 +285,32 @@ void MainDialogTest::packagingRunsThroughTheDialog() {
     tarvelin::staging::TableCursor rows;
     rows.Open(*rig.database, tarvelin::staging::kSelectAll);
     QVERIFY(rows.BOF());
+}
+
+// The same bytes as import, then package, on the command line; the layers and the count read
+// stay on the status line.
+void MainDialogTest::gisFilePackagesAsImportThenPackage() {
+    DialogRig rig;
+    const auto gpx = rig.folder / "phone.gpx";
+    WriteFile(gpx, tarvelin::test::kPhoneGpx);
+    std::filesystem::create_directory(rig.folder / "dialog");
+    const auto package = rig.folder / "dialog" / "dog.bin";
+    rig.Browse("pointListBrowse", gpx);
+    rig.Browse("packageBrowse", package);
+    rig.Click("packageJobButton");
+    rig.Click("startButton");
+    QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "data switch ok！")});
+    QCOMPARE(rig.Text("statusLine"),
+             QString(R"(4 points from layers "waypoints" (2), "track_points" (2))"));
+
+    const auto cli = rig.folder / "cli";
+    std::filesystem::create_directory(cli);
+    using tarvelin::test::RunCli;
+    QCOMPARE(RunCli({"import", gpx, cli / "points.txt"}).exitStatus, 0);
+    QCOMPARE(RunCli({"init-db", cli / "GpsData.mdb"}).exitStatus, 0);
+    QCOMPARE(RunCli({"package", cli / "points.txt", cli / "dog.bin", "-q"}, cli).exitStatus, 0);
+    QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
+    QVERIFY(ReadFile(tarvelin::CompanionPath(package)) == ReadFile(cli / "GpsData16Bit.bin"));
 }
 
 void MainDialogTest::switchingJobsKeepsThePaths() {
