@@ -311,6 +311,17 @@ void MainDialogTest::gisFilePackagesAsImportThenPackage() {
     QCOMPARE(RunCli({"package", cli / "points.txt", cli / "dog.bin", "-q"}, cli).exitStatus, 0);
     QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
     QVERIFY(ReadFile(tarvelin::CompanionPath(package)) == ReadFile(cli / "GpsData16Bit.bin"));
+
+    // A GIS file that cannot be read is an error message naming it, and the package stays.
+    const auto broken = rig.folder / "broken.geojson";
+    WriteFile(broken, R"({"type": "FeatureCollection", "features": [)");
+    rig.Browse("pointListBrowse", broken);
+    rig.presenter.shown.clear();
+    rig.Click("startButton");
+    QCOMPARE(rig.presenter.shown.size(), 1);
+    QVERIFY(rig.presenter.shown.front().contains(ToQString(broken)));
+    QVERIFY(!rig.presenter.shown.front().contains("data switch ok"));
+    QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
 }
 
 void MainDialogTest::switchingJobsKeepsThePaths() {
