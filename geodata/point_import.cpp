@@ -11,6 +11,7 @@
 #include "geodata/list_texts.h"
 #include "geodata/lon_lat.h"
 #include "geodata/percent_progress.h"
+#include "geodata/read_watch.h"
 #include "geodata/vector_source.h"
 #include "io/file_set.h"
 #include "io/output_file.h"
@@ -303,10 +304,62 @@ bool ImportList(const std::filesystem::path& source, ListSink& points, const Imp
     return CopyPointList(source, points, report.points, error);
 }
 
+// The number of features of `layers`, or 0 where a driver would have to read a layer for it.
+std::uint64_t FastFeatureCount(const std::vector<OGRLayer*>& layers) {
+    std::uint64_t total = 0;
+    for (OGRLayer* layer : layers) {
+        const GIntBig count =
+            layer->TestCapability(OLCFastFeatureCount) ? layer->GetFeatureCount(FALSE) : -1;
+        if (count < 0) {
+            return 0;
+        }
+        total += static_cast<std::uint64_t>(count);
+    }
+    return total;
+}
+
+// The size of the file `dataset` reads under the read watch; 0 where it is not watched.
+std::uint64_t WatchedSize(GDALDataset& dataset) {
+    VSIStatBufL info;
+    if (!IsWatchedRead(dataset.GetDescription()) ||
+        VSIStatL(dataset.GetDescription(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+// Progress by features where every layer counts them without reading them, else by how far
+// the file has been read (each layer reads it from its start), else none.
+class ImportProgress {
+  public:
+    ImportProgress(const std::function<void(int)>& report, GDALDataset& dataset,
+                   const std::vector<OGRLayer*>& layers)
+        : features_(FastFeatureCount(layers)),
+          fileSize_(features_ == 0 ? WatchedSize(dataset) : 0),
+          percent_(report, features_ > 0 ? features_ : fileSize_ * layers.size()) {}
+
+    void NextLayer() { layersBegun_ += 1; }
+
+    void Feature(std::uint64_t number) {
+        if (features_ > 0) {
+            percent_.Done(number);
+        } else if (fileSize_ > 0) {
+            percent_.Done((layersBegun_ - 1) * fileSize_ +
+                          std::min(WatchedReadPosition(), fileSize_));
+        }
+    }
+
+  private:
+    std::uint64_t features_;
+    std::uint64_t fileSize_;
+    PercentProgress percent_;
+    std::uint64_t layersBegun_ = 0;
+};
+
 // Reads the point features of one layer into `out`, which is written out in blocks.
 class LayerReader {
   public:
-    LayerReader(ListSink& out, DefaultCounts& defaultCounts, PercentProgress& progress,
+    LayerReader(ListSink& out, DefaultCounts& defaultCounts, ImportProgress& progress,
                 ImportReport& report, GdalErrorCapture& capture)
         : out_(out),
           defaultCounts_(defaultCounts),
@@ -316,6 +369,7 @@ class LayerReader {
 
     bool Read(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options,
               std::string& error) {
+        progress_.NextLayer();
         LayerFields fields;
         if (!FindFields(layer, options, fields, error)) {
             return false;
@@ -353,7 +407,7 @@ class LayerReader {
             return writer.Append(feature, x, y, lines_, error);
         };
         for (const auto& feature : layer) {
-            progress_.Done(++number_);
+            progress_.Feature(++number_);
             const OGRGeometry* geometry = feature->GetGeometryRef();
             const GeometryKind kind = KindOf(geometry);
             if (kind != GeometryKind::kPoints) {
@@ -391,25 +445,12 @@ class LayerReader {
   private:
     ListSink& out_;
     DefaultCounts& defaultCounts_;
-    PercentProgress& progress_;
+    ImportProgress& progress_;
     ImportReport& report_;
     GdalErrorCapture& capture_;
     std::string lines_;
     std::uint64_t number_ = 0;  // features read, over all layers
 };
-
-// The number of features of `layers`, or 0 where a driver would have to read a layer for it.
-std::uint64_t FeatureCount(const std::vector<OGRLayer*>& layers) {
-    std::uint64_t total = 0;
-    for (OGRLayer* layer : layers) {
-        const GIntBig count = layer->GetFeatureCount(FALSE);
-        if (count < 0) {
-            return 0;
-        }
-        total += static_cast<std::uint64_t>(count);
-    }
-    return total;
-}
 
 }  // namespace
 
@@ -475,7 +516,7 @@ bool ImportPoints(const std::filesystem::path& source, ListSink& out, const Impo
     }
     out.Write(kListHeaderLine);
     DefaultCounts defaultCounts{};
-    PercentProgress progress(options.progress, FeatureCount(layers));
+    ImportProgress progress(options.progress, *dataset, layers);
     LayerReader reader(out, defaultCounts, progress, report, capture);
     for (OGRLayer* layer : layers) {
         if (!reader.Read(*dataset, *layer, options, error)) {

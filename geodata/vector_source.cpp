@@ -9,6 +9,7 @@
 #include "core/number_text.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
+#include "geodata/read_watch.h"
 #include "geodata/source_policy.h"
 
 namespace tarvelin::geodata {
@@ -63,9 +64,9 @@ bool FindCsvColumns(const OGRFeatureDefn& definition, const fs::path& path, CsvC
     return true;
 }
 
-GDALDatasetUniquePtr Open(const fs::path& path, const char* driver,
+// `drivers` ends with a null.
+GDALDatasetUniquePtr Open(const fs::path& path, const char* const* drivers,
                           const std::vector<std::string>& options) {
-    const char* const drivers[] = {driver, nullptr};
     std::vector<const char*> openOptions;
     for (const std::string& option : options) {
         openOptions.push_back(option.c_str());
@@ -74,6 +75,38 @@ GDALDatasetUniquePtr Open(const fs::path& path, const char* driver,
     return GDALDatasetUniquePtr(
         GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                           drivers, openOptions.data(), nullptr));
+}
+
+GDALDatasetUniquePtr Open(const fs::path& path, const char* driver,
+                          const std::vector<std::string>& options) {
+    const char* const drivers[] = {driver, nullptr};
+    return Open(path, drivers, options);
+}
+
+// The source drivers that tell their files by a look at them, and those that can only tell by
+// opening one (GPX): GDAL's identification opens the file with those, which for a GPX means
+// reading all of it once more. Each list ends with a null.
+struct DriverKinds {
+    std::vector<const char*> identifying;
+    std::vector<const char*> opening;
+};
+
+const DriverKinds& KindsOfDrivers() {
+    static const DriverKinds kinds = [] {
+        DriverKinds found;
+        for (const char* const* name = SourceDrivers(); *name != nullptr; ++name) {
+            const GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(*name);
+            if (driver != nullptr) {
+                const bool identifies =
+                    driver->pfnIdentify != nullptr || driver->pfnIdentifyEx != nullptr;
+                (identifies ? found.identifying : found.opening).push_back(*name);
+            }
+        }
+        found.identifying.push_back(nullptr);
+        found.opening.push_back(nullptr);
+        return found;
+    }();
+    return kinds;
 }
 
 // The options `driver` opens a source with. A CSV is opened first without any, to see its
@@ -99,11 +132,20 @@ bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver
     return true;
 }
 
+// The drivers that read a file front to back and cannot count its features without reading
+// them all: their progress is how far the file has been read.
+bool ReadsFrontToBack(const char* driver) {
+    return EQUAL(driver, "CSV") || EQUAL(driver, "GPX") || EQUAL(driver, "KML") ||
+           EQUAL(driver, "GeoJSONSeq");
+}
+
 bool HasPoint(OGRLayer& layer) {
     // A layer that declares points and knows that it has features is not read a first time
     // to see one: a feature can be dear to read (GDAL 3.6 takes time quadratic in the number
-    // of a GeoJSON feature's properties).
-    if (IsPointType(layer.GetGeomType()) && layer.GetFeatureCount(FALSE) > 0) {
+    // of a GeoJSON feature's properties). Where counting means reading (CSV, GPX), the first
+    // feature tells.
+    if (IsPointType(layer.GetGeomType()) && layer.TestCapability(OLCFastFeatureCount) &&
+        layer.GetFeatureCount(FALSE) > 0) {
         return true;
     }
     bool found = false;
@@ -159,11 +201,20 @@ GDALDatasetUniquePtr OpenVectorSource(const fs::path& path, std::string& error) 
         error = PathError("Cannot open", path, failure.message());
         return nullptr;
     }
+    const bool file = fs::is_regular_file(status);
+    const DriverKinds& kinds = KindsOfDrivers();
     // A folder is read by the drivers that take one (a folder of shapefiles).
-    GDALDriverH driver =
-        fs::is_regular_file(status) || fs::is_directory(status)
-            ? GDALIdentifyDriverEx(absolute.c_str(), GDAL_OF_VECTOR, SourceDrivers(), nullptr)
-            : nullptr;
+    GDALDriverH driver = file || fs::is_directory(status)
+                             ? GDALIdentifyDriverEx(absolute.c_str(), GDAL_OF_VECTOR,
+                                                    kinds.identifying.data(), nullptr)
+                             : nullptr;
+    if (driver == nullptr && file) {
+        const GdalErrorCapture quiet;
+        if (GDALDatasetUniquePtr dataset =
+                Open(WatchedReadPath(absolute), kinds.opening.data(), {})) {
+            return dataset;
+        }
+    }
     if (driver == nullptr) {
         error = PathError("Cannot open", path,
                           std::string("not recognized as a file of a format that is read (") +
@@ -175,7 +226,9 @@ GDALDatasetUniquePtr OpenVectorSource(const fs::path& path, std::string& error) 
     if (!OpenOptions(absolute, path, name, options, error)) {
         return nullptr;
     }
-    GDALDatasetUniquePtr dataset = Open(absolute, name, options);
+    const bool watched = file && ReadsFrontToBack(name);
+    GDALDatasetUniquePtr dataset =
+        Open(watched ? fs::path(WatchedReadPath(absolute)) : absolute, name, options);
     if (!dataset) {
         error = PathError("Cannot open", path, capture.Reason());
     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/decimal_value.h"
@@ -191,6 +193,35 @@ TEST(PointImportTest, ProgressCountsTheFeaturesRead) {
     options.progress = [&seen](int percent) { seen.push_back(percent); };
     ASSERT_TRUE(Import("eight.geojson", Collection(features), options).ok);
     EXPECT_EQ(seen, (std::vector<int>{12, 25, 37, 50, 62, 75, 87, 100}));
+}
+
+// CSV and GPX layers cannot count their features without reading them all: progress follows
+// the file instead, rising steadily over each layer read.
+TEST(PointImportTest, ProgressFollowsTheFileWhereCountingMeansReading) {
+    std::string csv = "name,lon,lat\n";
+    std::string waypoints;
+    std::string track;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string lon = std::to_string(100 + i % 50);
+        csv += "p" + std::to_string(i) + "," + lon + ",22.5\n";
+        waypoints += R"(<wpt lat="22.5" lon=")" + lon + R"("><name>w</name></wpt>)";
+        track += R"(<trkpt lat="22.5" lon=")" + lon + R"("/>)";
+    }
+    const std::string gpx = R"(<?xml version="1.0"?><gpx version="1.1" creator="t">)" + waypoints +
+                            "<trk><trkseg>" + track + "</trkseg></trk></gpx>";
+    for (const auto& [name, content, points] :
+         {std::tuple{"list.csv", csv, 20000u}, std::tuple{"walk.gpx", gpx, 40000u}}) {
+        std::vector<int> seen;
+        ImportOptions options;
+        options.progress = [&seen](int percent) { seen.push_back(percent); };
+        const Imported result = Import(name, content, options);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(result.report.points, points);
+        ASSERT_GT(seen.size(), 10u) << name;
+        EXPECT_TRUE(std::ranges::is_sorted(seen)) << name;
+        EXPECT_LT(seen.front(), 20) << name;
+        EXPECT_EQ(seen.back(), 100) << name;
+    }
 }
 
 TEST(PointImportTest, OtherGeometriesAreSkippedCountedAndNamed) {
