@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "device/companion.h"
@@ -14,6 +15,7 @@
 #include "geodata/export_sources.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
+#include "geodata/memory_dataset.h"
 #include "geodata/watched_writes.h"
 #include "io/file_io.h"
 #include "io/file_set.h"
@@ -132,21 +134,31 @@ bool ExportToFile(const fs::path& source, const fs::path& out, const fs::path& t
         return false;
     }
     const TemporaryDataset temporary(target);
+    const bool shapefile = EQUAL(driver.GetDescription(), "ESRI Shapefile");
+    std::optional<MemoryDataset> memory;
+    // Only a set of files; without the extension the driver makes a folder of them.
+    if (shapefile && EQUAL(target.extension().c_str(), ".shp") &&
+        FitsInMemory(source, report.package)) {
+        memory.emplace(temporary);
+    }
     bool written = false;
     {
         const WriteWatch watch;
-        written = WriteDataset(WriteWatch::LocalPath(temporary.path), target.stem().string(),
-                               source, out, driver, progress, report, error);
+        written =
+            WriteDataset(memory ? memory->Path() : WriteWatch::LocalPath(temporary.path),
+                         target.stem().string(), source, out, driver, progress, report, error);
         if (written && watch.Failure() != 0) {
             error = FileError("Cannot write", out, watch.Failure());
             written = false;
         }
     }
+    written = written && (!memory || memory->CopyOut(out, error));
+    memory.reset();
     if (!written) {
         temporary.Remove();
         return false;
     }
-    return temporary.Place(target, EQUAL(driver.GetDescription(), "ESRI Shapefile"), error);
+    return temporary.Place(target, shapefile, error);
 }
 
 bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
