@@ -33,6 +33,14 @@ driver() {
         gpx) echo GPX ;; shp) echo "ESRI Shapefile" ;; fgb) echo FlatGeobuf ;;
     esac
 }
+# The writer options the tool itself gives each driver, so that ogr2ogr does the same conversion.
+writer_options() {
+    case $1 in
+        geojson) echo -lco SIGNIFICANT_FIGURES=17 ;; csv) echo -lco GEOMETRY=AS_XY ;;
+        gpx) echo -dsco GPX_USE_EXTENSIONS=YES ;; shp) echo -lco ENCODING=UTF-8 ;;
+        fgb) echo -lco SPATIAL_INDEX=NO ;;
+    esac
+}
 babel_format() { case $1 in kml | gpx) echo "$1" ;; esac; }
 
 run_quiet() { "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; exit 1; }; }
@@ -53,7 +61,7 @@ command_for() {
         tarvelin:import-*) printf '%q ' "$cli" import "$work/source.$fmt" "$out/out.txt" ;;
         ogr2ogr:export-*)
             [ -n "$ogr" ] && printf '%q ' "$ogr" -f "$(driver "$fmt")" "$out/out.$fmt" \
-                "$work/points.csv" "${src_csv[@]}" ;;
+                "$work/points.csv" "${src_csv[@]}" $(writer_options "$fmt") ;;
         ogr2ogr:import-*)
             [ -n "$ogr" ] && printf '%q ' "$ogr" -f CSV "$out/out.csv" "$work/source.$fmt" \
                 -lco GEOMETRY=AS_XY $([ "$fmt" = gpx ] && echo waypoints) ;;
