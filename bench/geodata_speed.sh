@@ -6,8 +6,9 @@
 #   bench/geodata_speed.sh [BINARY_DIR]     (default: build/bin)
 # Environment: POINTS (default 1000000), ROUNDS (default 5), JOBS (default all: a list of
 # export-FORMAT / import-FORMAT names, FORMAT one of geojson gpkg csv kml gpx shp fgb).
-# Needs a release build, GNU time and gawk; ogr2ogr (gdal-bin) and gpsbabel are optional: a
-# column stays empty without them.
+# Needs a release build, GNU time and gawk; ogr2ogr (gdal-bin) and gpsbabel are optional
+# (scripts/install-deps --bench): a column stays empty without them. Each run's line (job,
+# tool, seconds, KiB) goes to standard error as it ends.
 # Targets: each job at most half of ogr2ogr's time, below GPSBabel's, and at most 200 MB.
 set -euo pipefail
 
@@ -90,7 +91,7 @@ for ((round = 1; round <= rounds; round++)); do
                 cat "$work/err" >&2
                 exit 1
             fi
-            echo "$job $tool $(tail -n 1 "$work/time.txt")" >> "$work/runs.txt"
+            echo "$job $tool $(tail -n 1 "$work/time.txt")" | tee -a "$work/runs.txt" >&2
         done
     done
     echo "round $round of $rounds done" >&2
