@@ -27,8 +27,10 @@ bool ReadsBackAsNumber(std::string_view text) {
 }  // namespace
 
 bool NeedsQuotes(std::string_view text, bool typedByReader) {
+    // GDAL's GeoJSON writer takes a text such as "[3]" or "{}" for JSON and writes it as such.
+    const bool jsonLike = !text.empty() && (text.front() == '[' || text.front() == '{');
     return text.empty() || Trimmable(text.front()) || Trimmable(text.back()) ||
-           text.front() == '"' || (typedByReader && !ReadsBackAsNumber(text));
+           text.front() == '"' || jsonLike || (typedByReader && !ReadsBackAsNumber(text));
 }
 
 std::string StoredText(std::string_view text, bool typedByReader) {

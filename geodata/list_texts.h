@@ -18,7 +18,8 @@ inline constexpr std::array<const char*, 7> kSlotFields = {
 
 // A slot's text as it is stored in a field. Readers trim spaces (DBF, XML) and some turn an
 // empty text into a null, so a text that is empty, begins or ends with a space or a tab, or
-// begins with a double quote is stored between double quotes; any other text as it is. With
+// begins with a double quote, "[" or "{" (which a GeoJSON writer would take for JSON) is stored
+// between double quotes; any other text as it is. With
 // `typedByReader` (a reader that makes a field of numbers-only texts a number field, so "00"
 // would come back as "0") every text but a number that reads back as itself gets the quotes.
 std::string StoredText(std::string_view text, bool typedByReader = false);

@@ -123,7 +123,8 @@ const char* const kHostileList =
     "\"q\", 1.5 ,\t2.5,\"\",x,+2,\r\n"
     "15,-0,0.00001,,,2,,extra\r\n"  // empty fields, the last one through an eighth
     "16,0.000009999999999999999,-0.000009999999999999999,1,60,1,0\r\n"
-    "12,113.123456789012,22.000000000000004,255,255.99,2,179.5\r\n";
+    "12,113.123456789012,22.000000000000004,255,255.99,2,179.5\r\n"
+    "17,113.1,22.5,[3],{},[2],[ ]\r\n";  // texts a writer could take for JSON
 
 // Texts that all look like numbers, which a reader guessing types would take as numbers.
 const char* const kNumbersOnlyList =
