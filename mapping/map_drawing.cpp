@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "core/number_text.h"
-#include "device/record_layout.h"
 #include "mapping/basemap_drawing.h"
 #include "mapping/cairo_handles.h"
+#include "mapping/map_extent.h"
 #include "mapping/map_marks.h"
 #include "mapping/map_text.h"
 #include "mapping/point_spill.h"
@@ -18,7 +18,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr double kHundredThousand = 100000.0;
 constexpr double kFewDotSize = 9;
 constexpr double kSmallDotSize = 5;  // as the raster's stencils
 constexpr double kTickLength = 14;
@@ -27,54 +26,6 @@ constexpr double kMarkSize = 10;
 constexpr double kLegendLine = 20;
 constexpr std::size_t kLegendTypes = 12;
 constexpr std::size_t kShapesPerFill = 10000;
-
-struct Place {
-    double lon = 0;
-    double lat = 0;
-};
-
-bool InWorld(const Place& place) {
-    return place.lon >= -180 && place.lon <= 180 && place.lat >= -90 && place.lat <= 90;
-}
-
-Place TruePlace(const MapPoint& point) {
-    return {point.lon / kHundredThousand, point.lat / kHundredThousand};
-}
-
-// Where the device reads the point from the main record's 24 bits, when that is elsewhere.
-std::optional<Place> DevicePlace(const MapPoint& point) {
-    if (FitsIn24Bits(point.lat) && FitsIn24Bits(point.lon)) {
-        return std::nullopt;
-    }
-    return Place{Low24Bits(point.lon) / kHundredThousand, Low24Bits(point.lat) / kHundredThousand};
-}
-
-// The first pass: the box the view is fitted to, and how many points land on the map.
-struct Extent {
-    std::uint64_t onMap = 0;
-    std::optional<GeoBox> box;
-
-    void Include(const Place& place) {
-        if (!box) {
-            box = GeoBox{place.lon, place.lat, place.lon, place.lat};
-            return;
-        }
-        box->west = std::min(box->west, place.lon);
-        box->east = std::max(box->east, place.lon);
-        box->south = std::min(box->south, place.lat);
-        box->north = std::max(box->north, place.lat);
-    }
-
-    void Add(const MapPoint& point) {
-        if (const Place place = TruePlace(point); InWorld(place)) {
-            ++onMap;
-            Include(place);
-        }
-        if (const auto device = DevicePlace(point); device && InWorld(*device)) {
-            Include(*device);
-        }
-    }
-};
 
 // What the legend and the title count, gathered while drawing.
 struct Counts {
@@ -398,7 +349,7 @@ void ClipToPlot(cairo_t* context, const MapView& view) {
 
 bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
              const MapOptions& options, std::string& error) {
-    Extent extent;
+    MapExtent extent;
     PointSpill spill;
     if (!spill.Open(error) || !source.Read(
                                   MapDetail::kTypes,

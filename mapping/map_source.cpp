@@ -4,6 +4,7 @@
 
 #include "core/decimal_value.h"
 #include "core/headings.h"
+#include "core/number_text.h"
 #include "device/device_format.h"
 #include "device/record_encoding.h"
 #include "io/point_source.h"
@@ -12,38 +13,85 @@ namespace tarvelin {
 
 namespace {
 
+// The names the list's own header line gives its fields.
+constexpr std::array<const char*, 7> kFieldNames = {"IDX",   "LON", "LAT",  "TYPE",
+                                                    "SPEED", "DIR", "ANGLE"};
+
+std::string FieldsText(const FieldSlots& slots) {
+    std::string text;
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        text += (slot == 0 ? "" : ", ") + std::string(kFieldNames[slot]) + " " + slots[slot];
+    }
+    return text;
+}
+
+std::string NoLongerHeld(const std::filesystem::path& path) {
+    return path.string() + ": the file no longer holds this point; it was changed";
+}
+
 class PointListSource : public MapSource {
   public:
     explicit PointListSource(PointInput input) : input_(std::move(input)) {}
 
     bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
+        HeadingList headings;
+        std::array<std::uint8_t, 9> halfAngles{};
+        MapPoint point;
+        return EachPoint(
+            [&](const PointLine& line) {
+                const FieldSlots& slots = line.slots;
+                point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
+                point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
+                if (detail != MapDetail::kPlaces) {
+                    point.type = EncodeType(DecimalValue(slots[kType]));
+                }
+                if (detail == MapDetail::kHeadings) {
+                    // Each row's half angle exactly as the package would store it.
+                    ExpandHeadings(slots[kMode], slots[kAngle], headings);
+                    for (std::size_t i = 0; i < headings.size(); ++i) {
+                        halfAngles[i] = EncodeHalfAngle(DecimalValue(headings[i]));
+                    }
+                    point.halfAngles = std::span(halfAngles.data(), headings.size());
+                }
+                visit(point);
+                return true;
+            },
+            error);
+    }
+
+    bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
+        std::uint64_t seen = 0;
+        bool found = false;
+        if (!EachPoint(
+                [&](const PointLine& line) {
+                    if (seen++ < ordinal) {
+                        return true;
+                    }
+                    text = "line " + DecimalText(line.number) + ": " + FieldsText(line.slots);
+                    found = true;
+                    return false;
+                },
+                error)) {
+            return false;
+        }
+        if (!found) {
+            error = NoLongerHeld(input_.Path());
+        }
+        return found;
+    }
+
+  private:
+    // Every line but the headers, in order, until `each` returns false.
+    bool EachPoint(const std::function<bool(const PointLine&)>& each, std::string& error) const {
         PointListFile reader;
         if (!input_.Open(reader, error)) {
             return false;
         }
-        HeadingList headings;
-        std::array<std::uint8_t, 9> halfAngles{};
         PointLine line;
-        const FieldSlots& slots = line.slots;
-        MapPoint point;
         while (reader.Next(line)) {
-            if (line.IsHeader()) {
-                continue;
+            if (!line.IsHeader() && !each(line)) {
+                return true;
             }
-            point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
-            point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
-            if (detail != MapDetail::kPlaces) {
-                point.type = EncodeType(DecimalValue(slots[kType]));
-            }
-            if (detail == MapDetail::kHeadings) {
-                // Each row's half angle exactly as the package would store it.
-                ExpandHeadings(slots[kMode], slots[kAngle], headings);
-                for (std::size_t i = 0; i < headings.size(); ++i) {
-                    halfAngles[i] = EncodeHalfAngle(DecimalValue(headings[i]));
-                }
-                point.halfAngles = std::span(halfAngles.data(), headings.size());
-            }
-            visit(point);
         }
         if (reader.Failed()) {
             error = reader.Error();
@@ -52,7 +100,6 @@ class PointListSource : public MapSource {
         return true;
     }
 
-  private:
     PointInput input_;
 };
 
@@ -87,6 +134,28 @@ class PackageSource : public MapSource {
         return true;
     }
 
+    bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
+        const std::unique_ptr<PackageReader> reader = GpsDataFormat().OpenReader(path_, error);
+        if (!reader) {
+            return false;
+        }
+        PackageEntry entry;
+        while (reader->Next(entry)) {
+            if (entry.index == ordinal) {
+                const PackageRecord& record = entry.record;
+                text = "record " + DecimalText(entry.index + 1) + ": ID " +
+                       DecimalText(std::int64_t{record.id}) + ", LAT " + DegreesText(record.lat) +
+                       ", LON " + DegreesText(record.lon) + ", TYPE " +
+                       DecimalText(std::uint64_t{record.type}) + ", SPEED " +
+                       DecimalText(std::uint64_t{record.speed} * 10) + ", ANGLE " +
+                       DecimalText(std::uint64_t{record.halfAngle} * 2);
+                return true;
+            }
+        }
+        error = reader->Failed() ? reader->Error() : NoLongerHeld(path_);
+        return false;
+    }
+
     std::string Date() const override { return date_; }
     bool HoldsRecords() const override { return true; }
 
@@ -96,6 +165,11 @@ class PackageSource : public MapSource {
 };
 
 }  // namespace
+
+bool MapSource::Describe(std::uint64_t, std::string&, std::string& error) {
+    error = "this map source does not name its points";
+    return false;
+}
 
 std::unique_ptr<MapSource> OpenMapSource(const PointInput& input, std::string& error) {
     const DeviceFormat& format = GpsDataFormat();

@@ -1,98 +1,126 @@
 #include "ui/map_window.h"
 
-#include <QPainter>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "mapping/cairo_handles.h"
-#include "mapping/map_drawing.h"
-#include "mapping/map_source.h"
+#include "ui/map_canvas.h"
 #include "ui/messages.h"
+#include "ui/window_placement.h"
 
 namespace tarvelin::ui {
 
 namespace {
 
-constexpr QSize kFirstSize(960, 540);
+constexpr QSize kFirstSize(960, 600);
 constexpr QSize kSmallestSize(480, 320);
 
-// Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32. The map
-// is laid out in the window's own units and scaled to the screen's pixels.
-bool DrawInto(QImage& image, MapSource& source, const MapOptions& options, std::string& error) {
-    CairoSurface surface(cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-        static_cast<int>(image.bytesPerLine())));
-    if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
-    }
-    CairoContext context(cairo_create(surface.get()));
-    const double scale = image.devicePixelRatio();
-    cairo_scale(context.get(), scale, scale);
-    const bool drawn = DrawMap(context.get(), image.width() / scale, image.height() / scale, source,
-                               options, error);
-    cairo_surface_flush(surface.get());
-    return drawn;
+QString PathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
 }
 
 }  // namespace
 
-MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window), notice_(new QLabel(this)) {
+MapWindow::MapWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      shows_(new QComboBox(this)),
+      canvas_(new MapCanvas(this)),
+      notice_(new QLabel(this)),
+      point_(new QLabel(this)) {
     setObjectName(QStringLiteral("mapWindow"));
+    shows_->setObjectName(QStringLiteral("mapShows"));
+    shows_->addItem(QString::fromUtf8(messages::kMapPointList));
+    shows_->addItem(QString::fromUtf8(messages::kMapPackage));
+    auto* fit = new QPushButton(QString::fromUtf8(messages::kMapFit), this);
+    fit->setObjectName(QStringLiteral("mapFit"));
     notice_->setObjectName(QStringLiteral("mapNotice"));
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setWordWrap(true);
     notice_->setMargin(24);
+    notice_->hide();
+    point_->setObjectName(QStringLiteral("mapPoint"));
+    point_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    point_->setText(QString::fromUtf8(messages::kMapHint));
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QString::fromUtf8(messages::kMapShows), this));
+    bar->addWidget(shows_);
+    bar->addStretch();
+    bar->addWidget(fit);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(notice_);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(bar);
+    layout->addWidget(canvas_, 1);
+    layout->addWidget(notice_, 1);
+    layout->addWidget(point_);
+
+    connect(shows_, &QComboBox::activated, this, &MapWindow::ShowChoice);
+    connect(fit, &QPushButton::clicked, canvas_, &MapCanvas::Fit);
+    connect(canvas_, &MapCanvas::Drawn, this, &MapWindow::ShowDrawn);
+    connect(canvas_, &MapCanvas::PointNamed, this, [this](const QString& text) {
+        point_->setText(text.isEmpty() ? QString::fromUtf8(messages::kMapHint) : text);
+    });
     setWindowTitle(QString::fromUtf8(messages::kMapAction));
     setMinimumSize(kSmallestSize);
     resize(kFirstSize);
 }
 
-void MapWindow::SetSource(const std::optional<std::filesystem::path>& source) {
-    source_ = source;
-    Render();
+void MapWindow::SetSources(const std::optional<std::filesystem::path>& pointList,
+                           const std::optional<std::filesystem::path>& package) {
+    sources_[0] = pointList;
+    sources_[1] = package;
+    auto* items = qobject_cast<QStandardItemModel*>(shows_->model());
+    for (int index = 0; index < 2; ++index) {
+        items->item(index)->setEnabled(sources_[index].has_value());
+        shows_->setItemData(index, sources_[index] ? PathText(*sources_[index]) : QString(),
+                            Qt::ToolTipRole);
+    }
+    ShowChoice(pointList || !package ? 0 : 1);
 }
 
-void MapWindow::Render() {
-    renderedFor_ = size();
-    picture_ = QImage();
-    if (!source_) {
+void MapWindow::ShowChoice(int index) {
+    shows_->setCurrentIndex(index);
+    if (!sources_[index]) {
         ShowNotice(QString::fromUtf8(messages::kMapNoFile));
-        return;
-    }
-    std::string error;
-    const std::unique_ptr<MapSource> source = OpenMapSource(*source_, error);
-    const qreal scale = devicePixelRatioF();
-    QImage image(size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    if (source == nullptr ||
-        !DrawInto(image, *source, {.name = source_->filename().string(), .world = &world_},
-                  error)) {
-        ShowNotice(QString::fromStdString(error));
+        emit Drawn();
         return;
     }
     notice_->hide();
-    picture_ = std::move(image);
-    update();
+    canvas_->show();
+    canvas_->SetSource(*sources_[index]);
+}
+
+void MapWindow::ShowDrawn(const QString& error) {
+    if (!error.isEmpty()) {
+        ShowNotice(error);
+    }
+    emit Drawn();
 }
 
 void MapWindow::ShowNotice(const QString& text) {
     notice_->setText(text);
+    canvas_->hide();
     notice_->show();
 }
 
-void MapWindow::resizeEvent(QResizeEvent*) {
-    if (renderedFor_ != size()) {
-        Render();
+void MapWindow::ShowBeside(const QWidget& anchor) {
+    if (!placed_) {
+        placed_ = true;
+        const QScreen* screen = anchor.screen();
+        // The window's own frame is not known before it is shown; the anchor's stands for it.
+        const QSize frame = anchor.frameGeometry().size() - anchor.size();
+        const QRect place = PlaceBeside(anchor.frameGeometry(), size() + frame,
+                                        minimumSize() + frame, screen->availableGeometry());
+        resize(place.size() - frame);
+        move(place.topLeft());
     }
-}
-
-void MapWindow::paintEvent(QPaintEvent*) {
-    if (!picture_.isNull()) {
-        QPainter(this).drawImage(0, 0, picture_);
-    }
+    show();
+    raise();
+    activateWindow();
 }
 
 }  // namespace tarvelin::ui

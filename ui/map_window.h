@@ -1,41 +1,47 @@
 #pragma once
 
-#include <QImage>
-#include <QLabel>
-#include <QSize>
 #include <QWidget>
 #include <filesystem>
 #include <optional>
 
-#include "mapping/world_basemap.h"
+class QComboBox;
+class QLabel;
 
 namespace tarvelin::ui {
 
-// A window beside the dialog showing the map of one point list or package, drawn by the same
-// code as `tarvelin-cli map` and drawn again for each new size. The file is read afresh each
-// time, so the window shows it as it is now; drawing is synchronous, like the jobs.
+class MapCanvas;
+
+// A window beside the dialog showing the map of the chosen point list or of the package, drawn
+// by the same code as `tarvelin-cli map` on a thread of its own. Each file is read once when
+// it is chosen; zooming, moving and resizing draw again from what was read.
 class MapWindow : public QWidget {
     Q_OBJECT
 
   public:
     explicit MapWindow(QWidget* parent = nullptr);
 
-    // Nothing: the window says that no file is chosen.
-    void SetSource(const std::optional<std::filesystem::path>& source);
+    // The files it can show; the point list is shown first when there is one. Neither: the
+    // window says that no file is chosen.
+    void SetSources(const std::optional<std::filesystem::path>& pointList,
+                    const std::optional<std::filesystem::path>& package);
+    // Shown, the first time beside `anchor` and within the screen.
+    void ShowBeside(const QWidget& anchor);
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+  signals:
+    // A picture, or the reason there is none, is on show.
+    void Drawn();
 
   private:
-    void Render();
+    void ShowChoice(int index);
+    void ShowDrawn(const QString& error);
     void ShowNotice(const QString& text);
 
-    std::optional<std::filesystem::path> source_;
-    QImage picture_;
-    QSize renderedFor_;
-    WorldBasemap world_{WorldBasemap::InstalledFolder()};
-    QLabel* notice_;  // shown instead of a picture: no file chosen, or why it cannot be drawn
+    std::optional<std::filesystem::path> sources_[2];  // point list, package
+    QComboBox* shows_;
+    MapCanvas* canvas_;
+    QLabel* notice_;  // shown instead of the map: no file chosen, or why it cannot be drawn
+    QLabel* point_;   // the fields of the point under the pointer
+    bool placed_ = false;
 };
 
 }  // namespace tarvelin::ui

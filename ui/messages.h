@@ -47,5 +47,11 @@ inline constexpr const char* kEarthChooserTitle = "save Eatrh file，Format：*.
 inline constexpr const char* kMapAction = "Map";
 inline constexpr const char* kMapNoFile =
     "No file chosen: choose a point list in the dialog, or a package path that exists.";
+inline constexpr const char* kMapShows = "Shows:";
+inline constexpr const char* kMapPointList = "Point list";
+inline constexpr const char* kMapPackage = "Package";
+inline constexpr const char* kMapFit = "Fit";
+inline constexpr const char* kMapHint =
+    "Wheel: zoom. Drag: move. Home or F: fit. Point at a dot to see its fields.";
 
 }  // namespace tarvelin::ui::messages

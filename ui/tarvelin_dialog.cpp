@@ -183,23 +183,23 @@ void CTarvelinDlg::OnAbout() {
     about.exec();
 }
 
-// The chosen point list, or else the package path when that file exists.
+// The chosen point list, and the package path when that file exists.
 void CTarvelinDlg::OnMap() {
-    std::optional<std::filesystem::path> source;
+    std::optional<std::filesystem::path> pointList;
+    std::optional<std::filesystem::path> package;
     if (!pointListPath_.isEmpty()) {
-        source = ToPath(pointListPath_);
-    } else if (std::error_code ignored;
-               !packagePath_.isEmpty() && std::filesystem::exists(ToPath(packagePath_), ignored)) {
-        source = ToPath(packagePath_);
+        pointList = ToPath(pointListPath_);
+    }
+    if (std::error_code ignored;
+        !packagePath_.isEmpty() && std::filesystem::exists(ToPath(packagePath_), ignored)) {
+        package = ToPath(packagePath_);
     }
     if (mapWindow_ == nullptr) {
         mapWindow_ = new MapWindow(this);
         mapWindow_->setWindowIcon(windowIcon());
     }
-    mapWindow_->SetSource(source);
-    mapWindow_->show();
-    mapWindow_->raise();
-    mapWindow_->activateWindow();
+    mapWindow_->SetSources(pointList, package);
+    mapWindow_->ShowBeside(*this);
 }
 
 void CTarvelinDlg::closeEvent(QCloseEvent* event) {

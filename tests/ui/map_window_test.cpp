@@ -3,36 +3,71 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
 #include "mapping/map_drawing.h"
 #include "tests/ui/dialog_rig.h"
+#include "ui/map_canvas.h"
 
 namespace {
 
+using tarvelin::GeoBox;
+using tarvelin::MapView;
 using tarvelin::TypeColour;
 using tarvelin::test::DialogRig;
+using tarvelin::ui::MapCanvas;
 using tarvelin::ui::MapWindow;
 
-MapWindow* OpenMap(DialogRig& rig) {
-    rig.dialog->show();
-    if (!QTest::qWaitForWindowExposed(rig.dialog.get())) {
-        return nullptr;
-    }
-    if (!rig.ChooseFromContextMenu(QStringLiteral("Map"))) {
-        return nullptr;
-    }
+// Three points, the last a short line that keeps the fields before it.
+constexpr const char* kList =
+    "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,113.9,22.5,3,60,2,90\n2,114.1,22.7,5,60,0,0\n"
+    "3,114.3,22.6\n";
+
+MapWindow* FindMap() {
     MapWindow* window = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         window = window != nullptr ? window : qobject_cast<MapWindow*>(widget);
     }
-    if (window != nullptr && !QTest::qWaitForWindowExposed(window)) {
+    return window;
+}
+
+MapCanvas& CanvasOf(const MapWindow& window) {
+    return *window.findChild<MapCanvas*>(QStringLiteral("mapCanvas"));
+}
+
+// The picture asked for last is on show.
+bool Drawn(const MapWindow& window) {
+    return QTest::qWaitFor([&] { return CanvasOf(window).UpToDate(); }, 10000);
+}
+
+MapWindow* OpenMap(DialogRig& rig) {
+    rig.dialog->show();
+    if (!QTest::qWaitForWindowExposed(rig.dialog.get()) ||
+        !rig.ChooseFromContextMenu(QStringLiteral("Map"))) {
+        return nullptr;
+    }
+    MapWindow* window = FindMap();
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) {
         return nullptr;
     }
     return window;
+}
+
+void WritePackage(const std::filesystem::path& path) {
+    tarvelin::PackageWriter writer;
+    std::string error;
+    QVERIFY(writer.Open(path, error));
+    writer.WriteHeaders({2024, 2, 29});
+    writer.Write(tarvelin::EncodeRecord(tarvelin::PointRow{"1", "22.5", "113.9", "60", "90", "6"}));
+    QVERIFY(writer.Commit(error));
 }
 
 struct ClickCounter : QObject {
@@ -54,9 +89,39 @@ int CountColour(const QImage& image, const tarvelin::Rgb& colour) {
     return count;
 }
 
-QString Notice(const MapWindow& window) {
-    const auto* notice = window.findChild<QLabel*>(QStringLiteral("mapNotice"));
-    return notice != nullptr && notice->isVisible() ? notice->text() : QString();
+QString Label(const MapWindow& window, const char* name) {
+    const auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+    return label != nullptr && label->isVisible() ? label->text() : QString();
+}
+
+MapView ViewOf(const MapCanvas& canvas) {
+    return MapView::Showing(canvas.width(), canvas.height(), canvas.Showing().value());
+}
+
+QPointF Spot(const MapCanvas& canvas, double lon, double lat) {
+    const MapView view = ViewOf(canvas);
+    return {view.X(lon), view.Y(lat)};
+}
+
+void Wheel(MapCanvas& canvas, QPointF at, int notches) {
+    QWheelEvent event(at, canvas.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas, &event);
+}
+
+// As the window system sends it: QTest's widget overload moves only the cursor.
+void Hover(MapCanvas& canvas, QPointF at) {
+    QTest::mouseMove(canvas.window()->windowHandle(), canvas.mapTo(canvas.window(), at.toPoint()));
+}
+
+bool Within(const GeoBox& inner, const GeoBox& outer) {
+    return inner.west >= outer.west && inner.east <= outer.east && inner.south >= outer.south &&
+           inner.north <= outer.north;
+}
+
+bool Same(const GeoBox& a, const GeoBox& b) {
+    return qAbs(a.west - b.west) < 1e-9 && qAbs(a.east - b.east) < 1e-9 &&
+           qAbs(a.south - b.south) < 1e-9 && qAbs(a.north - b.north) < 1e-9;
 }
 
 }  // namespace
@@ -65,26 +130,32 @@ class MapWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void showsTheChosenListBesideTheDialogAndRedrawsOnResize();
-    void showsThePackageWhenNoListIsChosen();
+    void showsTheChosenListWithinTheScreenAndAnswersTheMouse();
+    void zoomsAroundThePointerPansAndFits();
+    void namesThePointUnderThePointer();
+    void namesAPackageRecord();
+    void switchesBetweenTheListAndThePackage();
     void saysSoWithoutAChosenFile();
+    void saysWhyAFileCannotBeShown();
 };
 
-void MapWindowTest::showsTheChosenListBesideTheDialogAndRedrawsOnResize() {
+void MapWindowTest::showsTheChosenListWithinTheScreenAndAnswersTheMouse() {
     DialogRig rig;
     const auto points = rig.folder / "points.txt";
-    tarvelin::test::WriteFile(points, "1,113.9,22.5,3,60,2,90\n2,114.1,22.7,5,60,0,0\n");
+    tarvelin::test::WriteFile(points, kList);
     rig.Browse("pointListBrowse", points);
     // As the application runs it: exec() makes the dialog application-modal.
     rig.dialog->setWindowModality(Qt::ApplicationModal);
     MapWindow* window = OpenMap(rig);
     QVERIFY(window != nullptr);
     QVERIFY(window->isWindow());
-    QVERIFY(Notice(*window).isEmpty());
+    QVERIFY(rig.dialog->screen()->availableGeometry().contains(window->frameGeometry()));
+    QVERIFY(Drawn(*window));
+    QVERIFY(Label(*window, "mapNotice").isEmpty());
     // The modal dialog does not block it: a click from the window system reaches it.
     ClickCounter clicks;
-    window->installEventFilter(&clicks);
     const QPointF at(100, 100);
+    window->childAt(at.toPoint())->installEventFilter(&clicks);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
         window->windowHandle(), at, window->windowHandle()->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, QEvent::MouseButtonPress);
@@ -93,30 +164,121 @@ void MapWindowTest::showsTheChosenListBesideTheDialogAndRedrawsOnResize() {
     const QImage first = window->grab().toImage();
     QVERIFY(CountColour(first, TypeColour(3)) > 0);
     QVERIFY(CountColour(first, TypeColour(5)) > 0);
-
     window->resize(640, 420);
     QTRY_COMPARE(window->size(), QSize(640, 420));
-    const QImage resized = window->grab().toImage();
-    QCOMPARE(resized.deviceIndependentSize().toSize(), QSize(640, 420));
-    QVERIFY(CountColour(resized, TypeColour(3)) > 0);
+    QVERIFY(Drawn(*window));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(3)) > 0);
     QVERIFY(rig.dialog->isVisible());
 }
 
-void MapWindowTest::showsThePackageWhenNoListIsChosen() {
+void MapWindowTest::zoomsAroundThePointerPansAndFits() {
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    tarvelin::test::WriteFile(points, "1,100,10,3,60,1,0\n2,120,30,5,60,1,0\n");
+    rig.Browse("pointListBrowse", points);
+    MapWindow* window = OpenMap(rig);
+    QVERIFY(window != nullptr && Drawn(*window));
+    MapCanvas& canvas = CanvasOf(*window);
+    const GeoBox fitted = canvas.Showing().value();
+
+    // The place under the pointer stays under it.
+    const QPointF at = Spot(canvas, 105, 15);
+    Wheel(canvas, at, 2);
+    const GeoBox zoomed = canvas.Showing().value();
+    QVERIFY(Within(zoomed, fitted));
+    QVERIFY(zoomed.east - zoomed.west < (fitted.east - fitted.west) * 0.7);
+    const QPointF stays = Spot(canvas, 105, 15);
+    QVERIFY(qAbs(stays.x() - at.x()) < 0.5 && qAbs(stays.y() - at.y()) < 0.5);
+    QVERIFY(Drawn(*window));
+
+    // A drag to the right brings in what lies to the west.
+    const QPoint from = at.toPoint();
+    const double lonPerPixel = 1 / ViewOf(canvas).PixelsPerDegreeLon();
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas, from + QPoint(20, 0));
+    QTest::mouseMove(&canvas, from + QPoint(40, 0));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, from + QPoint(40, 0));
+    const GeoBox panned = canvas.Showing().value();
+    QVERIFY(qAbs(zoomed.west - panned.west - 40 * lonPerPixel) < 1e-6);
+    QVERIFY(qAbs(zoomed.north - panned.north) < 1e-6);
+    QVERIFY(Drawn(*window));
+
+    // Never beyond the world, however far it is zoomed out or dragged.
+    Wheel(canvas, at, -40);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas, from + QPoint(300, 300));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, from + QPoint(300, 300));
+    QVERIFY(Within(canvas.Showing().value(), GeoBox{}));
+    QVERIFY(Drawn(*window));
+
+    QTest::keyClick(&canvas, Qt::Key_Home);
+    QVERIFY(Drawn(*window));
+    QVERIFY(Same(canvas.Showing().value(), fitted));
+    Wheel(canvas, at, 3);
+    QVERIFY(Drawn(*window));
+    window->findChild<QPushButton*>(QStringLiteral("mapFit"))->click();
+    QVERIFY(Drawn(*window));
+    QVERIFY(Same(canvas.Showing().value(), fitted));
+}
+
+void MapWindowTest::namesThePointUnderThePointer() {
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    tarvelin::test::WriteFile(points, kList);
+    rig.Browse("pointListBrowse", points);
+    MapWindow* window = OpenMap(rig);
+    QVERIFY(window != nullptr && Drawn(*window));
+    MapCanvas& canvas = CanvasOf(*window);
+    const QString hint = Label(*window, "mapPoint");
+
+    Hover(canvas, Spot(canvas, 114.3, 22.6) + QPointF(2, -1));
+    QTRY_COMPARE(
+        Label(*window, "mapPoint"),
+        QStringLiteral("line 4: IDX 3, LON 114.3, LAT 22.6, TYPE 5, SPEED 60, DIR 0, ANGLE 0"));
+    Hover(canvas, Spot(canvas, 113.9, 22.5));
+    QTRY_COMPARE(
+        Label(*window, "mapPoint"),
+        QStringLiteral("line 2: IDX 1, LON 113.9, LAT 22.5, TYPE 3, SPEED 60, DIR 2, ANGLE 90"));
+    // Away from every point.
+    Hover(canvas, Spot(canvas, 113.9, 22.5) + QPointF(30, 30));
+    QTRY_COMPARE(Label(*window, "mapPoint"), hint);
+}
+
+void MapWindowTest::namesAPackageRecord() {
     DialogRig rig;
     const auto package = rig.folder / "dog.bin";
-    tarvelin::PackageWriter writer;
-    std::string error;
-    QVERIFY(writer.Open(package, error));
-    writer.WriteHeaders({2024, 2, 29});
-    writer.Write(tarvelin::EncodeRecord(tarvelin::PointRow{"1", "22.5", "113.9", "60", "90", "6"}));
-    QVERIFY(writer.Commit(error));
+    WritePackage(package);
     rig.Browse("packageBrowse", package);
-
     MapWindow* window = OpenMap(rig);
-    QVERIFY(window != nullptr);
-    QVERIFY(Notice(*window).isEmpty());
-    QVERIFY(CountColour(window->grab().toImage(), TypeColour(6)) > 0);
+    QVERIFY(window != nullptr && Drawn(*window));
+    MapCanvas& canvas = CanvasOf(*window);
+    Hover(canvas, Spot(canvas, 113.9, 22.5));
+    QTRY_COMPARE(Label(*window, "mapPoint"),
+                 QStringLiteral("record 1: ID 1, LAT 22.50000, LON 113.90000, TYPE 6, SPEED 60, "
+                                "ANGLE 90"));
+}
+
+void MapWindowTest::switchesBetweenTheListAndThePackage() {
+    DialogRig rig;
+    const auto package = rig.folder / "dog.bin";
+    WritePackage(package);
+    const auto points = rig.folder / "points.txt";
+    tarvelin::test::WriteFile(points, kList);
+    rig.Browse("packageBrowse", package);
+    rig.Browse("pointListBrowse", points);
+    MapWindow* window = OpenMap(rig);
+    QVERIFY(window != nullptr && Drawn(*window));
+    auto* shows = window->findChild<QComboBox*>(QStringLiteral("mapShows"));
+    QCOMPARE(shows->currentText(), QStringLiteral("Point list"));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(6)) == 0);
+    // Back and forth: the package can be shown again after the list.
+    for (const int type : {6, 3, 6}) {
+        QTest::keyClick(shows, type == 6 ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(Drawn(*window));
+        QVERIFY(CountColour(window->grab().toImage(), TypeColour(type)) > 0);
+        QCOMPARE(CountColour(window->grab().toImage(), TypeColour(type == 6 ? 3 : 6)), 0);
+    }
+    QCOMPARE(shows->currentText(), QStringLiteral("Package"));
 }
 
 void MapWindowTest::saysSoWithoutAChosenFile() {
@@ -125,7 +287,16 @@ void MapWindowTest::saysSoWithoutAChosenFile() {
     rig.Browse("packageBrowse", rig.folder / "new.bin");
     MapWindow* window = OpenMap(rig);
     QVERIFY(window != nullptr);
-    QVERIFY(Notice(*window).startsWith("No file chosen"));
+    QVERIFY(Label(*window, "mapNotice").startsWith("No file chosen"));
+}
+
+void MapWindowTest::saysWhyAFileCannotBeShown() {
+    DialogRig rig;
+    const auto points = rig.folder / "gone.txt";
+    rig.Browse("pointListBrowse", points);
+    MapWindow* window = OpenMap(rig);
+    QVERIFY(window != nullptr);
+    QTRY_VERIFY(Label(*window, "mapNotice").contains(QStringLiteral("gone.txt")));
 }
 
 QTEST_MAIN(MapWindowTest)

@@ -1,0 +1,77 @@
+#include "mapping/held_points.h"
+
+#include "mapping/map_drawing.h"
+#include "mapping/map_extent.h"
+
+namespace tarvelin {
+
+namespace {
+
+// How often a long pass looks at its stop flag.
+constexpr std::uint64_t kStopCheckEvery = 1 << 16;
+
+struct Stopped {};
+
+}  // namespace
+
+std::unique_ptr<HeldPoints> HeldPoints::Load(std::unique_ptr<MapSource> source,
+                                             const std::atomic<bool>& stop, std::string& error) {
+    std::unique_ptr<HeldPoints> held(new HeldPoints(std::move(source)));
+    MapExtent extent;
+    try {
+        if (!held->source_->Read(
+                MapDetail::kHeadings,
+                [&](const MapPoint& point) {
+                    if (held->Count() % kStopCheckEvery == 0 && stop.load()) {
+                        throw Stopped{};
+                    }
+                    held->Add(point);
+                    extent.Add(point);
+                },
+                error)) {
+            return nullptr;
+        }
+    } catch (const Stopped&) {
+        error.clear();
+        return nullptr;
+    }
+    held->box_ = extent.box;
+    return held;
+}
+
+void HeldPoints::Add(const MapPoint& point) {
+    lat_.push_back(point.lat);
+    lon_.push_back(point.lon);
+    type_.push_back(point.type);
+    if (Count() > kVectorPoints) {
+        if (!angleEnds_.empty()) {
+            std::vector<std::uint8_t>().swap(halfAngles_);
+            std::vector<std::uint32_t>().swap(angleEnds_);
+        }
+        return;
+    }
+    halfAngles_.insert(halfAngles_.end(), point.halfAngles.begin(), point.halfAngles.end());
+    angleEnds_.push_back(static_cast<std::uint32_t>(halfAngles_.size()));
+}
+
+bool HeldPoints::Read(MapDetail detail, const Visit& visit, std::string& error) {
+    const bool headings = detail == MapDetail::kHeadings && angleEnds_.size() == Count();
+    MapPoint point;
+    for (std::size_t i = 0; i < lat_.size(); ++i) {
+        if (i % kStopCheckEvery == 0 && stop_ != nullptr && stop_->load()) {
+            error.clear();
+            return false;
+        }
+        point.lat = lat_[i];
+        point.lon = lon_[i];
+        point.type = type_[i];
+        if (headings) {
+            const std::uint32_t begin = i == 0 ? 0 : angleEnds_[i - 1];
+            point.halfAngles = std::span(halfAngles_.data() + begin, angleEnds_[i] - begin);
+        }
+        visit(point);
+    }
+    return true;
+}
+
+}  // namespace tarvelin

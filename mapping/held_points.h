@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mapping/map_source.h"
+#include "mapping/map_view.h"
+
+namespace tarvelin {
+
+// A map source read once and held in a compact form (latitude, longitude and type: nine bytes
+// a point; the headings only for a list small enough to be drawn with them), so that a window
+// can draw it again for every view without reading and splitting the file each time.
+// Describe() asks the file itself.
+class HeldPoints : public MapSource {
+  public:
+    // Reads every point of `source` once. Null, with `error` set, when it cannot be read; null,
+    // with `error` empty, when `stop` was raised meanwhile.
+    static std::unique_ptr<HeldPoints> Load(std::unique_ptr<MapSource> source,
+                                            const std::atomic<bool>& stop, std::string& error);
+
+    // Read() gives up, false with `error` empty, once `stop` is raised; null: never.
+    void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
+
+    bool Read(MapDetail detail, const Visit& visit, std::string& error) override;
+    std::string Date() const override { return source_->Date(); }
+    bool HoldsRecords() const override { return source_->HoldsRecords(); }
+    bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
+        return source_->Describe(ordinal, text, error);
+    }
+
+    std::uint64_t Count() const { return lat_.size(); }
+    // The box a map of all of them is fitted to; none for no point in the world.
+    const std::optional<GeoBox>& Box() const { return box_; }
+
+  private:
+    explicit HeldPoints(std::unique_ptr<MapSource> source) : source_(std::move(source)) {}
+    void Add(const MapPoint& point);
+
+    std::unique_ptr<MapSource> source_;
+    std::vector<std::int32_t> lat_;
+    std::vector<std::int32_t> lon_;
+    std::vector<std::uint8_t> type_;
+    // Point i's half angles are halfAngles_[angleEnds_[i - 1] .. angleEnds_[i]); both empty
+    // once there are too many points for their headings to be drawn.
+    std::vector<std::uint8_t> halfAngles_;
+    std::vector<std::uint32_t> angleEnds_;
+    std::optional<GeoBox> box_;
+    const std::atomic<bool>* stop_ = nullptr;
+};
+
+}  // namespace tarvelin

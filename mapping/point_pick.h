@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "mapping/map_source.h"
+#include "mapping/map_view.h"
+
+namespace tarvelin {
+
+// Which point of a drawn map lies under a spot of its plot: a grid of small cells, each
+// holding the last point drawn in it (the one on top), so memory depends on the canvas alone.
+class PointPick {
+  public:
+    explicit PointPick(const MapView& view, double cell = 3);
+
+    // Every point of `source` at its true place, numbered in the order Read() visits them.
+    // False, with `error` set, when the source fails.
+    bool AddAll(MapSource& source, std::string& error);
+    void Add(std::uint64_t ordinal, double lon, double lat);
+    // The number of the point nearest (x, y) in the canvas's units, no farther than `radius`.
+    std::optional<std::uint64_t> Nearest(double x, double y, double radius) const;
+
+  private:
+    MapView view_;
+    double cell_;
+    int columns_;
+    int rows_;
+    std::vector<std::uint64_t> cells_;  // a point's number + 1; 0 for none
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,195 @@
+#include "ui/map_canvas.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace tarvelin::ui {
+
+namespace {
+
+constexpr double kZoomPerNotch = 1.25;  // one notch of a mouse wheel
+constexpr double kHoverRadius = 6;
+const QColor kSea(236, 243, 249);  // as the pictures' sea
+
+QRectF PlotOf(const MapView& view) {
+    return {view.PlotLeft(), view.PlotTop(), view.PlotWidth(), view.PlotHeight()};
+}
+
+}  // namespace
+
+MapCanvas::MapCanvas(QWidget* parent)
+    : QWidget(parent), renderer_(WorldBasemap::InstalledFolder()) {
+    setObjectName(QStringLiteral("mapCanvas"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(&renderer_, &MapRenderer::Drawn, this, &MapCanvas::Show);
+    connect(&renderer_, &MapRenderer::Described, this, &MapCanvas::Named);
+}
+
+void MapCanvas::SetSource(const std::filesystem::path& path) {
+    renderer_.SetSource(path);
+    picture_ = {};
+    hovered_.reset();
+    emit PointNamed(QString());
+    Fit();
+}
+
+void MapCanvas::Fit() {
+    wanted_.reset();
+    Ask();
+}
+
+std::optional<GeoBox> MapCanvas::Showing() const {
+    if (wanted_) {
+        return wanted_;
+    }
+    if (picture_.image.isNull()) {
+        return std::nullopt;
+    }
+    return picture_.shown;
+}
+
+bool MapCanvas::UpToDate() const { return picture_.request == asked_; }
+
+void MapCanvas::Ask() {
+    asked_ = renderer_.Draw(size(), devicePixelRatioF(), wanted_);
+    hovered_.reset();
+    update();
+}
+
+void MapCanvas::Show(const MapPicture& picture) {
+    picture_ = picture;
+    update();
+    emit Drawn(picture.error);
+}
+
+MapView MapCanvas::ViewOf(const GeoBox& box) const {
+    return MapView::Showing(width(), height(), box);
+}
+
+void MapCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (picture_.image.isNull()) {
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    painter.drawImage(QPointF(0, 0), picture_.image);
+    if (UpToDate() || !wanted_) {
+        return;
+    }
+    // Until the new picture comes, the old plot stands in for it where the new view puts it.
+    const QSizeF drawnFor = picture_.image.deviceIndependentSize();
+    const MapView old = MapView::Showing(drawnFor.width(), drawnFor.height(), picture_.shown);
+    const MapView now = ViewOf(*wanted_);
+    const double scaleX = now.PixelsPerDegreeLon() / old.PixelsPerDegreeLon();
+    const double scaleY = now.PixelsPerDegreeLat() / old.PixelsPerDegreeLat();
+    const QRectF from = PlotOf(old);
+    const QRectF to(now.X(old.Visible().west), now.Y(old.Visible().north), from.width() * scaleX,
+                    from.height() * scaleY);
+    const qreal pixels = picture_.image.devicePixelRatio();
+    painter.setClipRect(PlotOf(now));
+    painter.fillRect(PlotOf(now), kSea);
+    painter.drawImage(to, picture_.image, QRectF(from.topLeft() * pixels, from.size() * pixels));
+}
+
+void MapCanvas::resizeEvent(QResizeEvent*) { Ask(); }
+
+void MapCanvas::Zoom(QPointF at, double factor) {
+    const std::optional<GeoBox> box = Showing();
+    if (!box) {
+        return;
+    }
+    const MapView view = ViewOf(*box);
+    const GeoBox& shown = view.Visible();
+    const double lon =
+        std::clamp(shown.west + (at.x() - view.PlotLeft()) / view.PixelsPerDegreeLon(), shown.west,
+                   shown.east);
+    const double lat =
+        std::clamp(shown.north - (at.y() - view.PlotTop()) / view.PixelsPerDegreeLat(), shown.south,
+                   shown.north);
+    const GeoBox zoomed{lon - (lon - shown.west) / factor, lat - (lat - shown.south) / factor,
+                        lon + (shown.east - lon) / factor, lat + (shown.north - lat) / factor};
+    wanted_ = ViewOf(zoomed).Visible();
+    Ask();
+}
+
+void MapCanvas::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0) {
+        Zoom(event->position(), std::pow(kZoomPerNotch, notches));
+    }
+    event->accept();
+}
+
+void MapCanvas::mousePressEvent(QMouseEvent* event) {
+    const std::optional<GeoBox> box = Showing();
+    if (event->button() == Qt::LeftButton && box) {
+        dragFrom_ = event->position();
+        dragBox_ = *box;
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragFrom_) {
+        Hover(event->position());
+        return;
+    }
+    const MapView view = ViewOf(dragBox_);
+    const QPointF moved = event->position() - *dragFrom_;
+    const double east = -moved.x() / view.PixelsPerDegreeLon();
+    const double north = moved.y() / view.PixelsPerDegreeLat();
+    const GeoBox& from = view.Visible();
+    wanted_ = ViewOf({from.west + east, from.south + north, from.east + east, from.north + north})
+                  .Visible();
+    Ask();
+}
+
+void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragFrom_) {
+        dragFrom_.reset();
+        unsetCursor();
+    }
+}
+
+void MapCanvas::leaveEvent(QEvent*) {
+    hovered_.reset();
+    emit PointNamed(QString());
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_F) {
+        Fit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// Only over a picture of the view asked for, whose points lie where its pick says.
+void MapCanvas::Hover(QPointF at) {
+    if (!UpToDate() || picture_.pick == nullptr) {
+        return;
+    }
+    const std::optional<std::uint64_t> point = picture_.pick->Nearest(at.x(), at.y(), kHoverRadius);
+    if (point == hovered_) {
+        return;
+    }
+    hovered_ = point;
+    if (point) {
+        renderer_.Describe(*point);
+    } else {
+        emit PointNamed(QString());
+    }
+}
+
+void MapCanvas::Named(quint64 ordinal, const QString& text) {
+    if (hovered_ == ordinal) {
+        emit PointNamed(text);
+    }
+}
+
+}  // namespace tarvelin::ui

@@ -1,0 +1,166 @@
+#include "ui/map_renderer.h"
+
+#include "mapping/cairo_handles.h"
+#include "mapping/held_points.h"
+#include "mapping/map_drawing.h"
+#include "mapping/map_source.h"
+
+namespace tarvelin::ui {
+
+namespace {
+
+// Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32. The map
+// is laid out in the window's own units and scaled to the screen's pixels.
+bool DrawInto(QImage& image, MapSource& source, const MapOptions& options, std::string& error) {
+    CairoSurface surface(cairo_image_surface_create_for_data(
+        image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
+        static_cast<int>(image.bytesPerLine())));
+    if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(status);
+        return false;
+    }
+    CairoContext context(cairo_create(surface.get()));
+    const double scale = image.devicePixelRatio();
+    cairo_scale(context.get(), scale, scale);
+    const bool drawn = DrawMap(context.get(), image.width() / scale, image.height() / scale, source,
+                               options, error);
+    cairo_surface_flush(surface.get());
+    return drawn;
+}
+
+}  // namespace
+
+MapRenderer::MapRenderer(std::filesystem::path basemapFolder, QObject* parent)
+    : QObject(parent), world_(std::move(basemapFolder)), thread_([this] { Work(); }) {}
+
+MapRenderer::~MapRenderer() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+        stopLoad_ = true;
+        stopDraw_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void MapRenderer::SetSource(const std::filesystem::path& path) {
+    {
+        const std::lock_guard lock(mutex_);
+        newSource_ = path;
+        describe_.reset();
+        stopLoad_ = true;
+        stopDraw_ = true;
+    }
+    wake_.notify_all();
+}
+
+std::uint64_t MapRenderer::Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown) {
+    std::uint64_t number = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        number = ++requests_;
+        draw_ = DrawRequest{number, size, scale, shown};
+        stopDraw_ = true;
+    }
+    wake_.notify_all();
+    return number;
+}
+
+void MapRenderer::Describe(std::uint64_t ordinal) {
+    {
+        const std::lock_guard lock(mutex_);
+        describe_ = ordinal;
+    }
+    wake_.notify_all();
+}
+
+// A new source first, then the newest picture, then the newest description.
+void MapRenderer::Work() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return quit_ || newSource_ || draw_ || describe_; });
+        if (quit_) {
+            return;
+        }
+        if (newSource_) {
+            const std::filesystem::path path = *std::exchange(newSource_, std::nullopt);
+            stopLoad_ = false;
+            lock.unlock();
+            Load(path);
+        } else if (draw_) {
+            const DrawRequest request = *std::exchange(draw_, std::nullopt);
+            stopDraw_ = false;
+            lock.unlock();
+            MapPicture picture = Render(request);
+            if (!stopDraw_) {
+                QMetaObject::invokeMethod(
+                    this, [this, picture = std::move(picture)] { emit Drawn(picture); },
+                    Qt::QueuedConnection);
+            }
+        } else {
+            const std::uint64_t ordinal = *std::exchange(describe_, std::nullopt);
+            lock.unlock();
+            if (held_ == nullptr) {
+                continue;
+            }
+            std::string text;
+            std::string error;
+            const QString shown =
+                QString::fromStdString(held_->Describe(ordinal, text, error) ? text : error);
+            QMetaObject::invokeMethod(
+                this, [this, ordinal, shown] { emit Described(ordinal, shown); },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+void MapRenderer::Load(const std::filesystem::path& path) {
+    held_.reset();
+    sourceName_ = path.filename().string();
+    std::string error;
+    std::unique_ptr<MapSource> source = OpenMapSource(path, error);
+    if (source != nullptr) {
+        held_ = HeldPoints::Load(std::move(source), stopLoad_, error);
+    }
+    if (held_ != nullptr) {
+        held_->StopOn(&stopDraw_);
+    }
+    sourceError_ = QString::fromStdString(error);
+}
+
+MapPicture MapRenderer::Render(const DrawRequest& request) {
+    MapPicture picture;
+    picture.request = request.number;
+    if (held_ == nullptr) {
+        picture.error = sourceError_;
+        return picture;
+    }
+    const double width = request.size.width();
+    const double height = request.size.height();
+    const MapView view = request.shown ? MapView::Showing(width, height, *request.shown)
+                                       : MapView(width, height, held_->Box().value_or(GeoBox{}));
+    QImage image(request.size * request.scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(request.scale);
+    std::string error;
+    if (image.isNull()) {
+        picture.error = QStringLiteral("not enough memory for a picture of this size");
+        return picture;
+    }
+    if (!DrawInto(image, *held_, {.name = sourceName_, .world = &world_, .extent = request.shown},
+                  error)) {
+        picture.error = QString::fromStdString(error);
+        return picture;
+    }
+    auto pick = std::make_shared<PointPick>(view);
+    if (!pick->AddAll(*held_, error)) {
+        picture.error = QString::fromStdString(error);
+        return picture;
+    }
+    picture.image = std::move(image);
+    picture.shown = view.Visible();
+    picture.pick = std::move(pick);
+    return picture;
+}
+
+}  // namespace tarvelin::ui

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "mapping/map_view.h"
+#include "mapping/point_pick.h"
+#include "mapping/world_basemap.h"
+
+namespace tarvelin {
+class HeldPoints;
+}
+
+namespace tarvelin::ui {
+
+// One finished picture and what it shows.
+struct MapPicture {
+    std::uint64_t request = 0;  // the Draw() it answers
+    QImage image;               // empty when `error` is set
+    GeoBox shown;               // the part of the world its plot shows
+    std::shared_ptr<const PointPick> pick;
+    QString error;
+};
+
+// Reads a map's source and draws its pictures on a thread of its own, so that the window and
+// the dialog answer whatever the map's size. The source is read once per SetSource(); each
+// Draw() supersedes the ones before it, and one being drawn is given up where it can be.
+// Results come as signals on the thread that made the renderer.
+class MapRenderer : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit MapRenderer(std::filesystem::path basemapFolder, QObject* parent = nullptr);
+    ~MapRenderer() override;
+
+    void SetSource(const std::filesystem::path& path);
+    // `size` in the window's units at `scale` pixels each; `shown` is kept as it is (a zoom),
+    // none fits every point. Gives the request's number, which the picture carries.
+    std::uint64_t Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown);
+    // The fields of point `ordinal` of the current source.
+    void Describe(std::uint64_t ordinal);
+
+  signals:
+    void Drawn(const tarvelin::ui::MapPicture& picture);
+    void Described(quint64 ordinal, const QString& text);
+
+  private:
+    struct DrawRequest {
+        std::uint64_t number = 0;
+        QSize size;
+        qreal scale = 1;
+        std::optional<GeoBox> shown;
+    };
+
+    void Work();
+    void Load(const std::filesystem::path& path);
+    MapPicture Render(const DrawRequest& request);
+
+    WorldBasemap world_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<std::filesystem::path> newSource_;
+    std::optional<DrawRequest> draw_;
+    std::optional<std::uint64_t> describe_;
+    std::uint64_t requests_ = 0;
+    bool quit_ = false;
+    std::atomic<bool> stopLoad_{false};
+    std::atomic<bool> stopDraw_{false};
+    // The worker's own.
+    std::unique_ptr<HeldPoints> held_;
+    std::string sourceName_;
+    QString sourceError_;
+    std::thread thread_;  // last, so that it starts once everything else is made
+};
+
+}  // namespace tarvelin::ui
