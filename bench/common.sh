@@ -4,6 +4,9 @@
 #                              beside this script, a folder named is taken from where the
 #                              script was started.
 #   bench_program NAME         the absolute path of another program of that folder
+#   bench_offscreen            Qt's offscreen platform with a private runtime folder, and an
+#                              empty store at $work/GpsData.mdb, for the programs that drive
+#                              the dialog
 #   peak_kib COMMAND [ARG...]  the peak resident memory of one run of COMMAND, in KiB
 
 bench_setup() {
@@ -46,6 +49,12 @@ time_pair() {
     read -r mean_a mean_b cpu_a cpu_b < <(awk -F, -v a="$1" -v b="$3" '
         $1 == a { m1 = $2; c1 = $5 + $6 } $1 == b { m2 = $2; c2 = $5 + $6 }
         END { print m1, m2, c1, c2 }' "$work/times.csv")
+}
+
+bench_offscreen() {
+    export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    "$cli" init-db "$work/GpsData.mdb"
 }
 
 peak_kib() {

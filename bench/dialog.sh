@@ -11,9 +11,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 bench_setup "${1:-}"
 driver=$(bench_program dialog_driver)
-export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-"$cli" init-db "$work/GpsData.mdb"
+bench_offscreen
 rounds=5
 
 # Median of the numbers on standard input.

@@ -29,6 +29,7 @@ class HeldPoints : public MapSource {
     bool Read(MapDetail detail, const Visit& visit, std::string& error) override;
     std::string Date() const override { return source_->Date(); }
     bool HoldsRecords() const override { return source_->HoldsRecords(); }
+    bool HeldInMemory() const override { return true; }
     bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
         return source_->Describe(ordinal, text, error);
     }

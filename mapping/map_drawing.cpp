@@ -350,16 +350,21 @@ void ClipToPlot(cairo_t* context, const MapView& view) {
 bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
              const MapOptions& options, std::string& error) {
     MapExtent extent;
+    // A source held in memory is read again; any other is kept in a spill for the second pass.
+    const bool held = source.HeldInMemory();
     PointSpill spill;
-    if (!spill.Open(error) || !source.Read(
-                                  MapDetail::kTypes,
-                                  [&](const MapPoint& point) {
-                                      extent.Add(point);
-                                      spill.Add(point);
-                                  },
-                                  error)) {
+    if ((!held && !spill.Open(error)) || !source.Read(
+                                             MapDetail::kTypes,
+                                             [&](const MapPoint& point) {
+                                                 extent.Add(point);
+                                                 if (!held) {
+                                                     spill.Add(point);
+                                                 }
+                                             },
+                                             error)) {
         return false;
     }
+    MapSource& again = held ? source : spill;
     const MapView view = options.extent ? MapView::Showing(width, height, *options.extent)
                                         : MapView(width, height, extent.box.value_or(GeoBox{}));
     const BasemapLayers* world = nullptr;
@@ -400,9 +405,9 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     if (extent.onMap <= kPointsWithHeadings) {
         drawn = DrawVectorPoints(context, view, source, true, counts, error);
     } else if (vector && extent.onMap <= kVectorPoints) {
-        drawn = DrawVectorPoints(context, view, spill, false, counts, error);
+        drawn = DrawVectorPoints(context, view, again, false, counts, error);
     } else {
-        drawn = DrawRasterPoints(context, view, spill, counts, error);
+        drawn = DrawRasterPoints(context, view, again, counts, error);
     }
     cairo_restore(context);
     if (!drawn) {

@@ -43,6 +43,8 @@ class MapSource {
     virtual std::string Date() const { return {}; }
     // True for a package, whose points are its records (a point of mode "0" is nine of them).
     virtual bool HoldsRecords() const { return false; }
+    // True when the points are held in memory, so that a second pass costs little.
+    virtual bool HeldInMemory() const { return false; }
     // The point that Read() visits as number `ordinal` (from 0), as the file holds it: a
     // list's line number and its seven fields, or a package's record number and its values.
     // False, with `error` set, when the file cannot be read or no longer holds that point.

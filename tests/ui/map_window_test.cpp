@@ -61,6 +61,15 @@ MapWindow* OpenMap(DialogRig& rig) {
     return window;
 }
 
+// The map of a list holding `text`, drawn.
+MapWindow* OpenList(DialogRig& rig, const char* text) {
+    const auto points = rig.folder / "points.txt";
+    tarvelin::test::WriteFile(points, text);
+    rig.Browse("pointListBrowse", points);
+    MapWindow* window = OpenMap(rig);
+    return window != nullptr && Drawn(*window) ? window : nullptr;
+}
+
 void WritePackage(const std::filesystem::path& path) {
     tarvelin::PackageWriter writer;
     std::string error;
@@ -131,6 +140,7 @@ class MapWindowTest : public QObject {
 
   private slots:
     void showsTheChosenListWithinTheScreenAndAnswersTheMouse();
+    void drawsAgainFromWhatItReadUntilOpenedAgain();
     void zoomsAroundThePointerPansAndFits();
     void namesThePointUnderThePointer();
     void namesAPackageRecord();
@@ -171,13 +181,26 @@ void MapWindowTest::showsTheChosenListWithinTheScreenAndAnswersTheMouse() {
     QVERIFY(rig.dialog->isVisible());
 }
 
+void MapWindowTest::drawsAgainFromWhatItReadUntilOpenedAgain() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
+    tarvelin::test::WriteFile(rig.folder / "points.txt", "1,113.9,22.5,7,60,2,90\n");
+    window->resize(700, 500);
+    QVERIFY(Drawn(*window));
+    Wheel(CanvasOf(*window), {300, 200}, 1);
+    QVERIFY(Drawn(*window));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(3)) > 0);
+    QCOMPARE(CountColour(window->grab().toImage(), TypeColour(7)), 0);
+    QVERIFY(rig.ChooseFromContextMenu(QStringLiteral("Map")));
+    QVERIFY(Drawn(*window));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(7)) > 0);
+}
+
 void MapWindowTest::zoomsAroundThePointerPansAndFits() {
     DialogRig rig;
-    const auto points = rig.folder / "points.txt";
-    tarvelin::test::WriteFile(points, "1,100,10,3,60,1,0\n2,120,30,5,60,1,0\n");
-    rig.Browse("pointListBrowse", points);
-    MapWindow* window = OpenMap(rig);
-    QVERIFY(window != nullptr && Drawn(*window));
+    MapWindow* window = OpenList(rig, "1,100,10,3,60,1,0\n2,120,30,5,60,1,0\n");
+    QVERIFY(window != nullptr);
     MapCanvas& canvas = CanvasOf(*window);
     const GeoBox fitted = canvas.Showing().value();
 
@@ -223,11 +246,8 @@ void MapWindowTest::zoomsAroundThePointerPansAndFits() {
 
 void MapWindowTest::namesThePointUnderThePointer() {
     DialogRig rig;
-    const auto points = rig.folder / "points.txt";
-    tarvelin::test::WriteFile(points, kList);
-    rig.Browse("pointListBrowse", points);
-    MapWindow* window = OpenMap(rig);
-    QVERIFY(window != nullptr && Drawn(*window));
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
     MapCanvas& canvas = CanvasOf(*window);
     const QString hint = Label(*window, "mapPoint");
 

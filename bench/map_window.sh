@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Drives the real dialog's Map window offscreen (map_window_driver) on a generated list of
+# 3 000 000 points: the time to the first picture, the time of each redraw after a wheel
+# step, how long clicks on the dialog queued every 20 ms waited for their answer meanwhile,
+# the longest time the user-interface thread was away, and the peak memory.
+#   bench/map_window.sh [BINARY_DIR] [POINTS]     (defaults: build/bin, 3000000)
+# Target: every click answered within 100 ms, while the map is read and drawn.
+set -euo pipefail
+
+. "$(dirname "$0")/common.sh"
+bench_setup "${1:-}"
+driver=$(bench_program map_window_driver)
+bench_offscreen
+points=${2:-3000000}
+generate_points "$points" > "$work/points.txt"
+echo "point list: $points lines, $(stat -c %s "$work/points.txt") bytes"
+
+/usr/bin/time -o "$work/peak.txt" -f %M "$driver" "$work/points.txt" "$work/GpsData.mdb" 6 \
+    > "$work/driver.txt"
+awk '$1 == "open" { printf "first picture: %.2f s\n", $2 }
+     $1 == "redraw" { r[++n] = $2 }
+     END { if (n) { printf "redraws:"; for (i = 1; i <= n; i++) printf " %.2f", r[i]; print " s" } }' \
+    "$work/driver.txt"
+read -r answer_ms median_ms clicks < <(awk '$1 == "answer" { print $2, $3, $4 }' "$work/driver.txt")
+stall_ms=$(awk '$1 == "stall" { print $2 }' "$work/driver.txt")
+echo "dialog's clicks: longest answer $answer_ms ms, median $median_ms ms, $clicks clicks" \
+     "(target <= 100); user-interface thread away at most $stall_ms ms"
+echo "peak memory: $(( $(cat "$work/peak.txt") / 1024 )) MB"
+awk -v x="$answer_ms" 'BEGIN { exit !(x <= 100) }' || { echo "answer target missed" >&2; exit 1; }
