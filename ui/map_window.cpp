@@ -44,6 +44,7 @@ MapWindow::MapWindow(QWidget* parent)
     notice_->hide();
     point_->setObjectName(QStringLiteral("mapPoint"));
     point_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    point_->setWordWrap(true);
     point_->setText(QString::fromUtf8(messages::kMapHint));
 
     auto* bar = new QHBoxLayout;

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
@@ -242,6 +243,17 @@ void MapWindowTest::zoomsAroundThePointerPansAndFits() {
     window->findChild<QPushButton*>(QStringLiteral("mapFit"))->click();
     QVERIFY(Drawn(*window));
     QVERIFY(Same(canvas.Showing().value(), fitted));
+
+    // Until the new picture comes (only through the event loop), the last one stands in for
+    // it, moved and scaled to the new view.
+    Wheel(canvas, Spot(canvas, 110, 20), -1);
+    QVERIFY(!canvas.UpToDate());
+    const QImage interim = canvas.grab().toImage();
+    for (const auto& [lon, lat, type] : {std::tuple(100.0, 10.0, 3), std::tuple(120.0, 30.0, 5)}) {
+        const tarvelin::Rgb colour = TypeColour(static_cast<std::uint8_t>(type));
+        QCOMPARE(interim.pixel(Spot(canvas, lon, lat).toPoint()),
+                 qRgb(colour.red, colour.green, colour.blue));
+    }
 }
 
 void MapWindowTest::namesThePointUnderThePointer() {

@@ -1,14 +1,17 @@
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
 #include "tests/ui/dialog_rig.h"
 #include "ui/about_dialog.h"
+#include "ui/map_canvas.h"
 
 namespace {
 
 // The offscreen platform draws no window frame, so a plain title bar with the icon and the
-// caption is painted above the dialog to show its Chinese caption too.
+// caption is painted above the dialog to show its Chinese caption too. The map window is shown
+// as it is grabbed.
 QImage WithTitleBar(QWidget& window) {
     const QPixmap content = window.grab();
     const int barHeight = 28;
@@ -25,13 +28,17 @@ QImage WithTitleBar(QWidget& window) {
     return image;
 }
 
-void Save(QWidget& window, const QString& name) {
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+void SaveImage(const QImage& image, const QString& name) {
     const QString folder = QStringLiteral(TARVELIN_SCREENSHOT_DIR);
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + u'/' + name;
-    QVERIFY2(WithTitleBar(window).save(file), qPrintable("cannot write " + file));
+    QVERIFY2(image.save(file), qPrintable("cannot write " + file));
+}
+
+void Save(QWidget& window, const QString& name) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SaveImage(WithTitleBar(window), name);
 }
 
 }  // namespace
@@ -66,7 +73,19 @@ void ScreenshotTest::rendersTheMapWindow() {
     QVERIFY(rig.ChooseFromContextMenu(QStringLiteral("Map")));
     auto* window = rig.dialog->findChild<QWidget*>(QStringLiteral("mapWindow"));
     QVERIFY(window != nullptr);
-    Save(*window, QStringLiteral("map-window.png"));
+    // As big as on a desktop screen; the offscreen one is small.
+    window->resize(960, 600);
+    auto* canvas = window->findChild<tarvelin::ui::MapCanvas*>(QStringLiteral("mapCanvas"));
+    QTRY_VERIFY(canvas->size().width() > 900 && canvas->UpToDate());
+    // Pointing at a point names it below the map.
+    const tarvelin::MapView view =
+        tarvelin::MapView::Showing(canvas->width(), canvas->height(), *canvas->Showing());
+    const QPoint point =
+        canvas->mapTo(window, QPoint(qRound(view.X(116.39748)), qRound(view.Y(39.90872))));
+    QTest::mouseMove(window->windowHandle(), point);
+    auto* named = window->findChild<QLabel*>(QStringLiteral("mapPoint"));
+    QTRY_VERIFY2(named->text().startsWith(QStringLiteral("line 11:")), qPrintable(named->text()));
+    SaveImage(window->grab().toImage(), QStringLiteral("map-window.png"));
 }
 
 QTEST_MAIN(ScreenshotTest)
