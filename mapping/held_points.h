@@ -30,8 +30,9 @@ class HeldPoints : public MapSource {
     std::string Date() const override { return source_->Date(); }
     bool HoldsRecords() const override { return source_->HoldsRecords(); }
     bool HeldInMemory() const override { return true; }
-    bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
-        return source_->Describe(ordinal, text, error);
+    bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
+                  std::string& error) override {
+        return source_->Describe(ordinal, stop, text, error);
     }
 
     std::uint64_t Count() const { return lat_.size(); }

@@ -13,6 +13,9 @@ namespace tarvelin {
 
 namespace {
 
+// How often a long search looks at its stop flag.
+constexpr std::uint64_t kStopCheckEvery = 1 << 16;
+
 // The names the list's own header line gives its fields.
 constexpr std::array<const char*, 7> kFieldNames = {"IDX",   "LON", "LAT",  "TYPE",
                                                     "SPEED", "DIR", "ANGLE"};
@@ -59,11 +62,17 @@ class PointListSource : public MapSource {
             error);
     }
 
-    bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
+    bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
+                  std::string& error) override {
         std::uint64_t seen = 0;
         bool found = false;
+        bool stopped = false;
         if (!EachPoint(
                 [&](const PointLine& line) {
+                    if (seen % kStopCheckEvery == 0 && stop.load()) {
+                        stopped = true;
+                        return false;
+                    }
                     if (seen++ < ordinal) {
                         return true;
                     }
@@ -74,7 +83,7 @@ class PointListSource : public MapSource {
                 error)) {
             return false;
         }
-        if (!found) {
+        if (!found && !stopped) {
             error = NoLongerHeld(input_.Path());
         }
         return found;
@@ -134,13 +143,17 @@ class PackageSource : public MapSource {
         return true;
     }
 
-    bool Describe(std::uint64_t ordinal, std::string& text, std::string& error) override {
+    bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
+                  std::string& error) override {
         const std::unique_ptr<PackageReader> reader = GpsDataFormat().OpenReader(path_, error);
         if (!reader) {
             return false;
         }
         PackageEntry entry;
         while (reader->Next(entry)) {
+            if (entry.index % kStopCheckEvery == 0 && stop.load()) {
+                return false;
+            }
             if (entry.index == ordinal) {
                 const PackageRecord& record = entry.record;
                 text = "record " + DecimalText(entry.index + 1) + ": ID " +
@@ -166,7 +179,8 @@ class PackageSource : public MapSource {
 
 }  // namespace
 
-bool MapSource::Describe(std::uint64_t, std::string&, std::string& error) {
+bool MapSource::Describe(std::uint64_t, const std::atomic<bool>&, std::string&,
+                         std::string& error) {
     error = "this map source does not name its points";
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -47,8 +48,10 @@ class MapSource {
     virtual bool HeldInMemory() const { return false; }
     // The point that Read() visits as number `ordinal` (from 0), as the file holds it: a
     // list's line number and its seven fields, or a package's record number and its values.
-    // False, with `error` set, when the file cannot be read or no longer holds that point.
-    virtual bool Describe(std::uint64_t ordinal, std::string& text, std::string& error);
+    // False, with `error` set, when the file cannot be read or no longer holds that point;
+    // false, with `error` empty, once `stop` is raised (the file is read up to the point).
+    virtual bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
+                          std::string& error);
 };
 
 // A package when the file begins with a package header (eight digits, then 0xFF), read with

@@ -39,6 +39,7 @@ MapRenderer::~MapRenderer() {
         quit_ = true;
         stopLoad_ = true;
         stopDraw_ = true;
+        stopDescribe_ = true;
     }
     wake_.notify_all();
     thread_.join();
@@ -51,6 +52,7 @@ void MapRenderer::SetSource(const std::filesystem::path& path) {
         describe_.reset();
         stopLoad_ = true;
         stopDraw_ = true;
+        stopDescribe_ = true;
     }
     wake_.notify_all();
 }
@@ -61,7 +63,9 @@ std::uint64_t MapRenderer::Draw(QSize size, qreal scale, const std::optional<Geo
         const std::lock_guard lock(mutex_);
         number = ++requests_;
         draw_ = DrawRequest{number, size, scale, shown};
+        describe_.reset();
         stopDraw_ = true;
+        stopDescribe_ = true;
     }
     wake_.notify_all();
     return number;
@@ -71,6 +75,7 @@ void MapRenderer::Describe(std::uint64_t ordinal) {
     {
         const std::lock_guard lock(mutex_);
         describe_ = ordinal;
+        stopDescribe_ = true;
     }
     wake_.notify_all();
 }
@@ -100,14 +105,16 @@ void MapRenderer::Work() {
             }
         } else {
             const std::uint64_t ordinal = *std::exchange(describe_, std::nullopt);
+            stopDescribe_ = false;
             lock.unlock();
-            if (held_ == nullptr) {
-                continue;
-            }
             std::string text;
             std::string error;
-            const QString shown =
-                QString::fromStdString(held_->Describe(ordinal, text, error) ? text : error);
+            const bool described =
+                held_ != nullptr && held_->Describe(ordinal, stopDescribe_, text, error);
+            if (!described && error.empty()) {
+                continue;
+            }
+            const QString shown = QString::fromStdString(described ? text : error);
             QMetaObject::invokeMethod(
                 this, [this, ordinal, shown] { emit Described(ordinal, shown); },
                 Qt::QueuedConnection);

@@ -34,7 +34,8 @@ struct MapPicture {
 
 // Reads a map's source and draws its pictures on a thread of its own, so that the window and
 // the dialog answer whatever the map's size. The source is read once per SetSource(); each
-// Draw() supersedes the ones before it, and one being drawn is given up where it can be.
+// Draw() supersedes the ones before it, and one being drawn is given up where it can be; so
+// does each Describe(), and a Draw() gives up a description, whose point it moves.
 // Results come as signals on the thread that made the renderer.
 class MapRenderer : public QObject {
     Q_OBJECT
@@ -76,6 +77,7 @@ class MapRenderer : public QObject {
     bool quit_ = false;
     std::atomic<bool> stopLoad_{false};
     std::atomic<bool> stopDraw_{false};
+    std::atomic<bool> stopDescribe_{false};
     // The worker's own.
     std::unique_ptr<HeldPoints> held_;
     std::string sourceName_;

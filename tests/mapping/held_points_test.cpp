@@ -1,0 +1,142 @@
+#include "mapping/held_points.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "device/package_writer.h"
+#include "device/record_encoding.h"
+#include "mapping/cairo_handles.h"
+#include "mapping/map_drawing.h"
+#include "mapping/point_pick.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+const std::atomic<bool> kNeverStop{false};
+
+std::unique_ptr<HeldPoints> Hold(const std::filesystem::path& path) {
+    std::string error;
+    std::unique_ptr<MapSource> source = OpenMapSource(path, error);
+    EXPECT_NE(source, nullptr) << error;
+    std::unique_ptr<HeldPoints> held =
+        source ? HeldPoints::Load(std::move(source), kNeverStop, error) : nullptr;
+    EXPECT_NE(held, nullptr) << error;
+    return held;
+}
+
+// The pixels of the map of `source` on an 800 x 500 image.
+std::vector<unsigned char> Pixels(MapSource& source) {
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 500));
+    CairoContext context(cairo_create(surface.get()));
+    std::string error;
+    EXPECT_TRUE(DrawMap(context.get(), 800, 500, source, {.name = "points.txt"}, error)) << error;
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    return {data, data + cairo_image_surface_get_stride(surface.get()) * 500};
+}
+
+std::string Points(int count) {
+    std::string text = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n";
+    for (int i = 0; i < count; ++i) {
+        text += std::to_string(i) + "," + std::to_string(100 + i % 40) + "." +
+                std::to_string(i % 97) + "," + std::to_string(-20 + i % 50) + ",";
+        text += std::to_string(i % 12) + ",60," + std::to_string(i % 3) + "," +
+                std::to_string(i % 360) + "\n";
+    }
+    return text;
+}
+
+// Drawn from what it holds, the map is the one drawn from the file: with the headings of a few
+// points, and as the raster of many (some of them outside 24 bits).
+TEST(HeldPointsTest, DrawsTheSameMapAsTheFile) {
+    for (const int count : {40, 3000}) {
+        TempDir dir;
+        const auto path = dir / "points.txt";
+        WriteFile(path, Points(count));
+        std::string error;
+        const auto fromFile = OpenMapSource(path, error);
+        ASSERT_NE(fromFile, nullptr) << error;
+        const auto held = Hold(path);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->Count(), static_cast<std::uint64_t>(count));
+        EXPECT_TRUE(Pixels(*fromFile) == Pixels(*held)) << count << " points";
+    }
+}
+
+TEST(HeldPointsTest, GivesUpOnceStopped) {
+    TempDir dir;
+    const auto path = dir / "points.txt";
+    WriteFile(path, Points(10));
+    std::string error;
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(HeldPoints::Load(OpenMapSource(path, error), stop, error), nullptr);
+    EXPECT_TRUE(error.empty());
+    const auto held = Hold(path);
+    held->StopOn(&stop);
+    EXPECT_FALSE(held->Read(
+        MapDetail::kTypes, [](const MapPoint&) {}, error));
+    EXPECT_TRUE(error.empty());
+}
+
+// A point is named by the number Read() gave it: its line with the fields it keeps from the
+// lines before, or its record with the values the package holds.
+TEST(HeldPointsTest, DescribesAPointAsTheFileHoldsIt) {
+    TempDir dir;
+    const auto list = dir / "points.txt";
+    WriteFile(list, "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,113.9,22.5,3,60,2,90\n\n7,114.25\n");
+    const auto package = dir / "dog.bin";
+    PackageWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.Open(package, error)) << error;
+    writer.WriteHeaders({2024, 2, 29});
+    for (const char* id : {"1", "2"}) {
+        writer.Write(EncodeRecord(PointRow{id, "-33.86785", "151.2093", "55", "271", "6"}));
+    }
+    ASSERT_TRUE(writer.Commit(error)) << error;
+
+    const struct {
+        std::filesystem::path path;
+        std::uint64_t ordinal;
+        std::string text;
+    } cases[] = {
+        {list, 0, "line 2: IDX 1, LON 113.9, LAT 22.5, TYPE 3, SPEED 60, DIR 2, ANGLE 90"},
+        {list, 1, "line 3: IDX 1, LON 113.9, LAT 22.5, TYPE 3, SPEED 60, DIR 2, ANGLE 90"},
+        {list, 2, "line 4: IDX 7, LON 114.25, LAT 22.5, TYPE 3, SPEED 60, DIR 2, ANGLE 90"},
+        {package, 1, "record 2: ID 2, LAT -33.86784, LON 151.20930, TYPE 6, SPEED 50, ANGLE 270"},
+    };
+    for (const auto& [path, ordinal, expected] : cases) {
+        const auto held = Hold(path);
+        std::string text;
+        EXPECT_TRUE(held->Describe(ordinal, kNeverStop, text, error)) << error;
+        EXPECT_EQ(text, expected);
+    }
+    std::string text;
+    EXPECT_FALSE(Hold(list)->Describe(3, kNeverStop, text, error));
+    EXPECT_NE(error.find("points.txt: the file no longer holds this point"), std::string::npos)
+        << error;
+}
+
+// The point on top wins a cell; nothing farther than the radius is found.
+TEST(PointPickTest, FindsTheNearestPointDrawnLast) {
+    const MapView view = MapView::Showing(800, 500, {100, 10, 120, 30});
+    PointPick pick(view);
+    pick.Add(0, 110, 20);
+    pick.Add(1, 110, 20);
+    pick.Add(2, 110.2, 20);
+    EXPECT_EQ(pick.Nearest(view.X(110), view.Y(20), 6), 1u);
+    EXPECT_EQ(pick.Nearest(view.X(110.2) + 2, view.Y(20), 6), 2u);
+    EXPECT_EQ(pick.Nearest(view.X(110) + 40, view.Y(20) + 40, 6), std::nullopt);
+    // Outside the plot: nothing to find, nothing kept.
+    pick.Add(3, 130, 20);
+    EXPECT_EQ(pick.Nearest(view.PlotLeft() + view.PlotWidth() + 1, view.Y(20), 6), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvelin
