@@ -1,6 +1,5 @@
 #include "ui/map_canvas.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -159,14 +158,6 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void MapCanvas::leaveEvent(QEvent*) {
     hovered_.reset();
     emit PointNamed(QString());
-}
-
-void MapCanvas::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_F) {
-        Fit();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // Only over a picture of the view asked for, whose points lie where its pick says.

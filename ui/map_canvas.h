@@ -13,7 +13,7 @@ namespace tarvelin::ui {
 
 // The map itself: the last picture the renderer finished, shifted and scaled at once to the
 // view asked for until the next one comes. The wheel zooms around the pointer, a drag pans,
-// Home or F fits every point, and the point under the pointer is named.
+// and the point under the pointer is named.
 class MapCanvas : public QWidget {
     Q_OBJECT
 
@@ -41,7 +41,6 @@ class MapCanvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void Ask();

@@ -1,5 +1,6 @@
 #include "ui/map_window.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +62,11 @@ MapWindow::MapWindow(QWidget* parent)
 
     connect(shows_, &QComboBox::activated, this, &MapWindow::ShowChoice);
     connect(fit, &QPushButton::clicked, canvas_, &MapCanvas::Fit);
+    // Anywhere in the window, the chooser's own use of Home included.
+    auto* fitKeys = new QAction(this);
+    fitKeys->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_F)});
+    connect(fitKeys, &QAction::triggered, canvas_, &MapCanvas::Fit);
+    addAction(fitKeys);
     connect(canvas_, &MapCanvas::Drawn, this, &MapWindow::ShowDrawn);
     connect(canvas_, &MapCanvas::PointNamed, this, [this](const QString& text) {
         point_->setText(text.isEmpty() ? QString::fromUtf8(messages::kMapHint) : text);

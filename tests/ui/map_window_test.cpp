@@ -235,7 +235,12 @@ void MapWindowTest::zoomsAroundThePointerPansAndFits() {
     QVERIFY(Within(canvas.Showing().value(), GeoBox{}));
     QVERIFY(Drawn(*window));
 
-    QTest::keyClick(&canvas, Qt::Key_Home);
+    QTest::keyClick(window->findChild<QComboBox*>(QStringLiteral("mapShows")), Qt::Key_Home);
+    QVERIFY(Drawn(*window));
+    QVERIFY(Same(canvas.Showing().value(), fitted));
+    Wheel(canvas, at, 3);
+    QVERIFY(Drawn(*window));
+    QTest::keyClick(&canvas, Qt::Key_F);
     QVERIFY(Drawn(*window));
     QVERIFY(Same(canvas.Showing().value(), fitted));
     Wheel(canvas, at, 3);
