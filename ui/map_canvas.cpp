@@ -35,6 +35,7 @@ void MapCanvas::SetSource(const std::filesystem::path& path) {
     hovered_.reset();
     emit PointNamed(QString());
     Fit();
+    firstOfSource_ = asked_;
 }
 
 void MapCanvas::Fit() {
@@ -61,6 +62,9 @@ void MapCanvas::Ask() {
 }
 
 void MapCanvas::Show(const MapPicture& picture) {
+    if (picture.request < firstOfSource_) {
+        return;  // of the source before
+    }
     picture_ = picture;
     update();
     emit Drawn(picture.error);

@@ -52,8 +52,9 @@ class MapCanvas : public QWidget {
 
     MapRenderer renderer_;
     MapPicture picture_;
-    std::uint64_t asked_ = 0;       // the newest Draw()
-    std::optional<GeoBox> wanted_;  // none: every point
+    std::uint64_t asked_ = 0;          // the newest Draw()
+    std::uint64_t firstOfSource_ = 0;  // the first Draw() of the current source
+    std::optional<GeoBox> wanted_;     // none: every point
     std::optional<QPointF> dragFrom_;
     GeoBox dragBox_;
     std::optional<std::uint64_t> hovered_;

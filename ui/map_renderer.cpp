@@ -143,6 +143,9 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
         picture.error = sourceError_;
         return picture;
     }
+    if (request.size.isEmpty()) {
+        return picture;  // nothing to see, nothing wrong
+    }
     const double width = request.size.width();
     const double height = request.size.height();
     const MapView view = request.shown ? MapView::Showing(width, height, *request.shown)

@@ -99,11 +99,15 @@ void MapWindow::ShowChoice(int index) {
     notice_->hide();
     canvas_->show();
     canvas_->SetSource(*sources_[index]);
+    point_->setText(QString::fromUtf8(messages::kMapReading));
 }
 
 void MapWindow::ShowDrawn(const QString& error) {
     if (!error.isEmpty()) {
         ShowNotice(error);
+    }
+    if (point_->text() == QString::fromUtf8(messages::kMapReading)) {
+        point_->setText(QString::fromUtf8(messages::kMapHint));
     }
     emit Drawn();
 }

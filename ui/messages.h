@@ -51,6 +51,7 @@ inline constexpr const char* kMapShows = "Shows:";
 inline constexpr const char* kMapPointList = "Point list";
 inline constexpr const char* kMapPackage = "Package";
 inline constexpr const char* kMapFit = "Fit";
+inline constexpr const char* kMapReading = "Reading the file and drawing the map...";
 inline constexpr const char* kMapHint =
     "Wheel: zoom. Drag: move. Home or F: fit. Point at a dot to see its fields.";
 
