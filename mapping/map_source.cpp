@@ -76,7 +76,10 @@ class PointListSource : public MapSource {
                     if (seen++ < ordinal) {
                         return true;
                     }
-                    text = "line " + DecimalText(line.number) + ": " + FieldsText(line.slots);
+                    // A GIS file's points have no lines of their own: they are numbered.
+                    text = (input_.IsCopy() ? "point " + DecimalText(seen)
+                                            : "line " + DecimalText(line.number)) +
+                           ": " + FieldsText(line.slots);
                     found = true;
                     return false;
                 },

@@ -47,7 +47,8 @@ class MapSource {
     // True when the points are held in memory, so that a second pass costs little.
     virtual bool HeldInMemory() const { return false; }
     // The point that Read() visits as number `ordinal` (from 0), as the file holds it: a
-    // list's line number and its seven fields, or a package's record number and its values.
+    // list's line number (a GIS file's: the point's number) and its seven fields, or a
+    // package's record number and its values.
     // False, with `error` set, when the file cannot be read or no longer holds that point;
     // false, with `error` empty, once `stop` is raised (the file is read up to the point).
     virtual bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,

@@ -1,5 +1,6 @@
 #include "ui/map_renderer.h"
 
+#include "geodata/point_input.h"
 #include "mapping/cairo_handles.h"
 #include "mapping/held_points.h"
 #include "mapping/map_drawing.h"
@@ -126,7 +127,10 @@ void MapRenderer::Load(const std::filesystem::path& path) {
     held_.reset();
     sourceName_ = path.filename().string();
     std::string error;
-    std::unique_ptr<MapSource> source = OpenMapSource(path, error);
+    // A GIS file as the jobs read it: imported through the geodata module first.
+    geodata::ImportReport report;
+    const std::optional<PointInput> input = geodata::OpenPointInput(path, {}, report, error);
+    std::unique_ptr<MapSource> source = input ? OpenMapSource(*input, error) : nullptr;
     if (source != nullptr) {
         held_ = HeldPoints::Load(std::move(source), stopLoad_, error);
     }

@@ -32,7 +32,8 @@ struct MapPicture {
     QString error;
 };
 
-// Reads a map's source and draws its pictures on a thread of its own, so that the window and
+// Reads a map's source (a point list, a GIS file as the jobs read it, or a package) and draws
+// its pictures on a thread of its own, so that the window and
 // the dialog answer whatever the map's size. The source is read once per SetSource(); each
 // Draw() supersedes the ones before it, and one being drawn is given up where it can be; so
 // does each Describe(), and a Draw() gives up a description, whose point it moves.

@@ -15,6 +15,7 @@
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
 #include "mapping/map_drawing.h"
+#include "tests/geodata/gis_fixtures.h"
 #include "tests/ui/dialog_rig.h"
 #include "ui/map_canvas.h"
 
@@ -145,6 +146,7 @@ class MapWindowTest : public QObject {
     void zoomsAroundThePointerPansAndFits();
     void namesThePointUnderThePointer();
     void namesAPackageRecord();
+    void readsAGisFileAsTheJobsDo();
     void switchesBetweenTheListAndThePackage();
     void saysSoWithoutAChosenFile();
     void saysWhyAFileCannotBeShown();
@@ -293,6 +295,20 @@ void MapWindowTest::namesAPackageRecord() {
     QTRY_COMPARE(Label(*window, "mapPoint"),
                  QStringLiteral("record 1: ID 1, LAT 22.50000, LON 113.90000, TYPE 6, SPEED 60, "
                                 "ANGLE 90"));
+}
+
+void MapWindowTest::readsAGisFileAsTheJobsDo() {
+    DialogRig rig;
+    const auto gpx = rig.folder / "phone.gpx";
+    tarvelin::test::WriteFile(gpx, tarvelin::test::kPhoneGpx);
+    rig.Browse("pointListBrowse", gpx);
+    MapWindow* window = OpenMap(rig);
+    QVERIFY(window != nullptr && Drawn(*window));
+    QVERIFY(Label(*window, "mapNotice").isEmpty());
+    MapCanvas& canvas = CanvasOf(*window);
+    Hover(canvas, Spot(canvas, 151.2093, -33.86785));
+    QTRY_VERIFY2(Label(*window, "mapPoint").startsWith(QStringLiteral("point 2: IDX 18, LON ")),
+                 qPrintable(Label(*window, "mapPoint")));
 }
 
 void MapWindowTest::switchesBetweenTheListAndThePackage() {
