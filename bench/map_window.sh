@@ -2,7 +2,8 @@
 # Drives the real dialog's Map window offscreen (map_window_driver) on a generated list of
 # 3 000 000 points: the time to the first picture, the time of each redraw after a wheel
 # step, how long clicks on the dialog queued every 20 ms waited for their answer meanwhile,
-# the longest time the user-interface thread was away, and the peak memory.
+# the longest time the user-interface thread was away, how long the fields of the list's last
+# point take to come when it is pointed at, and the peak memory.
 #   bench/map_window.sh [BINARY_DIR] [POINTS]     (defaults: build/bin, 3000000)
 # Target: every click answered within 100 ms, while the map is read and drawn.
 set -euo pipefail
@@ -25,5 +26,7 @@ read -r answer_ms median_ms clicks < <(awk '$1 == "answer" { print $2, $3, $4 }'
 stall_ms=$(awk '$1 == "stall" { print $2 }' "$work/driver.txt")
 echo "dialog's clicks: longest answer $answer_ms ms, median $median_ms ms, $clicks clicks" \
      "(target <= 100); user-interface thread away at most $stall_ms ms"
+awk '$1 == "name" { printf "the last point named %.2f s after it was pointed at\n", $2 }' \
+    "$work/driver.txt"
 echo "peak memory: $(( $(cat "$work/peak.txt") / 1024 )) MB"
 awk -v x="$answer_ms" 'BEGIN { exit !(x <= 100) }' || { echo "answer target missed" >&2; exit 1; }

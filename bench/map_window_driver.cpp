@@ -6,10 +6,13 @@
 //   redraw SECONDS                    one line a zoom: from the wheel to its picture on show
 //   answer LONGEST_MS MEDIAN_MS CLICKS  how long a queued click waited for the dialog's answer
 //   stall LONGEST_MS                  the longest the user-interface thread was away
+//   name SECONDS                      from pointing at the list's last point, fitted, to its
+//                                     fields below the map
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -150,5 +154,33 @@ int main(int argc, char** argv) {
     std::printf("answer %.1f %.1f %zu\n", answers.empty() ? 0 : answers.back(),
                 answers.empty() ? 0 : answers[answers.size() / 2], answers.size());
     std::printf("stall %.1f\n", Millis(stall));
+
+    // The last point: the farthest its fields are from the start of the file.
+    std::ifstream list(argv[1]);
+    std::string line;
+    std::string last;
+    while (std::getline(list, line)) {
+        last = line.empty() ? last : line;
+    }
+    const auto first = last.find(',');
+    const auto second = last.find(',', first + 1);
+    const double lon = std::stod(last.substr(first + 1));
+    const double lat = std::stod(last.substr(second + 1));
+    QTest::keyClick(canvas, Qt::Key_Home);
+    if (!drawn()) {
+        std::fprintf(stderr, "no picture came\n");
+        return 1;
+    }
+    const tarvelin::MapView view =
+        tarvelin::MapView::Showing(canvas->width(), canvas->height(), *canvas->Showing());
+    auto* named = window->findChild<QLabel*>("mapPoint");
+    started = clock.nsecsElapsed();
+    QTest::mouseMove(window->windowHandle(),
+                     canvas->mapTo(window, QPoint(qRound(view.X(lon)), qRound(view.Y(lat)))));
+    if (!QTest::qWaitFor([&] { return named->text().startsWith("line "); }, 60000)) {
+        std::fprintf(stderr, "no point named\n");
+        return 1;
+    }
+    std::printf("name %.3f\n", Millis(clock.nsecsElapsed() - started) / 1000);
     return 0;
 }
