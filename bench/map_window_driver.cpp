@@ -149,7 +149,10 @@ int main(int argc, char** argv) {
         std::printf("redraw %.3f\n", Millis(clock.nsecsElapsed() - started) / 1000);
     }
     clicker.stop();
-    QTest::qWaitFor([&] { return pending.empty(); }, 1000);  // what is left after the last redraw
+    // What is left after the last redraw; clicks still pending are left out of the figures.
+    if (!QTest::qWaitFor([&] { return pending.empty(); }, 1000)) {
+        std::fprintf(stderr, "%zu clicks unanswered after the last redraw\n", pending.size());
+    }
     std::sort(answers.begin(), answers.end());
     std::printf("answer %.1f %.1f %zu\n", answers.empty() ? 0 : answers.back(),
                 answers.empty() ? 0 : answers[answers.size() / 2], answers.size());
