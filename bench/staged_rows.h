@@ -15,7 +15,7 @@ template <typename Put>
 bool EachStagedRow(PointSource& reader, std::string& error, Put put) {
     HeadingList headings;
     PointLine line;
-    const FieldSlots& slots = line.slots;
+    const FieldViews& slots = line.slots;
     while (reader.Next(line)) {
         if (line.IsHeader()) {
             continue;

@@ -33,7 +33,7 @@ std::vector<PackageRecord> ExpectedRecords(std::string_view points) {
     HeadingList headings;
     RowBlock rows;
     for (const auto& slots : ReferencePoints(points)) {
-        FieldSlots fields;
+        FieldViews fields;
         std::copy(slots.begin(), slots.end(), fields.begin());
         rows.Clear();
         AddPointRows(fields, headings, rows);

@@ -99,7 +99,7 @@ bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& 
     HeldPosition held(style.geographicOnly);
     PercentProgress progress(onProgress, reader.Length());
     PointLine line;
-    const FieldSlots& slots = line.slots;
+    const FieldViews& slots = line.slots;
     while (reader.Next(line)) {
         progress.Done(reader.BytesRead());
         if (line.IsHeader()) {
@@ -118,9 +118,14 @@ bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& 
             }
         }
         if (sink.Named()) {
-            sink.SetName(slots[kId], "type " + slots[kType] + ", speed " + slots[kSpeet] +
-                                         ", direction type " + slots[kMode] + ", direction " +
-                                         slots[kAngle]);
+            std::string name = "type ";
+            for (const auto& [slot, after] : {std::pair{kType, ", speed "},
+                                              {kSpeet, ", direction type "},
+                                              {kMode, ", direction "},
+                                              {kAngle, ""}}) {
+                name.append(slots[slot]).append(after);
+            }
+            sink.SetName(slots[kId], name);
         }
         const double value = DecimalValue(slots[kLonit]);
         double lon = value;

@@ -4,6 +4,7 @@
 #include <ogrsf_frmts.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geodata/export_drivers.h"
@@ -53,17 +54,17 @@ class FeatureSink {
     void Unset(std::size_t spec) { feature_->UnsetField(indices_[spec]); }
 
     // A slot's text as StoredText stores it, copied only where it needs the quotes.
-    void SetText(std::size_t spec, const std::string& text, bool typedByReader) {
+    void SetText(std::size_t spec, std::string_view text, bool typedByReader) {
         if (NeedsQuotes(text, typedByReader)) {
             Set(spec, StoredText(text, typedByReader).c_str());
         } else {
-            Set(spec, text.c_str());
+            Set(spec, Terminated(text));
         }
     }
 
     // A coordinate's text, where the geometry alone would not give it back, or `needed` anyway
     // (a position beyond the globe, which KML and GPX hold only wrapped).
-    void SetCoordinateText(std::size_t spec, const std::string& text, bool needed,
+    void SetCoordinateText(std::size_t spec, std::string_view text, bool needed,
                            bool typedByReader) {
         if (needed || !GeometryGivesBack(text)) {
             SetText(spec, text, typedByReader);
@@ -73,8 +74,8 @@ class FeatureSink {
     }
 
     bool Named() const { return named_; }
-    void SetName(const std::string& name, const std::string& description) {
-        feature_->SetField(indices_[indices_.size() - 2], name.c_str());
+    void SetName(std::string_view name, const std::string& description) {
+        feature_->SetField(indices_[indices_.size() - 2], Terminated(name));
         feature_->SetField(indices_.back(), description.c_str());
     }
 
@@ -95,12 +96,19 @@ class FeatureSink {
     std::uint64_t Written() const { return written_; }
 
   private:
+    // GDAL takes C strings; the slots are views. GDAL copies the text, so one scratch serves.
+    const char* Terminated(std::string_view text) {
+        scratch_.assign(text);
+        return scratch_.c_str();
+    }
+
     OGRLayer* layer_ = nullptr;
     std::vector<int> indices_;
     bool named_ = false;
     OGRFeatureUniquePtr feature_;
     OGRPoint point_;
     std::uint64_t written_ = 0;
+    std::string scratch_;
 };
 
 }  // namespace tarvelin::geodata

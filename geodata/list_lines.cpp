@@ -4,7 +4,7 @@
 
 namespace tarvelin::geodata {
 
-void AppendListLine(const FieldSlots& slots, std::string& out) {
+void AppendListLine(const FieldViews& slots, std::string& out) {
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         if (slot > 0) {
             out += ',';

@@ -16,7 +16,7 @@ inline constexpr std::string_view kListHeaderLine = "IDX,X,Y,TYPE,SPEED,DirType,
 // Appends the seven slots as one CR LF line that the jobs read back into the same slots: an
 // empty last slot gets a comma of its own, as a line ending in a comma would leave it as it
 // was.
-void AppendListLine(const FieldSlots& slots, std::string& out);
+void AppendListLine(const FieldViews& slots, std::string& out);
 
 // Whether `path` is a point list rather than a GIS file: its first line is a header line (its
 // first field is "IDX"), whatever the extension.

@@ -215,7 +215,7 @@ class LineWriter {
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             defaultCounts_[role] += defaulted_[role] ? 1 : 0;
         }
-        AppendListLine(slots_, out);
+        AppendListLine(ViewsOf(slots_), out);
         return true;
     }
 

@@ -80,8 +80,13 @@ void OutputFile::Write(const void* data, std::size_t size) {
         FlushBuffer();
     }
     if (size >= kBufferSize) {
-        buffer_.assign(static_cast<const char*>(data), size);
-        FlushBuffer();
+        // Large blocks go straight to the file, not through the buffer.
+        if (!error_.empty()) {
+            return;
+        }
+        if (const int errnum = WriteAll(fd_, static_cast<const char*>(data), size); errnum != 0) {
+            Fail("Cannot write", errnum);
+        }
         return;
     }
     buffer_.append(static_cast<const char*>(data), size);

@@ -1,5 +1,6 @@
 #include "io/point_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvelin {
@@ -9,20 +10,38 @@ constexpr std::size_t kReadChunk = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
-void SplitLine(std::string_view line, FieldSlots& slots) {
-    std::size_t start = 0;
-    for (std::size_t index = 0; index < slots.size() && start < line.size(); ++index) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            slots[index].assign(line.substr(start));
-            return;
+std::size_t SplitLine(std::string_view line, FieldViews& slots) {
+    const char* start = line.data();
+    const char* const end = start + line.size();
+    std::size_t index = 0;
+    while (index < slots.size() && start < end) {
+        const auto* comma = static_cast<const char*>(
+            std::memchr(start, ',', static_cast<std::size_t>(end - start)));
+        const char* const fieldEnd = comma != nullptr ? comma : end;
+        slots[index++] = std::string_view(start, static_cast<std::size_t>(fieldEnd - start));
+        if (comma == nullptr) {
+            break;
         }
-        slots[index].assign(line.substr(start, comma - start));
         start = comma + 1;
+    }
+    return index;
+}
+
+void SplitLine(std::string_view line, FieldSlots& slots) {
+    FieldViews fields;
+    const std::size_t filled = SplitLine(line, fields);
+    for (std::size_t index = 0; index < filled; ++index) {
+        slots[index].assign(fields[index]);
     }
 }
 
-bool IsHeaderLine(const FieldSlots& slots) { return slots[kId] == "IDX"; }
+FieldViews ViewsOf(const FieldSlots& slots) {
+    FieldViews views;
+    std::copy(slots.begin(), slots.end(), views.begin());
+    return views;
+}
+
+bool IsHeaderLine(std::string_view id) { return id == "IDX"; }
 
 bool PointFileReader::Open(const std::filesystem::path& path, std::string& error,
                            const std::filesystem::path& shownAs) {
@@ -67,39 +86,52 @@ bool PointFileReader::Fill() {
     return true;
 }
 
-bool PointFileReader::ReadLine(std::string& line) {
+bool PointFileReader::LineWaiting() {
+    if (newline_ == kNotFound && begun_) {
+        const void* found = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+        if (found != nullptr) {
+            newline_ = static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+        }
+    }
+    return newline_ != kNotFound;
+}
+
+bool PointFileReader::ReadLine(std::string_view& line) {
     if (!begun_) {
         SkipByteOrderMark();
     }
-    std::size_t scanned = begin_;
-    for (;;) {
-        const void* found = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
-        if (found != nullptr) {
-            const auto newline =
-                static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
-            std::size_t lineEnd = newline;
-            if (lineEnd > begin_ && buffer_[lineEnd - 1] == '\r') {
-                --lineEnd;
+    if (!LineWaiting()) {
+        // Only the bytes not searched yet are searched after a Fill(), which moves the line to
+        // the front of the buffer.
+        for (;;) {
+            const std::size_t pending = end_ - begin_;
+            if (!Fill()) {
+                if (Failed() || begin_ == end_) {
+                    return false;
+                }
+                // The last line has no LF; a CR at the very end belongs to it.
+                line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+                consumed_ += end_ - begin_;
+                begin_ = end_;
+                return true;
             }
-            line.assign(buffer_.data() + begin_, lineEnd - begin_);
-            consumed_ += newline + 1 - begin_;
-            begin_ = newline + 1;
-            return true;
-        }
-        // Keep the scanned part: Fill() moves the line to the front of the buffer.
-        const std::size_t pending = end_ - begin_;
-        if (!Fill()) {
-            if (Failed() || begin_ == end_) {
-                return false;
+            const std::size_t scanned = begin_ + pending;
+            if (const void* found = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned)) {
+                newline_ =
+                    static_cast<std::size_t>(static_cast<const char*>(found) - buffer_.data());
+                break;
             }
-            // The last line has no LF; a CR at the very end belongs to it.
-            line.assign(buffer_.data() + begin_, end_ - begin_);
-            consumed_ += end_ - begin_;
-            begin_ = end_;
-            return true;
         }
-        scanned = begin_ + pending;
     }
+    std::size_t lineEnd = newline_;
+    if (lineEnd > begin_ && buffer_[lineEnd - 1] == '\r') {
+        --lineEnd;
+    }
+    line = std::string_view(buffer_.data() + begin_, lineEnd - begin_);
+    consumed_ += newline_ + 1 - begin_;
+    begin_ = newline_ + 1;
+    newline_ = kNotFound;
+    return true;
 }
 
 }  // namespace tarvelin

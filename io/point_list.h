@@ -13,15 +13,20 @@ namespace tarvelin {
 // Id, longitude, latitude, type, speed, direction mode, heading. Kept across the lines of one
 // job run: a line overwrites only the slots it fills.
 using FieldSlots = std::array<std::string, 7>;
+// The same slots as views, as a source hands them out.
+using FieldViews = std::array<std::string_view, 7>;
 
 enum Slot : std::size_t { kId, kLonit, kLatit, kType, kSpeet, kMode, kAngle };
 
 // Fills the slots from one line; never fails. Fields after the seventh are ignored, and a
-// trailing comma assigns nothing.
+// trailing comma assigns nothing. Returns how many slots, from the first, the line filled.
+std::size_t SplitLine(std::string_view line, FieldViews& slots);
 void SplitLine(std::string_view line, FieldSlots& slots);
 
-// Slot 0 is exactly "IDX": both jobs skip the line.
-bool IsHeaderLine(const FieldSlots& slots);
+FieldViews ViewsOf(const FieldSlots& slots);
+
+// Slot 0 (`id`) is exactly "IDX": both jobs skip the line.
+bool IsHeaderLine(std::string_view id);
 
 // Streams a point list one line at a time. Lines end with LF or CR LF; every other byte is data.
 // A UTF-8 byte-order mark at the very start is not part of the first line.
@@ -36,13 +41,20 @@ class PointFileReader {
     std::uint64_t Length() const { return length_; }
     // Bytes taken by the lines read so far, their ends and a byte-order mark included.
     std::uint64_t BytesRead() const { return consumed_; }
-    // False at end of file or on a read error (see Failed()).
-    bool ReadLine(std::string& line);
+    // The next line, as a view into the reader's buffer, which lasts until the buffer moves:
+    // only a ReadLine that LineWaiting() did not just answer true can move it. False at end of
+    // file or on a read error (see Failed()).
+    bool ReadLine(std::string_view& line);
+    // Whether the next line lies whole in the buffer already, so that reading it keeps every
+    // view handed out so far.
+    bool LineWaiting();
     // Set when reading stopped on an error rather than at the end; `Error()` says why.
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
 
   private:
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
     void SkipByteOrderMark();
     // False at end of file or on an error.
     bool Fill();
@@ -52,6 +64,7 @@ class PointFileReader {
     std::string buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::size_t newline_ = kNotFound;  // of the line at begin_, once LineWaiting() found it
     std::uint64_t consumed_ = 0;
     bool begun_ = false;
     bool atEnd_ = false;

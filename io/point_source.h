@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "io/point_list.h"
 #include "io/stop_signal.h"
@@ -15,13 +18,38 @@
 
 namespace tarvelin {
 
-// One line of a point list as a source yields it.
-struct PointLine {
-    std::string text;          // without its line end
-    FieldSlots slots;          // kept across lines: a line overwrites only the slots it fills
+// One line of a point list as a source yields it. The views last until the source's next line.
+class PointLine {
+  public:
+    std::string_view text;     // without its line end
+    FieldViews slots;          // kept across lines: a line overwrites only the slots it fills
     std::uint64_t number = 0;  // from 1
 
-    bool IsHeader() const { return IsHeaderLine(slots); }
+    bool IsHeader() const { return IsHeaderLine(slots[kId]); }
+
+    // The next line: `text` must last until the next Take() or Keep(). Counts the line.
+    void Take(std::string_view lineText) {
+        text = lineText;
+        ++number;
+        const std::size_t filled = SplitLine(text, slots);
+        std::fill_n(borrowed_.begin(), filled, true);
+    }
+    // Gives the slots that view line text copies of their own, which outlive that text: what a
+    // source does before the storage of its lines moves.
+    void Keep() {
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+            if (borrowed_[slot]) {
+                kept_[slot].assign(slots[slot]);
+                slots[slot] = kept_[slot];
+                borrowed_[slot] = false;
+            }
+        }
+        text = {};
+    }
+
+  private:
+    FieldSlots kept_;
+    std::array<bool, 7> borrowed_{};  // the slot views line text, not kept_
 };
 
 // Where every job reads its points from: a point list file today, a GIS layer later. Lines come
@@ -55,11 +83,14 @@ class PointListFile : public PointSource {
     std::uint64_t Length() const override { return reader_.Length(); }
     std::uint64_t BytesRead() const override { return reader_.BytesRead(); }
     bool Next(PointLine& line) override {
-        if (!reader_.ReadLine(line.text)) {
+        if (!reader_.LineWaiting()) {
+            line.Keep();
+        }
+        std::string_view text;
+        if (!reader_.ReadLine(text)) {
             return false;
         }
-        ++line.number;
-        SplitLine(line.text, line.slots);
+        line.Take(text);
         return true;
     }
     bool Failed() const override { return reader_.Failed(); }

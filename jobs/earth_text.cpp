@@ -1,5 +1,8 @@
 #include "jobs/earth_text.h"
 
+#include <cstring>
+#include <memory>
+
 #include "core/progress.h"
 #include "io/output_file.h"
 #include "io/point_source.h"
@@ -8,29 +11,67 @@ namespace tarvelin {
 
 namespace {
 
-void AppendEarthLine(const FieldSlots& slots, std::string& out) {
-    out.clear();
-    out += slots[kId];
-    out += '-';
-    out += slots[kLonit];
-    out += '-';
-    out += slots[kSpeet];
-    out += '-';
-    out += slots[kMode];
-    out += '-';
-    out += slots[kAngle];
-    out += '(';
-    out += slots[kLatit];
-    out += ',';
-    out += slots[kType];
-    out += ")\r\n";
+// Id-Lonit-Speed-Mode-Angle(Latit,Type): each slot with the character that follows it.
+constexpr std::pair<Slot, char> kEarthPieces[] = {{kId, '-'},   {kLonit, '-'}, {kSpeet, '-'},
+                                                  {kMode, '-'}, {kAngle, '('}, {kLatit, ','},
+                                                  {kType, ')'}};
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::size_t EarthLineSize(const FieldViews& slots) {
+    std::size_t size = std::size(kEarthPieces) + kLineEnd.size();
+    for (const std::string_view slot : slots) {
+        size += slot.size();
+    }
+    return size;
 }
+
+// Writes the line at `at`, which has room for EarthLineSize(slots) bytes; returns its end.
+char* PutEarthLine(const FieldViews& slots, char* at) {
+    for (const auto& [slot, after] : kEarthPieces) {
+        const std::string_view text = slots[slot];
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+        *at++ = after;
+    }
+    std::memcpy(at, kLineEnd.data(), kLineEnd.size());
+    return at + kLineEnd.size();
+}
+
+// Gathers Earth lines into blocks large enough for the output to write them unbuffered.
+class EarthLines {
+  public:
+    explicit EarthLines(OutputFile& out) : out_(out), block_(std::make_unique<char[]>(kBlock)) {}
+
+    void Add(const FieldViews& slots) {
+        const std::size_t size = EarthLineSize(slots);
+        if (size > kBlock - used_) {
+            Flush();
+            if (size > kBlock) {
+                out_.Write(EarthLine(slots));
+                return;
+            }
+        }
+        used_ = static_cast<std::size_t>(PutEarthLine(slots, block_.get() + used_) - block_.get());
+    }
+
+    void Flush() {
+        out_.Write(block_.get(), used_);
+        used_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    OutputFile& out_;
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
+};
 
 }  // namespace
 
-std::string EarthLine(const FieldSlots& slots) {
-    std::string line;
-    AppendEarthLine(slots, line);
+std::string EarthLine(const FieldViews& slots) {
+    std::string line(EarthLineSize(slots), '\0');
+    PutEarthLine(slots, line.data());
     return line;
 }
 
@@ -55,13 +96,12 @@ bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& e
     progress.Begin(reader.Length());
 
     PointLine line;
-    std::string earthLine;
+    EarthLines lines(earth);
     while (reader.Next(line)) {
         if (line.IsHeader()) {
             continue;
         }
-        AppendEarthLine(line.slots, earthLine);
-        earth.Write(earthLine);
+        lines.Add(line.slots);
         outlets.SetProgress(progress.StepEarth());
     }
     if (reader.Failed()) {
@@ -70,6 +110,7 @@ bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& e
         outlets.ShowMessage(reader.Error(), MessageKind::kError);
         return false;
     }
+    lines.Flush();
     if (!earth.Commit(error)) {
         progress.Finish();
         outlets.ShowMessage(error, MessageKind::kError);

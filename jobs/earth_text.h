@@ -10,7 +10,7 @@ namespace tarvelin {
 
 // One line of the Earth text: Id-Lonit-Speed-Mode-Angle(Latit,Type) and CR LF, fields copied
 // byte for byte.
-std::string EarthLine(const FieldSlots& slots);
+std::string EarthLine(const FieldViews& slots);
 
 // Rewrites every point of the point list as an Earth line. False, after a message naming the
 // file and the reason, when the input cannot be read or the output cannot be written; the

@@ -9,7 +9,7 @@ void ImportBlock::Clear() {
     steps.clear();
 }
 
-void AddPointRows(const FieldSlots& slots, HeadingList& headings, RowBlock& rows) {
+void AddPointRows(const FieldViews& slots, HeadingList& headings, RowBlock& rows) {
     ExpandHeadings(slots[kMode], slots[kAngle], headings);
     for (const std::string_view heading : headings) {
         rows.AddRow({.Id = slots[kId],

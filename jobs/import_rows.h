@@ -28,7 +28,7 @@ struct ImportBlock {
 };
 
 // The rows of one point's slots, one per heading in ExpandHeadings' order, added to `rows`.
-void AddPointRows(const FieldSlots& slots, HeadingList& headings, RowBlock& rows);
+void AddPointRows(const FieldViews& slots, HeadingList& headings, RowBlock& rows);
 
 // Reads a point list into blocks of staging rows, the way the import stages them: every line
 // read takes an import progress step before it is split, header lines are skipped, and each

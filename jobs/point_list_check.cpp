@@ -122,7 +122,7 @@ void PointListCheck::CheckLine(const PointLine& point) {
 
 void PointListCheck::CheckFields(std::size_t filled) {
     for (std::size_t slot = 0; slot < filled; ++slot) {
-        const std::string& text = (*slots_)[slot];
+        const std::string_view text = (*slots_)[slot];
         if (slot == kMode) {
             const std::string_view trimmed = TrimSpaces(text);
             const double value = DecimalValue(trimmed);
@@ -198,7 +198,7 @@ void PointListCheck::CheckIdentifier() {
 
 void PointListCheck::Report(std::size_t slot, FindingKind kind, std::string detail) {
     ++summary_.counts[static_cast<std::size_t>(kind)];
-    sink_(Finding{summary_.lines, std::string(SlotName(slot)), (*slots_)[slot], kind,
+    sink_(Finding{summary_.lines, std::string(SlotName(slot)), std::string((*slots_)[slot]), kind,
                   std::move(detail)});
 }
 

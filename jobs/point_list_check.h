@@ -70,7 +70,7 @@ class PointListCheck {
     void ReportLine(std::string_view line, FindingKind kind, std::string detail);
 
     Sink sink_;
-    const FieldSlots* slots_ = nullptr;  // of the line being checked
+    const FieldViews* slots_ = nullptr;  // of the line being checked
     CheckSummary summary_;
     bool pointSeen_ = false;
     // Every identifier as encoded; a compressed bitmap stays small for millions of them.

@@ -20,10 +20,13 @@ constexpr std::uint64_t kStopCheckEvery = 1 << 16;
 constexpr std::array<const char*, 7> kFieldNames = {"IDX",   "LON", "LAT",  "TYPE",
                                                     "SPEED", "DIR", "ANGLE"};
 
-std::string FieldsText(const FieldSlots& slots) {
+std::string FieldsText(const FieldViews& slots) {
     std::string text;
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        text += (slot == 0 ? "" : ", ") + std::string(kFieldNames[slot]) + " " + slots[slot];
+        text.append(slot == 0 ? "" : ", ")
+            .append(kFieldNames[slot])
+            .append(" ")
+            .append(slots[slot]);
     }
     return text;
 }
@@ -42,7 +45,7 @@ class PointListSource : public MapSource {
         MapPoint point;
         return EachPoint(
             [&](const PointLine& line) {
-                const FieldSlots& slots = line.slots;
+                const FieldViews& slots = line.slots;
                 point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
                 point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
                 if (detail != MapDetail::kPlaces) {

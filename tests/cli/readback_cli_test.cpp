@@ -118,8 +118,8 @@ std::vector<PackageRecord> StagedEncodings(const std::string& points) {
     std::istringstream lines(points);
     for (std::string line; std::getline(lines, line);) {
         SplitLine(line, slots);
-        if (!IsHeaderLine(slots)) {
-            AddPointRows(slots, headings, staged);
+        if (!IsHeaderLine(slots[kId])) {
+            AddPointRows(ViewsOf(slots), headings, staged);
         }
     }
     std::vector<PointRow> rows;

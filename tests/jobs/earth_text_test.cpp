@@ -31,7 +31,7 @@ TEST(EarthLineTest, RearrangesTheSlotsByteForByte) {
          " a -b\r---(-)(c\0,\xE7\x82\xB9)\r\n"s},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EarthLine(c.slots), c.expected);
+        EXPECT_EQ(EarthLine(ViewsOf(c.slots)), c.expected);
     }
 }
 
@@ -139,6 +139,34 @@ TEST_F(ConvertToEarthTextTest, ProgressFollowsTheWrittenLinesAndRestartsEachRun)
     EXPECT_EQ(outlets_.positions, expected);
     EXPECT_EQ(test::ReadFile(earth), first);
     EXPECT_EQ(first.size(), 9 * "1-113.12345-60-2-900(22.54321,3)\r\n"s.size());
+}
+
+// Earth lines are gathered into large blocks: lines that straddle a block's end, and one far
+// longer than a block, come out whole and in order, and short lines after a long one repeat its
+// kept slots.
+TEST_F(ConvertToEarthTextTest, LongLinesAcrossTheWriteBlocks) {
+    std::string content;
+    std::string expected;
+    FieldSlots slots;
+    auto add = [&](const std::string& line) {
+        content += line + "\n";
+        SplitLine(line, slots);
+        expected += EarthLine(ViewsOf(slots));
+    };
+    for (int i = 0; content.size() < 3'000'000; ++i) {
+        add(std::to_string(i) + "," + std::string(1000 + i % 7000, 'x') + ",2,3,4,5,6");
+        add(std::to_string(i) + "," + std::to_string(i));
+    }
+    add("big," + std::string(3'000'000, 'y') + ",22.5," + std::string(500'000, 't'));
+    add("after");
+    add("");
+    const auto points = dir_ / "points.txt";
+    const auto earth = dir_ / "earth.txt";
+    test::WriteFile(points, content);
+    ASSERT_TRUE(Convert(points, earth));
+    const std::string written = test::ReadFile(earth);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
 }
 
 // Also under another name: the same file is found by device and inode.

@@ -59,7 +59,7 @@ TEST(AddPointRowsTest, OneRowPerHeadingWithEachSlotInItsNamedField) {
     second.Angle = "270";
     HeadingList headings;
     RowBlock rows;
-    AddPointRows(twoWay, headings, rows);
+    AddPointRows(ViewsOf(twoWay), headings, rows);
     ASSERT_EQ(rows.Rows(), 2u);
     EXPECT_EQ(rows.Row(0), first);
     EXPECT_EQ(rows.Row(1), second);
@@ -67,7 +67,7 @@ TEST(AddPointRowsTest, OneRowPerHeadingWithEachSlotInItsNamedField) {
     // Appended after the rows already there.
     FieldSlots everyWay = twoWay;
     everyWay[kMode] = "0";
-    AddPointRows(everyWay, headings, rows);
+    AddPointRows(ViewsOf(everyWay), headings, rows);
     ASSERT_EQ(rows.Rows(), 2 + kCompass.size());
     for (std::size_t i = 0; i < kCompass.size(); ++i) {
         PointRow expected = first;
@@ -79,7 +79,7 @@ TEST(AddPointRowsTest, OneRowPerHeadingWithEachSlotInItsNamedField) {
     FieldSlots oneWay = twoWay;
     oneWay[kMode] = "";
     rows.Clear();
-    AddPointRows(oneWay, headings, rows);
+    AddPointRows(ViewsOf(oneWay), headings, rows);
     ASSERT_EQ(rows.Rows(), 1u);
     EXPECT_EQ(rows.Row(0), first);
 }

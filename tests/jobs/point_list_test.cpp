@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/point_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -61,7 +62,7 @@ TEST(IsHeaderLineTest, MatchesExactlyIdx) {
     for (const auto& c : cases) {
         FieldSlots slots;
         SplitLine(c.line, slots);
-        EXPECT_EQ(IsHeaderLine(slots), c.header) << '"' << c.line << '"';
+        EXPECT_EQ(IsHeaderLine(slots[kId]), c.header) << '"' << c.line << '"';
     }
 }
 
@@ -70,7 +71,7 @@ TEST(IsHeaderLineTest, EmptyLineAfterHeaderStaysAHeader) {
     FieldSlots slots;
     SplitLine("IDX,LON", slots);
     SplitLine("", slots);
-    EXPECT_TRUE(IsHeaderLine(slots));
+    EXPECT_TRUE(IsHeaderLine(slots[kId]));
 }
 
 class PointFileReaderTest : public ::testing::Test {
@@ -83,8 +84,8 @@ class PointFileReaderTest : public ::testing::Test {
         EXPECT_TRUE(reader.Open(path, error)) << error;
         EXPECT_EQ(reader.Length(), content.size());
         std::vector<std::string> lines;
-        std::string line;
-        while (reader.ReadLine(line)) lines.push_back(line);
+        std::string_view line;
+        while (reader.ReadLine(line)) lines.emplace_back(line);
         EXPECT_FALSE(reader.Failed()) << reader.Error();
         return lines;
     }
@@ -158,6 +159,53 @@ TEST_F(PointFileReaderTest, LinesOfAnyLengthSurviveBufferBoundaries) {
     }
 }
 
+// A source hands out views into its read buffer; a slot that later lines leave alone must keep
+// its text when that buffer moves on, or grows for a line longer than it.
+TEST_F(PointFileReaderTest, KeptSlotsOutliveTheBufferTheyWereReadFrom) {
+    std::string content;
+    std::vector<std::string> lines;
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    // Many refills of a buffer that no longer grows, then one line that makes it grow.
+    bool longAdded = false;
+    while (content.size() < 2'000'000) {
+        const bool longLine = !longAdded && content.size() > 1'500'000;
+        longAdded = longAdded || longLine;
+        std::string line;
+        const std::uint32_t fields = longLine ? 7 : next(10);
+        for (std::uint32_t field = 0; field < fields; ++field) {
+            if (field > 0) line += ',';
+            // Unique texts, so a view left on reused bytes shows.
+            line += std::to_string(lines.size()) + ":" + std::to_string(field);
+            if (longLine) line += std::string(300'000, 'w');
+        }
+        if (next(5) == 0) line += ',';
+        content += line + (next(2) ? "\r\n" : "\n");
+        lines.push_back(line);
+    }
+    const auto path = dir_ / "points.txt";
+    test::WriteFile(path, content);
+
+    PointListFile source;
+    std::string error;
+    ASSERT_TRUE(source.Open(path, error)) << error;
+    PointLine line;
+    FieldSlots expected;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(source.Next(line)) << "line " << i + 1;
+        SplitLine(lines[i], expected);
+        ASSERT_EQ(line.text, lines[i]);
+        ASSERT_EQ(line.number, i + 1);
+        ASSERT_EQ(line.slots, ViewsOf(expected)) << "line " << i + 1;
+    }
+    EXPECT_FALSE(source.Next(line));
+    EXPECT_FALSE(source.Failed()) << source.Error();
+    EXPECT_EQ(line.slots, ViewsOf(expected)) << "after the end";
+}
+
 TEST_F(PointFileReaderTest, OpenReportsAMissingFileByName) {
     const auto path = dir_ / "missing.txt";
     PointFileReader reader;
@@ -171,7 +219,7 @@ TEST_F(PointFileReaderTest, OpenReportsAMissingFileByName) {
 TEST_F(PointFileReaderTest, ReadingAFolderFailsWithItsName) {
     PointFileReader reader;
     std::string error;
-    std::string line;
+    std::string_view line;
     if (reader.Open(dir_.Path(), error)) {
         EXPECT_FALSE(reader.ReadLine(line));
         ASSERT_TRUE(reader.Failed());

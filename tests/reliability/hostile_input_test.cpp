@@ -40,10 +40,10 @@ Reading ReadPoints(const std::filesystem::path& path) {
     EXPECT_TRUE(reader.Open(path, error)) << error;
     FieldSlots slots;
     HeadingList headings;
-    std::string line;
+    std::string_view line;
     while (reader.ReadLine(line)) {
         SplitLine(line, slots);
-        if (!IsHeaderLine(slots)) {
+        if (!IsHeaderLine(slots[kId])) {
             ++reading.points;
             ExpandHeadings(slots[kMode], slots[kAngle], headings);
             reading.rows += headings.size();

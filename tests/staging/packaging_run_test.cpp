@@ -56,7 +56,7 @@ Package Expected(const RowBlock& rows) {
 
 // Adds the rows of one point line, as the import makes them.
 void AddRowsOf(const std::string& line, RowBlock& rows) {
-    FieldSlots slots;
+    FieldViews slots;
     HeadingList headings;
     SplitLine(line, slots);
     AddPointRows(slots, headings, rows);
