@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -41,8 +42,7 @@ class Output {
         }
         char* at = block_.data() + used_;
         for (const auto& [slot, after] : kPieces) {
-            std::memcpy(at, slots[slot].data(), slots[slot].size());
-            at += slots[slot].size();
+            at = std::copy(slots[slot].begin(), slots[slot].end(), at);
             *at++ = after;
         }
         *at++ = '\r';

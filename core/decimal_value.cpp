@@ -1,13 +1,21 @@
 #include "core/decimal_value.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace tarvelin {
 
 namespace {
+
+// Every integer below 2^53 (so every 15-digit one) and every power of ten up to 10^22 is an
+// exact double.
+constexpr std::size_t kExactDigits = 15;
+constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The C locale's white space, as the C runtime's parse skips it.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -59,12 +67,22 @@ double DecimalValue(std::string_view text) {
         ++at;
     }
     const std::size_t start = at;
-    at = SkipDigits(text, at);
-    std::size_t digits = at - start;
+    // The digits as an integer, exact while there are no more than kExactDigits of them (it
+    // wraps, unused, beyond).
+    std::uint64_t mantissa = 0;
+    const auto takeDigits = [&] {
+        const std::size_t first = at;
+        for (; at < text.size() && IsDigit(text[at]); ++at) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        }
+        return at - first;
+    };
+    std::size_t digits = takeDigits();
+    std::size_t fractionDigits = 0;
     if (at < text.size() && text[at] == '.') {
-        const std::size_t fraction = at + 1;
-        at = SkipDigits(text, fraction);
-        digits += at - fraction;
+        ++at;
+        fractionDigits = takeDigits();
+        digits += fractionDigits;
     }
     if (digits == 0) {
         return 0.0;
@@ -79,6 +97,13 @@ double DecimalValue(std::string_view text) {
         if (expEnd > exp) {
             at = expEnd;
         }
+    }
+
+    // Few digits and no exponent: the integer and the power of ten are both exact doubles, so
+    // one division rounds correctly, as from_chars does, at a fraction of its cost.
+    if (digits <= kExactDigits && at == mantissaEnd) {
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+        return negative ? -value : value;
     }
 
     const std::string_view number = text.substr(start, at - start);

@@ -1,6 +1,6 @@
 #include "jobs/earth_text.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 
 #include "core/progress.h"
@@ -28,13 +28,11 @@ std::size_t EarthLineSize(const FieldViews& slots) {
 // Writes the line at `at`, which has room for EarthLineSize(slots) bytes; returns its end.
 char* PutEarthLine(const FieldViews& slots, char* at) {
     for (const auto& [slot, after] : kEarthPieces) {
-        const std::string_view text = slots[slot];
-        std::memcpy(at, text.data(), text.size());
-        at += text.size();
+        // Not memcpy: a slot never filled is a view with no data at all.
+        at = std::copy(slots[slot].begin(), slots[slot].end(), at);
         *at++ = after;
     }
-    std::memcpy(at, kLineEnd.data(), kLineEnd.size());
-    return at + kLineEnd.size();
+    return std::copy(kLineEnd.begin(), kLineEnd.end(), at);
 }
 
 // Gathers Earth lines into blocks large enough for the output to write them unbuffered.

@@ -67,14 +67,48 @@ TEST(DecimalValueTest, ParsesTheLongestNumericPrefix) {
 // hexadecimal, which these texts cannot form; it serves as the oracle for odd mixtures.
 TEST(DecimalValueTest, AgreesWithStrtodOnDecimalTexts) {
     auto expectSame = [](const std::string& text) {
-        ASSERT_EQ(DecimalValue(text), std::strtod(text.c_str(), nullptr)) << '"' << text << '"';
+        const double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(DecimalValue(text), expected) << '"' << text << '"';
+        ASSERT_EQ(std::signbit(DecimalValue(text)), std::signbit(expected)) << '"' << text << '"';
     };
     // The package stores trunc(value x 100000): only correct rounding gives the same bytes.
-    for (const char* text :
-         {"22.54321", "113.12345", "-33.86785", "9007199254740993",
-          "0.1000000000000000055511151231257827", "123456789012345678901234567890", "4.9e-324",
-          "2.4703282292062328e-324", "2.2250738585072011e-308", "1e-320", "1.7976931348623157e308",
-          "1.7976931348623159e308", "179769313486231580793728971405301e276"}) {
+    for (const char* text : {"22.54321",
+                             "113.12345",
+                             "-33.86785",
+                             "9007199254740993",
+                             "0.1000000000000000055511151231257827",
+                             "123456789012345678901234567890",
+                             "4.9e-324",
+                             "2.4703282292062328e-324",
+                             "2.2250738585072011e-308",
+                             "1e-320",
+                             "1.7976931348623157e308",
+                             "1.7976931348623159e308",
+                             "179769313486231580793728971405301e276",
+                             "-0",
+                             "-0.0",
+                             "999999999999999",
+                             "9999999999999999",
+                             ".999999999999999",
+                             "0.9999999999999999",
+                             "89.99999999999999",
+                             "-74.73885999999999",
+                             "5.",
+                             ".5"}) {
+        expectSame(text);
+    }
+    // Plain decimals as point lists hold them, up to and past 15 digits, the point anywhere.
+    std::uint32_t digitSeed = 99;
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = i % 3 == 0 ? "-" : "";
+        const std::size_t digits = 1 + i % 18;
+        digitSeed = digitSeed * 1103515245u + 12345u;
+        const std::size_t point = (digitSeed >> 16) % (digits + 1);
+        for (std::size_t j = 0; j < digits; ++j) {
+            if (j == point) text += '.';
+            digitSeed = digitSeed * 1103515245u + 12345u;
+            text += static_cast<char>('0' + (digitSeed >> 16) % 10);
+        }
         expectSame(text);
     }
     const std::string alphabet = " +-.eE,01234567890123456789012345678901234567890123456789";
