@@ -18,9 +18,16 @@
 
 namespace tarvelin {
 
-// One line of a point list as a source yields it. The views last until the source's next line.
+// One line of a point list as a source yields it. The views last until the source's next line:
+// a source that cuts lines of text uses Take() and Keep(); one that makes its slots otherwise
+// sets them as views of storage of its own that lasts as long. Not copied, since the slots may
+// view storage of this object's own.
 class PointLine {
   public:
+    PointLine() = default;
+    PointLine(const PointLine&) = delete;
+    PointLine& operator=(const PointLine&) = delete;
+
     std::string_view text;     // without its line end
     FieldViews slots;          // kept across lines: a line overwrites only the slots it fills
     std::uint64_t number = 0;  // from 1
