@@ -1,12 +1,15 @@
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "cli/point_source_options.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "geodata/module_loader.h"
+#include "geodata/point_input.h"
 #include "io/output_place.h"
 
 namespace tarvelin::cli {
@@ -18,7 +21,27 @@ struct ExportArguments {
     std::string out;
     std::string format;
     bool quiet = false;
+    geodata::ImportOptions sourceOptions;
 };
+
+// The point list the export reads. A GIS file is imported only once its export could go ahead,
+// so a wrong format or a refused OUT costs no import. Nothing after the reason was printed,
+// with `exitCode` set.
+std::optional<PointInput> ExportPoints(const ExportArguments& arguments,
+                                       const geodata::GeodataModule& geodata, int& exitCode) {
+    exitCode = kExitFailed;
+    if (geodata::IsGisFileName(arguments.source)) {
+        std::string error;
+        const geodata::ExportOutcome outcome =
+            geodata.checkExport(arguments.source, arguments.out, arguments.format, error);
+        if (outcome != geodata::ExportOutcome::kWritten) {
+            PrintMessage(error);
+            exitCode = outcome == geodata::ExportOutcome::kNoFormat ? kExitUsage : kExitFailed;
+            return std::nullopt;
+        }
+    }
+    return ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
+}
 
 int Export(const ExportArguments& arguments) {
     std::string error;
@@ -26,13 +49,18 @@ int Export(const ExportArguments& arguments) {
     if (geodata == nullptr) {
         return Failed(error);
     }
+    int exitCode = kExitOk;
+    const std::optional<PointInput> points = ExportPoints(arguments, *geodata, exitCode);
+    if (!points) {
+        return exitCode;
+    }
     geodata::ExportReport report;
     geodata::ExportOutcome outcome;
     {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar(arguments.quiet);
         outcome = geodata->exportFeatures(
-            arguments.source, arguments.out, arguments.format,
+            *points, arguments.out, arguments.format,
             [&bar](int percent) { bar.SetProgress(percent); }, report, error);
     }
     if (outcome != geodata::ExportOutcome::kWritten) {
@@ -66,12 +94,14 @@ int Export(const ExportArguments& arguments) {
 }  // namespace
 
 void AddExportCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "export", "Write a point list or a data package as a vector file for GIS tools.");
+    auto* command = app.add_subcommand("export",
+                                       "Write a point list, a data package or a GIS file's points "
+                                       "as a vector file for GIS tools.");
     DescribeCommand(
         *command,
-        "SOURCE is a point list, read as the jobs read it, or a data package, recognised by its\n"
-        "dated header and read with its companion GpsData16Bit.bin as dump reads it. OUT gets\n"
+        "SOURCE is a point list, read as the jobs read it, a data package, recognised by its\n"
+        "dated header and read with its companion GpsData16Bit.bin as dump reads it, or a GIS\n"
+        "file (see the end), which gives exactly what an export of its import gives. OUT gets\n"
         "one point feature in WGS 84 per point or per record. The format comes from OUT's\n"
         "extension (.geojson or .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb) unless --format\n"
         "names a GDAL driver (see ogrinfo --formats).\n"
@@ -82,12 +112,12 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
         "GPX also every text but a number in its shortest form, as GDAL's reader guesses the\n"
         "types of extensions). lon_text and lat_text hold a coordinate's text where the geometry\n"
         "would not give it back: anything but the shortest text of a number in plain decimals\n"
-        "with at most 15 significant digits and 15 decimals. An import of the file, in any of the "
-        "formats above, writes the same list\n"
-        "again and so packages the same bytes. A package's features carry index, latitude,\n"
-        "longitude, heading, speed, type, id from the record, dirtype 1 and the coordinates'\n"
-        "texts, so that an import of the file packages the same records again. KML and GPX\n"
-        "features also get a name (the id) and a description (type, speed, direction).\n"
+        "with at most 15 significant digits and 15 decimals. An import of the file, in any of\n"
+        "the formats above, writes the same list again and so packages the same bytes. A\n"
+        "package's features carry index, latitude, longitude, heading, speed, type, id from the\n"
+        "record, dirtype 1 and the coordinates' texts, so that an import of the file packages\n"
+        "the same records again. KML and GPX features also get a name (the id) and a\n"
+        "description (type, speed, direction).\n"
         "\n"
         "What a format cannot hold fails with exit status 1, naming the point: a coordinate\n"
         "beyond any number (1e400), a text that is not UTF-8, and in KML and GPX a latitude\n"
@@ -100,17 +130,24 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
         "...) removed.\n"
         "\n"
         "SOURCE - reads a point list from standard input. OUT - (or a FIFO or a device) gets\n"
-        "the data as a stream, for GeoJSON, GeoJSONSeq, CSV, KML and GPX (name it with --format).",
+        "the data as a stream, for GeoJSON, GeoJSONSeq, CSV, KML and GPX (name it with --format).\n"
+        "\n" +
+            std::string(kJobPointsHelp) +
+            "\nOUT may not be SOURCE: a GIS file is refused as its own output before it is read.",
         {"tarvelin-cli export points.txt points.geojson", "tarvelin-cli export dog.bin dog.kml",
          "tarvelin-cli export points.txt points.sqlite --format SQLite",
+         "tarvelin-cli export cameras.gpx cameras.kml --layer waypoints",
          "tarvelin-cli export points.txt - --format GeoJSON | jq ."});
     auto arguments = std::make_shared<ExportArguments>();
-    command->add_option("SOURCE", arguments->source, "the point list or data package to read")
+    command
+        ->add_option("SOURCE", arguments->source,
+                     "the point list, data package or GIS file to read")
         ->required();
     command->add_option("OUT", arguments->out, "the vector file to write")->required();
     command->add_option("--format", arguments->format,
                         "the GDAL driver to write with, such as GeoJSON, KML, GPX, GPKG, CSV, "
                         "\"ESRI Shapefile\" (default: from OUT's extension)");
+    AddSourceOptions(*command, arguments->sourceOptions);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Export(*arguments); });
 }

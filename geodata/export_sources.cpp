@@ -43,13 +43,16 @@ const std::vector<FieldSpec> kPackageFields = {
 // A DBF's widest text field.
 constexpr std::size_t kMaxDbfWidth = 254;
 
-std::string LineWhere(std::uint64_t line, const fs::path& source) {
-    return "line " + DecimalText(line) + " of \"" + source.string() + "\"";
+// A GIS file's lines are its import's, so its points are told by their number instead.
+std::string PointWhere(const PointInput& source, const PointLine& line, std::uint64_t point) {
+    const std::string file = " of \"" + source.Path().string() + "\"";
+    return source.IsCopy() ? "point " + DecimalText(point) + file
+                           : "line " + DecimalText(line.number) + file;
 }
 
 // One text field per slot. Where the driver wants widths, each is the widest stored text of
 // its slot, found in a first pass over the list.
-bool PointListFields(const fs::path& source, const DriverStyle& style, const std::string& format,
+bool PointListFields(const PointInput& source, const DriverStyle& style, const std::string& format,
                      std::vector<FieldSpec>& specs, std::string& error) {
     specs.clear();
     for (const char* name : kSlotFields) {
@@ -59,19 +62,21 @@ bool PointListFields(const fs::path& source, const DriverStyle& style, const std
         return true;
     }
     PointListFile reader;
-    if (!reader.Open(source, error)) {
+    if (!source.Open(reader, error)) {
         return false;
     }
     PointLine line;
+    std::uint64_t point = 0;
     while (reader.Next(line)) {
         if (line.IsHeader()) {
             continue;
         }
+        ++point;
         for (std::size_t slot = 0; slot < line.slots.size(); ++slot) {
             const std::size_t width = StoredText(line.slots[slot]).size();
             if (width > kMaxDbfWidth) {
                 error = "The " + std::string(kSlotFields[slot]) + " text of " +
-                        LineWhere(line.number, source) + " is " +
+                        PointWhere(source, line, point) + " is " +
                         DecimalText(std::uint64_t{width}) + " bytes long; " + format +
                         " holds at most " + DecimalText(std::uint64_t{kMaxDbfWidth});
                 return false;
@@ -86,29 +91,31 @@ bool PointListFields(const fs::path& source, const DriverStyle& style, const std
 
 // Every slot's text as the list holds it, stored so that the import gives it back; the
 // geometry at the coordinates' values, where the format holds them.
-bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
+bool WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
                     std::string& error, GdalErrorCapture& capture) {
     PointListFile reader;
     FeatureSink sink;
     std::vector<FieldSpec> specs;
     if (!PointListFields(source, style, report.driver, specs, error) ||
-        !reader.Open(source, error) || !sink.Init(layer, specs, style, error, capture)) {
+        !source.Open(reader, error) || !sink.Init(layer, specs, style, error, capture)) {
         return false;
     }
     HeldPosition held(style.geographicOnly);
     PercentProgress progress(onProgress, reader.Length());
     PointLine line;
     const FieldViews& slots = line.slots;
+    std::uint64_t point = 0;
     while (reader.Next(line)) {
         progress.Done(reader.BytesRead());
         if (line.IsHeader()) {
             continue;
         }
+        const std::string where = PointWhere(source, line, ++point);
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
             if (const std::string trouble = TextTrouble(slots[slot], style.xml); !trouble.empty()) {
-                error = "The " + std::string(kSlotFields[slot]) + " text of " +
-                        LineWhere(line.number, source) + " " + trouble;
+                error =
+                    "The " + std::string(kSlotFields[slot]) + " text of " + where + " " + trouble;
                 return false;
             }
             // The type is GPX's own element, a text.
@@ -130,7 +137,7 @@ bool WritePointList(const fs::path& source, OGRLayer& layer, const DriverStyle& 
         const double value = DecimalValue(slots[kLonit]);
         double lon = value;
         double lat = DecimalValue(slots[kLatit]);
-        if (!held.Apply(lon, lat, LineWhere(line.number, source), report.driver, error)) {
+        if (!held.Apply(lon, lat, where, report.driver, error)) {
             return false;
         }
         // An import takes a position beyond the globe only from the texts.

@@ -10,13 +10,14 @@
 #include "geodata/export_drivers.h"
 #include "geodata/feature_export.h"
 #include "geodata/gdal_errors.h"
+#include "io/point_source.h"
 
 namespace tarvelin::geodata {
 
 // The features of a point list, one per point, or of a package, one per record, into `layer`.
 // False, with `error` naming the file and the reason, when the source cannot be read or a feature
 // cannot be written.
-bool WritePointList(const std::filesystem::path& source, OGRLayer& layer, const DriverStyle& style,
+bool WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
                     std::string& error, GdalErrorCapture& capture);
 bool WritePackage(const std::filesystem::path& source, OGRLayer& layer, const DriverStyle& style,

@@ -42,7 +42,7 @@ bool Streams(const GDALDriver& driver) {
 
 // Writes the features into the dataset GDAL creates under `name`. False, with `error` naming
 // `out` and GDAL's reason, when anything failed.
-bool WriteDataset(const std::string& name, const std::string& layerName, const fs::path& source,
+bool WriteDataset(const std::string& name, const std::string& layerName, const PointInput& source,
                   const fs::path& out, GDALDriver& driver, const std::function<void(int)>& progress,
                   ExportReport& report, std::string& error) {
     const DriverStyle& style = StyleOf(driver);
@@ -68,7 +68,7 @@ bool WriteDataset(const std::string& name, const std::string& layerName, const f
         const bool transaction =
             dataset->TestCapability(ODsCTransactions) && dataset->StartTransaction() == OGRERR_NONE;
         written = report.package
-                      ? WritePackage(source, *layer, style, progress, report, error, capture)
+                      ? WritePackage(source.Path(), *layer, style, progress, report, error, capture)
                       : WritePointList(source, *layer, style, progress, report, error, capture);
         if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
             error = PathError("Cannot write", out, capture.Reason());
@@ -100,7 +100,7 @@ bool ReplacesDataset(GDALDriver& driver, const fs::path& out) {
     return dataset != nullptr;
 }
 
-bool ExportToStream(const fs::path& source, const fs::path& out, GDALDriver& driver,
+bool ExportToStream(const PointInput& source, const fs::path& out, GDALDriver& driver,
                     const std::function<void(int)>& progress, ExportReport& report,
                     std::string& error) {
     if (!Streams(driver)) {
@@ -116,8 +116,9 @@ bool ExportToStream(const fs::path& source, const fs::path& out, GDALDriver& dri
     {
         const WriteWatch watch(&stream);
         // A stream has no name of its own to give the layer; the source's, or a plain one.
+        const fs::path& named = source.Path();
         const std::string layer =
-            source == kStandardStreamName ? std::string("points") : source.stem().string();
+            named == kStandardStreamName ? std::string("points") : named.stem().string();
         written = WriteDataset(kStreamName, layer, source, out, driver, progress, report, error);
         if (written && watch.Failure() != 0) {
             error = FileError("Cannot write", out, watch.Failure());
@@ -127,7 +128,7 @@ bool ExportToStream(const fs::path& source, const fs::path& out, GDALDriver& dri
     return written && stream.Commit(error);
 }
 
-bool ExportToFile(const fs::path& source, const fs::path& out, const fs::path& target,
+bool ExportToFile(const PointInput& source, const fs::path& out, const fs::path& target,
                   GDALDriver& driver, const std::function<void(int)>& progress,
                   ExportReport& report, std::string& error) {
     if (!SettleFolder(FolderOf(target), error)) {
@@ -138,7 +139,7 @@ bool ExportToFile(const fs::path& source, const fs::path& out, const fs::path& t
     std::optional<MemoryDataset> memory;
     // Only a set of files; without the extension the driver makes a folder of them.
     if (shapefile && EQUAL(target.extension().c_str(), ".shp") &&
-        FitsInMemory(source, report.package)) {
+        FitsInMemory(source.ListPath(), report.package)) {
         memory.emplace(temporary);
     }
     bool written = false;
@@ -161,16 +162,25 @@ bool ExportToFile(const fs::path& source, const fs::path& out, const fs::path& t
     return temporary.Place(target, shapefile, error);
 }
 
-bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
-            const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
-    report.package = source != kStandardStreamName && GpsDataFormat().Sniff(source);
+// Where `out` goes, refused when it is one of the files `source` names (`package`: with its
+// companion).
+bool PlaceOutput(const fs::path& source, bool package, const fs::path& out, GDALDriver& driver,
+                 OutputPlace& place, std::string& error) {
     std::vector<fs::path> inputs{source};
-    if (report.package) {
+    if (package) {
         inputs.push_back(CompanionPath(source));
     }
     const bool folder = ReplacesDataset(driver, out);
+    return CheckOutputs({out}, inputs, error, folder) && ResolveOutput(out, place, error, folder);
+}
+
+bool Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
+            const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
+    const fs::path& named = source.Path();
+    report.package =
+        !source.IsCopy() && named != kStandardStreamName && GpsDataFormat().Sniff(named);
     OutputPlace place;
-    if (!CheckOutputs({out}, inputs, error, folder) || !ResolveOutput(out, place, error, folder)) {
+    if (!PlaceOutput(named, report.package, out, driver, place, error)) {
         return false;
     }
     return place.IsStream()
@@ -180,9 +190,20 @@ bool Export(const fs::path& source, const fs::path& out, GDALDriver& driver,
 
 }  // namespace
 
-ExportOutcome ExportFeatures(const fs::path& source, const fs::path& out, const std::string& format,
-                             const std::function<void(int)>& progress, ExportReport& report,
-                             std::string& error) {
+ExportOutcome CheckExport(const fs::path& source, const fs::path& out, const std::string& format,
+                          std::string& error) {
+    GDALDriver* driver = OutputDriver(out, format, error);
+    if (driver == nullptr) {
+        return ExportOutcome::kNoFormat;
+    }
+    OutputPlace place;
+    return PlaceOutput(source, false, out, *driver, place, error) ? ExportOutcome::kWritten
+                                                                  : ExportOutcome::kFailed;
+}
+
+ExportOutcome ExportFeatures(const PointInput& source, const fs::path& out,
+                             const std::string& format, const std::function<void(int)>& progress,
+                             ExportReport& report, std::string& error) {
     report = {};
     GDALDriver* driver = OutputDriver(out, format, error);
     if (driver == nullptr) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "io/point_source.h"
+
 namespace tarvelin::geodata {
 
 enum class ExportOutcome {
@@ -24,21 +26,27 @@ struct ExportReport {
 
 // Writes one point feature per point of a point list, or per record of a package (recognised
 // by its dated header block), in WGS 84 longitude and latitude. A point list is read as the
-// jobs read it; its features carry every slot's text as the list holds it (see list_texts.h),
-// so that an import gives the same list back. A package's carry the record's index, latitude,
-// longitude, heading, speed, type and id, dirtype 1 and the coordinates' texts, so that an
-// import of them packages the same records again. KML and GPX features also get a name (the
-// id) and a description. A coordinate a format cannot hold fails the export, naming the point
-// (see held_position.h). The files are written under hidden temporary names beside `out`
-// (through a handle that latches every failed write) and placed as one FileSet only when GDAL
-// has closed them without error; a FIFO, a device or `-` gets the data as a stream from the
-// drivers that write one. On failure nothing is left and `error` names the file and the
-// reason. `out` is refused when it is the source or its companion. The driver is the one
-// `format` names, or else the one the extension of `out` stands for (.geojson, .json, .kml,
-// .gpx, .gpkg, .csv, .shp, .fgb).
-// `progress`, when given, is called with the percentage of the source read.
-ExportOutcome ExportFeatures(const std::filesystem::path& source, const std::filesystem::path& out,
+// jobs read it, a GIS file's as its import wrote it (never a package); its features carry every
+// slot's text as the list holds it (see list_texts.h), so that an import gives the same list back.
+// A package's carry the record's index, latitude, longitude, heading, speed, type and id, dirtype 1
+// and the coordinates' texts, so that an import of them packages the same records again. KML and
+// GPX features also get a name (the id) and a description. A coordinate a format cannot hold fails
+// the export, naming the point (see held_position.h). The files are written under hidden temporary
+// names beside `out` (through a handle that latches every failed write) and placed as one FileSet
+// only when GDAL has closed them without error; a FIFO, a device or `-` gets the data as a stream
+// from the drivers that write one. On failure nothing is left and `error` names the file and the
+// reason. `out` is refused when it is the file the user named as the source or its companion. The
+// driver is the one `format` names, or else the one the extension of `out` stands for (.geojson,
+// .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb). `progress`, when given, is called with the
+// percentage of the source read.
+ExportOutcome ExportFeatures(const PointInput& source, const std::filesystem::path& out,
                              const std::string& format, const std::function<void(int)>& progress,
                              ExportReport& report, std::string& error);
+
+// What would stop ExportFeatures from writing `out` before it reads anything: no driver
+// (kNoFormat), or `out` a place it refuses (kFailed), with `error` saying why; kWritten when
+// nothing does. For a GIS file as the source, checked before its import is read.
+ExportOutcome CheckExport(const std::filesystem::path& source, const std::filesystem::path& out,
+                          const std::string& format, std::string& error);
 
 }  // namespace tarvelin::geodata

@@ -10,6 +10,7 @@ tarvelin_geodata_module() {
         &tarvelin::geodata::ImportPointList,
         &tarvelin::geodata::ImportPoints,
         &tarvelin::geodata::DescribeSkipped,
+        &tarvelin::geodata::CheckExport,
         &tarvelin::geodata::ExportFeatures,
         &tarvelin::geodata::ReadBasemapLines,
     };

@@ -23,6 +23,7 @@ struct GeodataModule {
     decltype(&ImportPointList) importPointList;
     decltype(&ImportPoints) importPoints;
     decltype(&DescribeSkipped) describeSkipped;
+    decltype(&CheckExport) checkExport;
     decltype(&ExportFeatures) exportFeatures;
     decltype(&ReadBasemapLines) readBasemapLines;
 };

@@ -123,6 +123,8 @@ class PointInput {
     const std::filesystem::path& Path() const { return path_; }
     // Whether the lines are a copy, not the file at Path() (so it is no package either).
     bool IsCopy() const { return copy_ != nullptr; }
+    // The file the lines are read from: Path() itself, or the copy.
+    std::filesystem::path ListPath() const { return copy_ ? copy_->ReadPath() : path_; }
     // On failure `error` names Path() and the reason.
     bool Open(PointListFile& reader, std::string& error) const {
         return copy_ ? reader.Open(copy_->ReadPath(), error, path_) : reader.Open(path_, error);

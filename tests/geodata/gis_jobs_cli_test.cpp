@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -90,17 +91,40 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.source; }
 
-class GisJobsTest : public testing::TestWithParam<Case> {};
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.source + (info.param.options.empty() ? "" : "_options");
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+// A source of the table and the list import writes of it with the case's options.
+class ImportedSourceTest : public testing::TestWithParam<Case> {
+  protected:
+    void SetUp() override {
+        source = MakeSource(dir, GetParam().source);
+        imported = RunCli(With({"import", source, list}, options));
+        ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    }
+
+    // What a job prints to standard error before its own texts: import's warnings and report,
+    // its count without the list it wrote.
+    std::string ImportReport() const {
+        return imported.err + imported.out.substr(0, imported.out.find(" written to ")) + "\n";
+    }
+
+    test::TempDir dir;
+    const Args& options = GetParam().options;
+    fs::path source;
+    const fs::path list = dir / "imported.txt";
+    test::ProcessResult imported;
+};
+
+class GisJobsTest : public ImportedSourceTest {};
 
 // Every job on a GIS file gives what import followed by the same job on its list gives.
 TEST_P(GisJobsTest, EachJobReadsTheSourceAsImportWritesIt) {
-    test::TempDir dir;
-    const fs::path source = MakeSource(dir, GetParam().source);
-    const Args& options = GetParam().options;
-    const fs::path list = dir / "imported.txt";
-    const auto imported = RunCli(With({"import", source, list}, options));
-    ASSERT_EQ(imported.exitStatus, 0) << imported.err;
-
     const fs::path viaList = RunFolder(dir, "via-list");
     const fs::path direct = RunFolder(dir, "direct");
     const auto packagedList =
@@ -111,10 +135,7 @@ TEST_P(GisJobsTest, EachJobReadsTheSourceAsImportWritesIt) {
     ASSERT_EQ(packaged.exitStatus, 0) << packaged.err;
     EXPECT_EQ(ReadFile(direct / "dog.bin"), ReadFile(viaList / "dog.bin"));
     EXPECT_EQ(ReadFile(direct / "GpsData16Bit.bin"), ReadFile(viaList / "GpsData16Bit.bin"));
-    // Import's warnings and report, its count without the list it wrote, come before the job's
-    // texts.
-    const std::string report = imported.out.substr(0, imported.out.find(" written to "));
-    EXPECT_EQ(packaged.err.rfind(imported.err + report + "\n", 0), 0u) << packaged.err;
+    EXPECT_EQ(packaged.err.rfind(ImportReport(), 0), 0u) << packaged.err;
 
     ASSERT_EQ(RunCli(With({"earth", source, direct / "earth.txt", "-q"}, options)).exitStatus, 0);
     ASSERT_EQ(RunCli({"earth", list, viaList / "earth.txt", "-q"}).exitStatus, 0);
@@ -144,21 +165,88 @@ TEST_P(GisJobsTest, EachJobReadsTheSourceAsImportWritesIt) {
     EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, GisJobsTest,
-    testing::Values(Case{"phone.gpx", {}}, Case{"phone.GPX", {"--layer", "waypoints"}},
-                    Case{"cameras.geojson", {}},
-                    Case{"cameras.geojson",
-                         {"--speed", "limit", "--direction", "bearing", "--where",
-                          "state = 'live'"}},
-                    Case{"cameras.gpkg", {}}, Case{"points.csv", {"--id", "NAME"}}),
-    [](const testing::TestParamInfo<Case>& info) {
-        std::string name = info.param.source + (info.param.options.empty() ? "" : "_options");
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+INSTANTIATE_TEST_SUITE_P(Sources, GisJobsTest,
+                         testing::Values(Case{"phone.gpx", {}},
+                                         Case{"phone.GPX", {"--layer", "waypoints"}},
+                                         Case{"cameras.geojson", {}},
+                                         Case{"cameras.geojson",
+                                              {"--speed", "limit", "--direction", "bearing",
+                                               "--where", "state = 'live'"}},
+                                         Case{"cameras.gpkg", {}},
+                                         Case{"points.csv", {"--id", "NAME"}}),
+                         CaseName);
+
+class GisExportTest : public ImportedSourceTest {};
+
+// Each file of a dataset by name, for a shapefile's set.
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : test::FolderListing(folder)) {
+        files[name] = ReadFile(folder / name);
+    }
+    return files;
+}
+
+// An export of a GIS file writes what an export of its import writes, under the same name: the
+// same bytes, or for a GeoPackage (which holds the time it was written) the same list again.
+TEST_P(GisExportTest, ExportsWhatAnExportOfTheImportWrites) {
+    for (const std::string name : {"out.kml", "out.geojson", "out.shp", "out.gpkg"}) {
+        SCOPED_TRACE(name);
+        const fs::path viaList = dir / ("via-list-" + name);
+        const fs::path direct = dir / ("direct-" + name);
+        fs::create_directory(viaList);
+        fs::create_directory(direct);
+        const auto exportedList = RunCli({"export", list, viaList / name});
+        ASSERT_EQ(exportedList.exitStatus, 0) << exportedList.err;
+        const auto exported = RunCli(With({"export", source, direct / name}, options));
+        ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+        EXPECT_EQ(exported.err, ImportReport());
+        EXPECT_EQ(exported.out.substr(0, exported.out.find(" written to ")),
+                  exportedList.out.substr(0, exportedList.out.find(" written to ")));
+        if (name != "out.gpkg") {
+            EXPECT_EQ(FilesOf(direct), FilesOf(viaList));
+            continue;
         }
-        return name;
-    });
+        ASSERT_EQ(RunCli({"import", direct / name, dir / "back.txt"}).exitStatus, 0);
+        EXPECT_EQ(ReadFile(dir / "back.txt"), ReadFile(list));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, GisExportTest,
+    testing::Values(Case{"phone.gpx", {}}, Case{"phone.gpx", {"--layer", "track_points"}},
+                    Case{"cameras.geojson", {"--speed", "limit", "--where", "state = 'off'"}}),
+    CaseName);
+
+// The source is refused as its own output, and a format that cannot be told is a usage error,
+// both before the source is read.
+TEST(GisExportTest, RefusesBeforeReading) {
+    test::TempDir dir;
+    const fs::path source = MakeSource(dir, "phone.gpx");
+    const auto itself = RunCli({"export", source, source, "--format", "GPX"});
+    EXPECT_EQ(itself.exitStatus, 1);
+    EXPECT_EQ(itself.err, "Cannot write \"" + source.string() + "\": it is the same file as \"" +
+                              source.string() + "\", which this job reads or writes\n");
+    EXPECT_EQ(ReadFile(source), test::kPhoneGpx);
+    const auto unknown = RunCli({"export", source, dir / "out.xyz"});
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_EQ(unknown.err.find("crs:"), std::string::npos) << unknown.err;
+    EXPECT_EQ(test::FolderListing(dir.Path()), (std::set<std::string>{"phone.gpx"}));
+}
+
+// A GIS file has no lines of its own: a point that a format cannot hold is named by its number.
+TEST(GisExportTest, NamesThePointAFormatCannotHold) {
+    test::TempDir dir;
+    WriteFile(dir / "control.geojson", R"({"type": "FeatureCollection", "features": [
+{"type": "Feature", "geometry": {"type": "Point", "coordinates": [1, 2]}, "properties": {}},
+{"type": "Feature", "geometry": {"type": "Point", "coordinates": [3, 4]},
+ "properties": {"id": "b\u0001"}}]})");
+    const auto refused = RunCli({"export", dir / "control.geojson", dir / "out.kml", "-q"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.err, "The idx text of point 2 of \"" + (dir / "control.geojson").string() +
+                               "\" holds a control character, which XML cannot\n");
+    EXPECT_FALSE(fs::exists(dir / "out.kml"));
+}
 
 TEST(GisJobsTest, OptionsAreHonouredAndRefusedWhereNothingCanBeChosen) {
     test::TempDir dir;
@@ -203,12 +291,13 @@ TEST(GisJobsTest, RefusedAndBrokenSourcesLeaveNothingBehind) {
 {"type": "Feature", "geometry": {"type": "Point", "coordinates": [1, 2]}, "properties": {}},
 {"type": "Feature", "geometry": {"type": "Point", "coordinates": [3, 4]},
  "properties": {"name": "a,b"}}]})");
-    for (const fs::path source :
+    for (const fs::path& source :
          {dir / "innocent.kml", dir / "comma.geojson", fs::path("http://127.0.0.1:9/x.gpx")}) {
         const auto imported = RunCli({"import", source, dir / "o.txt"});
         ASSERT_EQ(imported.exitStatus, 1) << source;
-        for (const Args& job : {Args{"earth", source, dir / "e.txt"}, Args{"check", source},
-                                Args{"map", source, dir / "m.png"}}) {
+        for (const Args& job :
+             {Args{"earth", source, dir / "e.txt"}, Args{"check", source},
+              Args{"map", source, dir / "m.png"}, Args{"export", source, dir / "x.geojson"}}) {
             const auto refused = RunCli(job);
             EXPECT_NE(refused.exitStatus, 0) << job[0] << " " << source;
             EXPECT_EQ(refused.err, imported.err) << job[0] << " " << source;
