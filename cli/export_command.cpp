@@ -133,7 +133,9 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
         "the data as a stream, for GeoJSON, GeoJSONSeq, CSV, KML and GPX (name it with --format).\n"
         "\n" +
             std::string(kJobPointsHelp) +
-            "\nOUT may not be SOURCE: a GIS file is refused as its own output before it is read.",
+            "\nOUT may not be SOURCE or a file read with it (a shapefile's .dbf); for a GIS file "
+            "that\n"
+            "is refused before it is read.",
         {"tarvelin-cli export points.txt points.geojson", "tarvelin-cli export dog.bin dog.kml",
          "tarvelin-cli export points.txt points.sqlite --format SQLite",
          "tarvelin-cli export cameras.gpx cameras.kml --layer waypoints",

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "device/companion.h"
 #include "device/device_format.h"
@@ -162,14 +163,20 @@ bool ExportToFile(const PointInput& source, const fs::path& out, const fs::path&
     return temporary.Place(target, shapefile, error);
 }
 
-// Where `out` goes, refused when it is one of the files `source` names (`package`: with its
-// companion).
-bool PlaceOutput(const fs::path& source, bool package, const fs::path& out, GDALDriver& driver,
-                 OutputPlace& place, std::string& error) {
-    std::vector<fs::path> inputs{source};
-    if (package) {
-        inputs.push_back(CompanionPath(source));
+// The files beside a GIS file that its driver reads with it: a shapefile's, a CSV's types.
+// Another file of the same name (an earlier export) is no part of it.
+void AddSidecars(const fs::path& gis, std::vector<fs::path>& files) {
+    static constexpr std::array<std::string_view, 16> kSidecars = {
+        ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".csvt",
+        ".SHX", ".DBF", ".PRJ", ".CPG", ".QIX", ".SBN", ".SBX", ".CSVT"};
+    for (const std::string_view extension : kSidecars) {
+        files.push_back(fs::path(gis).replace_extension(extension));
     }
+}
+
+// Where `out` goes, refused when it is one of `inputs`.
+bool PlaceOutput(const std::vector<fs::path>& inputs, const fs::path& out, GDALDriver& driver,
+                 OutputPlace& place, std::string& error) {
     const bool folder = ReplacesDataset(driver, out);
     return CheckOutputs({out}, inputs, error, folder) && ResolveOutput(out, place, error, folder);
 }
@@ -179,8 +186,15 @@ bool Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
     const fs::path& named = source.Path();
     report.package =
         !source.IsCopy() && named != kStandardStreamName && GpsDataFormat().Sniff(named);
+    std::vector<fs::path> inputs{named};
+    if (report.package) {
+        inputs.push_back(CompanionPath(named));
+    }
+    if (source.IsCopy()) {
+        AddSidecars(named, inputs);
+    }
     OutputPlace place;
-    if (!PlaceOutput(named, report.package, out, driver, place, error)) {
+    if (!PlaceOutput(inputs, out, driver, place, error)) {
         return false;
     }
     return place.IsStream()
@@ -196,9 +210,11 @@ ExportOutcome CheckExport(const fs::path& source, const fs::path& out, const std
     if (driver == nullptr) {
         return ExportOutcome::kNoFormat;
     }
+    std::vector<fs::path> inputs{source};
+    AddSidecars(source, inputs);
     OutputPlace place;
-    return PlaceOutput(source, false, out, *driver, place, error) ? ExportOutcome::kWritten
-                                                                  : ExportOutcome::kFailed;
+    return PlaceOutput(inputs, out, *driver, place, error) ? ExportOutcome::kWritten
+                                                           : ExportOutcome::kFailed;
 }
 
 ExportOutcome ExportFeatures(const PointInput& source, const fs::path& out,

@@ -35,7 +35,8 @@ struct ExportReport {
 // names beside `out` (through a handle that latches every failed write) and placed as one FileSet
 // only when GDAL has closed them without error; a FIFO, a device or `-` gets the data as a stream
 // from the drivers that write one. On failure nothing is left and `error` names the file and the
-// reason. `out` is refused when it is the file the user named as the source or its companion. The
+// reason. `out` is refused when it is the file the user named as the source, a package's
+// companion, or a file a GIS source is read with (a shapefile's .dbf). The
 // driver is the one `format` names, or else the one the extension of `out` stands for (.geojson,
 // .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb). `progress`, when given, is called with the
 // percentage of the source read.

@@ -231,7 +231,19 @@ TEST(GisExportTest, RefusesBeforeReading) {
     const auto unknown = RunCli({"export", source, dir / "out.xyz"});
     EXPECT_EQ(unknown.exitStatus, 2);
     EXPECT_EQ(unknown.err.find("crs:"), std::string::npos) << unknown.err;
-    EXPECT_EQ(test::FolderListing(dir.Path()), (std::set<std::string>{"phone.gpx"}));
+    // A shapefile is read with its .dbf.
+    const fs::path shapefile = MakeSource(dir, "cameras.shp");
+    const std::string attributes = ReadFile(dir / "cameras.dbf");
+    const auto sidecar = RunCli({"export", shapefile, dir / "cameras.dbf", "--format", "CSV"});
+    EXPECT_EQ(sidecar.exitStatus, 1);
+    EXPECT_NE(sidecar.err.find("it is the same file as"), std::string::npos) << sidecar.err;
+    EXPECT_EQ(ReadFile(dir / "cameras.dbf"), attributes);
+    // An earlier export of the same name is no part of it.
+    ASSERT_EQ(RunCli({"export", shapefile, dir / "cameras.kml", "-q"}).exitStatus, 0);
+    ASSERT_EQ(RunCli({"export", shapefile, dir / "cameras.kml", "-q"}).exitStatus, 0);
+    EXPECT_EQ(test::FolderListing(dir.Path()),
+              (std::set<std::string>{"phone.gpx", "list.txt", "cameras.shp", "cameras.shx",
+                                     "cameras.dbf", "cameras.prj", "cameras.cpg", "cameras.kml"}));
 }
 
 // A GIS file has no lines of its own: a point that a format cannot hold is named by its number.
