@@ -17,6 +17,25 @@ namespace {
 // Lines are stroked in batches of about this many points, so cairo's path stays small.
 constexpr std::size_t kBatchPoints = 20000;
 
+GeoBox BoundsOf(const Polyline& line) {
+    GeoBox bounds{line.front().lon, line.front().lat, line.front().lon, line.front().lat};
+    for (const LonLat& point : line) {
+        bounds.west = std::min(bounds.west, point.lon);
+        bounds.east = std::max(bounds.east, point.lon);
+        bounds.south = std::min(bounds.south, point.lat);
+        bounds.north = std::max(bounds.north, point.lat);
+    }
+    return bounds;
+}
+
+// Whether `bounds`, `shift` degrees east, meet what the view shows: the finest basemap holds
+// a million points, of which a city's view needs a few.
+bool Shows(const MapView& view, const GeoBox& bounds, double shift) {
+    const GeoBox& visible = view.Visible();
+    return bounds.west + shift <= visible.east && bounds.east + shift >= visible.west &&
+           bounds.south <= visible.north && bounds.north >= visible.south;
+}
+
 void AddRing(cairo_t* context, const MapView& view, const Polyline& line, double shift) {
     for (std::size_t i = 0; i < line.size(); ++i) {
         const double x = view.X(line[i].lon + shift);
@@ -50,6 +69,9 @@ void AddLineSplitAtDateLine(cairo_t* context, const MapView& view, const Polylin
 void StrokeLines(cairo_t* context, const MapView& view, const std::vector<Polyline>& lines) {
     std::size_t pending = 0;
     for (const Polyline& line : lines) {
+        if (line.empty() || !Shows(view, BoundsOf(line), 0)) {
+            continue;
+        }
         AddLineSplitAtDateLine(context, view, line);
         pending += line.size();
         if (pending >= kBatchPoints) {
@@ -67,12 +89,10 @@ void FillLand(cairo_t* context, const MapView& view, const std::vector<Polyline>
         if (ring.empty()) {
             continue;
         }
-        const auto [west, east] =
-            std::minmax_element(ring.begin(), ring.end(),
-                                [](const LonLat& a, const LonLat& b) { return a.lon < b.lon; });
+        const GeoBox bounds = BoundsOf(ring);
         // A ring unwrapped across the date line shows again on the world's other side.
         for (const double shift : {0.0, -360.0, 360.0}) {
-            if (west->lon + shift < 180 && east->lon + shift > -180) {
+            if (Shows(view, bounds, shift)) {
                 AddRing(context, view, ring, shift);
                 cairo_close_path(context);
             }

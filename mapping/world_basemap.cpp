@@ -13,6 +13,14 @@ namespace {
 constexpr std::string_view kMagic = "TVBASEM1";
 constexpr double kUnit = 100000.0;
 enum LayerKind : std::uint8_t { kLand = 0, kCoastline = 1, kBorder = 2 };
+constexpr const char* kFiles[] = {"world-110m.tvbm", "world-50m.tvbm", "world-10m.tvbm"};
+
+std::size_t ScaleForSpan(double lonSpan) {
+    if (lonSpan > WorldBasemap::kCoarseFrom) {
+        return 0;
+    }
+    return lonSpan > WorldBasemap::kFineUpTo ? 1 : 2;
+}
 
 // Reads the varints and zigzag differences of the layout scripts/make-basemap writes; any
 // overrun latches `failed`.
@@ -134,13 +142,14 @@ std::filesystem::path WorldBasemap::InstalledFolder() {
 
 WorldBasemap::WorldBasemap(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+const char* WorldBasemap::FileForSpan(double lonSpan) { return kFiles[ScaleForSpan(lonSpan)]; }
+
 const BasemapLayers* WorldBasemap::ForSpan(double lonSpan, std::string& error) {
-    const bool coarse = lonSpan > kCoarseFrom;
-    Scale& scale = coarse ? coarse_ : fine_;
+    const std::size_t index = ScaleForSpan(lonSpan);
+    Scale& scale = scales_[index];
     std::call_once(scale.read, [&] {
         auto layers = std::make_unique<BasemapLayers>();
-        if (ReadBasemapLayers(folder_ / (coarse ? "world-110m.tvbm" : "world-50m.tvbm"), *layers,
-                              scale.error)) {
+        if (ReadBasemapLayers(folder_ / kFiles[index], *layers, scale.error)) {
             scale.layers = std::move(layers);
         }
     });

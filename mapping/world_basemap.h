@@ -33,11 +33,15 @@ class WorldBasemap {
     static std::filesystem::path InstalledFolder();
 
     explicit WorldBasemap(std::filesystem::path folder);
-    // 1:110 m for views wider than kCoarseFrom degrees of longitude, 1:50 m below. Null, with
-    // `error` set, when the file cannot be read.
+    // The file of the scale that suits a view `lonSpan` degrees of longitude wide: 1:110 m for
+    // views wider than kCoarseFrom, 1:10 m for those no wider than kFineUpTo, 1:50 m between.
+    static const char* FileForSpan(double lonSpan);
+    // The layers of that file. Null, with `error` set, when the file cannot be read.
     const BasemapLayers* ForSpan(double lonSpan, std::string& error);
 
     static constexpr double kCoarseFrom = 90;
+    // A city, or the Map window zoomed in on one: where 1:50 m shows its steps of kilometres.
+    static constexpr double kFineUpTo = 10;
 
   private:
     struct Scale {
@@ -46,8 +50,7 @@ class WorldBasemap {
         std::string error;
     };
     std::filesystem::path folder_;
-    Scale coarse_;
-    Scale fine_;
+    Scale scales_[3];  // in the order of kFiles: coarse to fine
 };
 
 }  // namespace tarvelin
