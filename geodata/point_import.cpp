@@ -407,6 +407,10 @@ class LayerReader {
             return writer.Append(feature, x, y, lines_, error);
         };
         for (const auto& feature : layer) {
+            if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
+                error.clear();
+                return false;
+            }
             progress_.Feature(++number_);
             const OGRGeometry* geometry = feature->GetGeometryRef();
             const GeometryKind kind = KindOf(geometry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,9 @@ struct ImportOptions {
     std::string where;  // an OGR attribute filter, empty for none
     // Called with the percentage of features read, where the driver knows their number.
     std::function<void(int)> progress;
+    // Once raised, the import gives up before the next feature: false with the error empty,
+    // nothing written. Null: it runs to the end.
+    const std::atomic<bool>* stop = nullptr;
 
     // Whether a layer, a field or a filter is chosen: what a point list has none of.
     bool ChoosesAnything() const {

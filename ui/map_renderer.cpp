@@ -128,8 +128,10 @@ void MapRenderer::Load(const std::filesystem::path& path) {
     sourceName_ = path.filename().string();
     std::string error;
     // A GIS file as the jobs read it: imported through the geodata module first.
+    geodata::ImportOptions options;
+    options.stop = &stopLoad_;
     geodata::ImportReport report;
-    const std::optional<PointInput> input = geodata::OpenPointInput(path, {}, report, error);
+    const std::optional<PointInput> input = geodata::OpenPointInput(path, options, report, error);
     std::unique_ptr<MapSource> source = input ? OpenMapSource(*input, error) : nullptr;
     if (source != nullptr) {
         held_ = HeldPoints::Load(std::move(source), stopLoad_, error);

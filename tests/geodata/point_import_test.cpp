@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <string>
@@ -222,6 +223,29 @@ TEST(PointImportTest, ProgressFollowsTheFileWhereCountingMeansReading) {
         EXPECT_LT(seen.front(), 20) << name;
         EXPECT_EQ(seen.back(), 100) << name;
     }
+}
+
+// A stop raised part-way (here at a tenth of the features) ends the import at the next
+// feature: nothing is written, and no error is made of it.
+TEST(PointImportTest, StopsMidWayWritingNothing) {
+    std::vector<std::string> features;
+    for (int i = 0; i < 2000; ++i) {
+        features.push_back(Feature("", R"({"type":"Point","coordinates":[113.5,22.5]})"));
+    }
+    std::atomic<bool> stop{false};
+    int last = -1;
+    ImportOptions options;
+    options.stop = &stop;
+    options.progress = [&](int percent) {
+        last = percent;
+        stop = percent >= 10;
+    };
+    const Imported result = Import("many.geojson", Collection(features), options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(last, 10);
+    EXPECT_LT(result.report.points, 300u);
+    EXPECT_EQ(result.listing, (std::set<std::string>{"many.geojson"}));
 }
 
 TEST(PointImportTest, OtherGeometriesAreSkippedCountedAndNamed) {
