@@ -77,7 +77,12 @@ MapWindow::MapWindow(QWidget* parent)
 }
 
 void MapWindow::SetSources(const std::optional<std::filesystem::path>& pointList,
-                           const std::optional<std::filesystem::path>& package) {
+                           const std::optional<std::filesystem::path>& package, bool readAgain) {
+    const int shown = shows_->currentIndex();
+    const bool kept =
+        sources_[shown].has_value() && sources_[shown] == (shown == 0 ? pointList : package);
+    const bool newList = pointList && pointList != sources_[0];
+    const bool newPackage = package && package != sources_[1];
     sources_[0] = pointList;
     sources_[1] = package;
     auto* items = qobject_cast<QStandardItemModel*>(shows_->model());
@@ -86,7 +91,18 @@ void MapWindow::SetSources(const std::optional<std::filesystem::path>& pointList
         shows_->setItemData(index, sources_[index] ? PathText(*sources_[index]) : QString(),
                             Qt::ToolTipRole);
     }
-    ShowChoice(pointList || !package ? 0 : 1);
+    if (newList || newPackage) {
+        ShowChoice(newList ? 0 : 1);
+    } else if (!kept || readAgain) {
+        ShowChoice(kept ? shown : (pointList || !package ? 0 : 1));
+    }
+}
+
+void MapWindow::Rewritten(const std::filesystem::path& path) {
+    const int shown = shows_->currentIndex();
+    if (sources_[shown] == path) {
+        ShowChoice(shown);
+    }
 }
 
 void MapWindow::ShowChoice(int index) {

@@ -20,10 +20,14 @@ class MapWindow : public QWidget {
   public:
     explicit MapWindow(QWidget* parent = nullptr);
 
-    // The files it can show; the point list is shown first when there is one. Neither: the
+    // The files it can show. A file that differs from the one given before is shown, the
+    // point list first; else what is on show stays while it is still given, read again only
+    // when `readAgain` says so; else the point list is shown when there is one. Neither: the
     // window says that no file is chosen.
     void SetSources(const std::optional<std::filesystem::path>& pointList,
-                    const std::optional<std::filesystem::path>& package);
+                    const std::optional<std::filesystem::path>& package, bool readAgain);
+    // `path` was written anew: read again if it is on show.
+    void Rewritten(const std::filesystem::path& path);
     // Shown, the first time beside `anchor` and within the screen.
     void ShowBeside(const QWidget& anchor);
 

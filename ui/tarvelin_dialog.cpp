@@ -105,6 +105,7 @@ void CTarvelinDlg::OnBrowsePointList() {
     if (chosen) {
         pointListPath_ = *chosen;
         ui_->pointListEdit->setText(*chosen);
+        ShowSourcesInMap();
     }
 }
 
@@ -112,6 +113,7 @@ void CTarvelinDlg::OnBrowsePackage() {
     packagePath_ =
         ChooseOutput(chooser_, messages::kPackageFilter,
                      QString::fromUtf8(messages::kPackageChooserTitle), *ui_->packageEdit);
+    ShowSourcesInMap();
 }
 
 void CTarvelinDlg::OnBrowseEarth() {
@@ -176,6 +178,11 @@ void CTarvelinDlg::RunChosenJob() {
     if (done && !pointsRead.empty()) {
         outlets_.SetStatus(pointsRead);
     }
+    if (done && packaging && mapWindow_ != nullptr && mapWindow_->isVisible()) {
+        // A package on show is read again; one the job made first is a new source to show.
+        mapWindow_->Rewritten(output);
+        ShowSourcesInMap();
+    }
 }
 
 void CTarvelinDlg::OnAbout() {
@@ -183,8 +190,21 @@ void CTarvelinDlg::OnAbout() {
     about.exec();
 }
 
-// The chosen point list, and the package path when that file exists.
 void CTarvelinDlg::OnMap() {
+    if (mapWindow_ == nullptr) {
+        mapWindow_ = new MapWindow(this);
+        mapWindow_->setWindowIcon(windowIcon());
+    }
+    mapWindow_->ShowBeside(*this);
+    ShowSourcesInMap(true);
+}
+
+// The chosen point list, and the package path when that file exists, to a map on show: a
+// hidden one learns them when it is shown again.
+void CTarvelinDlg::ShowSourcesInMap(bool readAgain) {
+    if (mapWindow_ == nullptr || !mapWindow_->isVisible()) {
+        return;
+    }
     std::optional<std::filesystem::path> pointList;
     std::optional<std::filesystem::path> package;
     if (!pointListPath_.isEmpty()) {
@@ -194,12 +214,7 @@ void CTarvelinDlg::OnMap() {
         !packagePath_.isEmpty() && std::filesystem::exists(ToPath(packagePath_), ignored)) {
         package = ToPath(packagePath_);
     }
-    if (mapWindow_ == nullptr) {
-        mapWindow_ = new MapWindow(this);
-        mapWindow_->setWindowIcon(windowIcon());
-    }
-    mapWindow_->SetSources(pointList, package);
-    mapWindow_->ShowBeside(*this);
+    mapWindow_->SetSources(pointList, package, readAgain);
 }
 
 void CTarvelinDlg::closeEvent(QCloseEvent* event) {

@@ -48,6 +48,7 @@ class CTarvelinDlg : public QDialog {
     void OnStart();
     void OnAbout();
     void OnMap();
+    void ShowSourcesInMap(bool readAgain = false);
     void RunChosenJob();
 
     staging::StagingDatabase& database_;

@@ -148,6 +148,7 @@ class MapWindowTest : public QObject {
     void namesAPackageRecord();
     void readsAGisFileAsTheJobsDo();
     void switchesBetweenTheListAndThePackage();
+    void followsTheFilesChosenInTheDialog();
     void saysSoWithoutAChosenFile();
     void saysWhyAFileCannotBeShown();
 };
@@ -332,6 +333,34 @@ void MapWindowTest::switchesBetweenTheListAndThePackage() {
         QCOMPARE(CountColour(window->grab().toImage(), TypeColour(type == 6 ? 3 : 6)), 0);
     }
     QCOMPARE(shows->currentText(), QStringLiteral("Package"));
+}
+
+// While it is open, what the dialog's Browse buttons choose shows without the Map command; a
+// package path whose file is not there yet leaves the list on show.
+void MapWindowTest::followsTheFilesChosenInTheDialog() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
+    auto* shows = window->findChild<QComboBox*>(QStringLiteral("mapShows"));
+    const auto other = rig.folder / "other.txt";
+    tarvelin::test::WriteFile(other, "1,100,10,7,60,1,0\n2,101,11,7,60,1,0\n");
+    rig.Browse("pointListBrowse", other);
+    QVERIFY(Drawn(*window));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(7)) > 0);
+    QCOMPARE(CountColour(window->grab().toImage(), TypeColour(3)), 0);
+
+    rig.Browse("packageBrowse", rig.folder / "new.bin");
+    QVERIFY(Drawn(*window));
+    QCOMPARE(shows->currentText(), QStringLiteral("Point list"));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(7)) > 0);
+
+    const auto package = rig.folder / "dog.bin";
+    WritePackage(package);
+    rig.Browse("packageBrowse", package);
+    QVERIFY(Drawn(*window));
+    QCOMPARE(shows->currentText(), QStringLiteral("Package"));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(6)) > 0);
+    QCOMPARE(CountColour(window->grab().toImage(), TypeColour(7)), 0);
 }
 
 void MapWindowTest::saysSoWithoutAChosenFile() {
