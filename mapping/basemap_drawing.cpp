@@ -28,12 +28,63 @@ GeoBox BoundsOf(const Polyline& line) {
     return bounds;
 }
 
-// Whether `bounds`, `shift` degrees east, meet what the view shows: the finest basemap holds
-// a million points, of which a city's view needs a few.
-bool Shows(const MapView& view, const GeoBox& bounds, double shift) {
-    const GeoBox& visible = view.Visible();
-    return bounds.west + shift <= visible.east && bounds.east + shift >= visible.west &&
-           bounds.south <= visible.north && bounds.north >= visible.south;
+bool Meet(const GeoBox& a, const GeoBox& b) {
+    return a.west <= b.east && a.east >= b.west && a.south <= b.north && a.north >= b.south;
+}
+
+bool Inside(const GeoBox& inner, const GeoBox& outer) {
+    return inner.west >= outer.west && inner.east <= outer.east && inner.south >= outer.south &&
+           inner.north <= outer.north;
+}
+
+GeoBox Shifted(GeoBox box, double shift) {
+    box.west += shift;
+    box.east += shift;
+    return box;
+}
+
+// What the view shows and a little around it, so that what is cut away at its edges lies
+// outside the plot. The finest basemap holds a million points, of which a city's view needs
+// a few: the rest is left out of the path, and so out of an SVG or PDF.
+GeoBox Reach(const MapView& view) {
+    GeoBox box = view.Visible();
+    const double margin = 0.02 * std::max(box.east - box.west, box.north - box.south);
+    return {box.west - margin, box.south - margin, box.east + margin, box.north + margin};
+}
+
+// The ring cut to `box` (one side after the other): what fills the box is the same.
+Polyline ClipRing(const Polyline& ring, const GeoBox& box) {
+    Polyline cut = ring;
+    Polyline next;
+    const auto side = [&](auto inside, auto crossing) {
+        next.clear();
+        for (std::size_t i = 0; i < cut.size(); ++i) {
+            const LonLat& from = cut[i == 0 ? cut.size() - 1 : i - 1];
+            const LonLat& to = cut[i];
+            if (inside(to) != inside(from)) {
+                next.push_back(crossing(from, to));
+            }
+            if (inside(to)) {
+                next.push_back(to);
+            }
+        }
+        cut.swap(next);
+    };
+    const auto atLon = [](double lon) {
+        return [lon](const LonLat& a, const LonLat& b) {
+            return LonLat{lon, a.lat + (b.lat - a.lat) * (lon - a.lon) / (b.lon - a.lon)};
+        };
+    };
+    const auto atLat = [](double lat) {
+        return [lat](const LonLat& a, const LonLat& b) {
+            return LonLat{a.lon + (b.lon - a.lon) * (lat - a.lat) / (b.lat - a.lat), lat};
+        };
+    };
+    side([&](const LonLat& p) { return p.lon >= box.west; }, atLon(box.west));
+    side([&](const LonLat& p) { return p.lon <= box.east; }, atLon(box.east));
+    side([&](const LonLat& p) { return p.lat >= box.south; }, atLat(box.south));
+    side([&](const LonLat& p) { return p.lat <= box.north; }, atLat(box.north));
+    return cut;
 }
 
 void AddRing(cairo_t* context, const MapView& view, const Polyline& line, double shift) {
@@ -46,15 +97,25 @@ void AddRing(cairo_t* context, const MapView& view, const Polyline& line, double
 
 // A step of more than half the world crosses the date line: the line runs on to the world's
 // edge and comes back at the other, instead of being drawn across the map.
-void AddLineSplitAtDateLine(cairo_t* context, const MapView& view, const Polyline& line) {
-    for (std::size_t i = 0; i < line.size(); ++i) {
+// Steps that lie wholly outside `reach` are left out.
+void AddLineSplitAtDateLine(cairo_t* context, const MapView& view, const Polyline& line,
+                            const GeoBox& reach) {
+    bool drawing = false;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const LonLat& from = line[i - 1];
         const LonLat& to = line[i];
-        if (i == 0) {
-            cairo_move_to(context, view.X(to.lon), view.Y(to.lat));
+        const bool crosses = std::fabs(to.lon - from.lon) > 180;
+        const GeoBox step{std::min(from.lon, to.lon), std::min(from.lat, to.lat),
+                          std::max(from.lon, to.lon), std::max(from.lat, to.lat)};
+        if (!crosses && !Meet(step, reach)) {
+            drawing = false;
             continue;
         }
-        const LonLat& from = line[i - 1];
-        if (std::fabs(to.lon - from.lon) > 180) {
+        if (!drawing) {
+            cairo_move_to(context, view.X(from.lon), view.Y(from.lat));
+            drawing = true;
+        }
+        if (crosses) {
             const double edge = from.lon > 0 ? 180 : -180;
             const double beyond = to.lon + 2 * edge;
             const double lat =
@@ -67,12 +128,13 @@ void AddLineSplitAtDateLine(cairo_t* context, const MapView& view, const Polylin
 }
 
 void StrokeLines(cairo_t* context, const MapView& view, const std::vector<Polyline>& lines) {
+    const GeoBox reach = Reach(view);
     std::size_t pending = 0;
     for (const Polyline& line : lines) {
-        if (line.empty() || !Shows(view, BoundsOf(line), 0)) {
+        if (line.size() < 2) {
             continue;
         }
-        AddLineSplitAtDateLine(context, view, line);
+        AddLineSplitAtDateLine(context, view, line, reach);
         pending += line.size();
         if (pending >= kBatchPoints) {
             cairo_stroke(context);
@@ -85,6 +147,7 @@ void StrokeLines(cairo_t* context, const MapView& view, const std::vector<Polyli
 void FillLand(cairo_t* context, const MapView& view, const std::vector<Polyline>& rings) {
     // Even-odd, so that lakes and the holes Natural Earth gives as rings stay open.
     cairo_set_fill_rule(context, CAIRO_FILL_RULE_EVEN_ODD);
+    const GeoBox reach = Reach(view);
     for (const Polyline& ring : rings) {
         if (ring.empty()) {
             continue;
@@ -92,10 +155,15 @@ void FillLand(cairo_t* context, const MapView& view, const std::vector<Polyline>
         const GeoBox bounds = BoundsOf(ring);
         // A ring unwrapped across the date line shows again on the world's other side.
         for (const double shift : {0.0, -360.0, 360.0}) {
-            if (Shows(view, bounds, shift)) {
+            const GeoBox reachHere = Shifted(reach, -shift);
+            if (Inside(bounds, reachHere)) {
                 AddRing(context, view, ring, shift);
-                cairo_close_path(context);
+            } else if (Meet(bounds, reachHere)) {
+                AddRing(context, view, ClipRing(ring, reachHere), shift);
+            } else {
+                continue;
             }
+            cairo_close_path(context);
         }
         cairo_fill(context);
     }
