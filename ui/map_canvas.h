@@ -21,6 +21,7 @@ class MapCanvas : public QWidget {
     explicit MapCanvas(QWidget* parent = nullptr);
 
     void SetSource(const std::filesystem::path& path);
+    void StopReading() { renderer_.StopReading(); }
     void Fit();
     // The part of the world the view asked for shows; none before the first picture.
     std::optional<GeoBox> Showing() const;

@@ -58,6 +58,8 @@ void MapRenderer::SetSource(const std::filesystem::path& path) {
     wake_.notify_all();
 }
 
+void MapRenderer::StopReading() { stopLoad_ = true; }
+
 std::uint64_t MapRenderer::Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown) {
     std::uint64_t number = 0;
     {

@@ -46,6 +46,8 @@ class MapRenderer : public QObject {
     ~MapRenderer() override;
 
     void SetSource(const std::filesystem::path& path);
+    // Gives up reading the source, if that is under way; SetSource() reads it again.
+    void StopReading();
     // `size` in the window's units at `scale` pixels each; `shown` is kept as it is (a zoom),
     // none fits every point. Gives the request's number, which the picture carries.
     std::uint64_t Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown);

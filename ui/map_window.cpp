@@ -1,6 +1,7 @@
 #include "ui/map_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,6 +133,11 @@ void MapWindow::ShowNotice(const QString& text) {
     notice_->setText(text);
     canvas_->hide();
     notice_->show();
+}
+
+void MapWindow::closeEvent(QCloseEvent* event) {
+    canvas_->StopReading();
+    QWidget::closeEvent(event);
 }
 
 void MapWindow::ShowBeside(const QWidget& anchor) {

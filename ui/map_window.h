@@ -31,6 +31,11 @@ class MapWindow : public QWidget {
     // Shown, the first time beside `anchor` and within the screen.
     void ShowBeside(const QWidget& anchor);
 
+  protected:
+    // A file still being read is given up: what the window shows is read again when it is
+    // opened again.
+    void closeEvent(QCloseEvent* event) override;
+
   signals:
     // A picture, or the reason there is none, is on show.
     void Drawn();
