@@ -149,6 +149,8 @@ class MapWindowTest : public QObject {
     void readsAGisFileAsTheJobsDo();
     void switchesBetweenTheListAndThePackage();
     void followsTheFilesChosenInTheDialog();
+    void showsThePackageTheJobWrites();
+    void readsAgainWhenOpenedAfterClosingMidWay();
     void saysSoWithoutAChosenFile();
     void saysWhyAFileCannotBeShown();
 };
@@ -361,6 +363,52 @@ void MapWindowTest::followsTheFilesChosenInTheDialog() {
     QCOMPARE(shows->currentText(), QStringLiteral("Package"));
     QVERIFY(CountColour(window->grab().toImage(), TypeColour(6)) > 0);
     QCOMPARE(CountColour(window->grab().toImage(), TypeColour(7)), 0);
+}
+
+// The package job's output shows once written, and on show it is read again when a job
+// writes it anew.
+void MapWindowTest::showsThePackageTheJobWrites() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
+    auto* shows = window->findChild<QComboBox*>(QStringLiteral("mapShows"));
+    rig.Browse("packageBrowse", rig.folder / "out.bin");
+    rig.Click("packageJobButton");
+    rig.Click("startButton");
+    QVERIFY(Drawn(*window));
+    QCOMPARE(shows->currentText(), QStringLiteral("Package"));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(3)) > 0);
+
+    tarvelin::test::WriteFile(rig.folder / "points.txt", "1,113.9,22.5,7,60,1,90\n");
+    rig.Click("startButton");
+    QVERIFY(Drawn(*window));
+    QCOMPARE(shows->currentText(), QStringLiteral("Package"));
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(7)) > 0);
+    QCOMPARE(CountColour(window->grab().toImage(), TypeColour(3)), 0);
+}
+
+// Closed while a GIS file of many points is still being read, the window gives the reading
+// up; opened again, it reads the file anew and shows all of it.
+void MapWindowTest::readsAgainWhenOpenedAfterClosingMidWay() {
+    DialogRig rig;
+    std::string features;
+    for (int i = 0; i < 20000; ++i) {
+        features += std::string(i == 0 ? "" : ",") +
+                    R"({"type":"Feature","properties":{"type":4},"geometry":{"type":"Point",)" +
+                    R"("coordinates":[)" + std::to_string(100 + i % 20) + ",30]}}";
+    }
+    const auto source = rig.folder / "many.geojson";
+    tarvelin::test::WriteFile(source,
+                              R"({"type":"FeatureCollection","features":[)" + features + "]}");
+    rig.Browse("pointListBrowse", source);
+    MapWindow* window = OpenMap(rig);
+    QVERIFY(window != nullptr);
+    window->close();
+    QVERIFY(rig.ChooseFromContextMenu(QStringLiteral("Map")));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(Drawn(*window));
+    QVERIFY(Label(*window, "mapNotice").isEmpty());
+    QVERIFY(CountColour(window->grab().toImage(), TypeColour(4)) > 0);
 }
 
 void MapWindowTest::saysSoWithoutAChosenFile() {
