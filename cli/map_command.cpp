@@ -102,12 +102,12 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "Land, coastlines and country borders come from Natural Earth, shipped with the\n"
         "program (1:110 m for views wider than 90 degrees of longitude, 1:10 m for those of\n"
         "10 or less, 1:50 m between). Each point is a dot in its type's colour and shape,\n"
-        "counted in the legend. Points whose latitude or longitude the\n"
-        "main record's 24 bits do not hold (as check reports them) get a thin red ring at\n"
-        "their true place and a thin red cross where the device will put them, when that is in\n"
-        "the world. Up to 2000 points also show a tick per heading. PNG is drawn at the pixels\n"
-        "asked; SVG is sized in pixels; PDF at 96 pixels to the inch. In SVG and PDF up to\n"
-        "100000 points are vector shapes, more are a raster at the asked resolution.\n"
+        "counted in the legend. Points whose latitude or longitude the main record's 24 bits\n"
+        "do not hold (as check reports them) get a thin red ring at their true place and a thin\n"
+        "red cross where the device will put them, when that is in the world. Up to 2000\n"
+        "points also show a tick per heading. PNG is drawn at the pixels asked; SVG is sized in\n"
+        "pixels; PDF at 96 pixels to the inch. In SVG and PDF up to 100000 points are vector\n"
+        "shapes, more are a raster at the asked resolution.\n"
         "--basemap FILE adds the lines and polygon outlines of a vector file (countries, coasts,\n"
         "roads; the formats import reads) over the land; --basemap none draws no basemap.\n" +
             std::string(kJobPointsHelp),
