@@ -36,37 +36,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: baseline_package POINTS PACKAGE YYYYMMDD\n");
         return 2;
     }
-    std::string error;
     PointListFile reader;
-    if (!reader.Open(argv[1], error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (Status status = reader.Open(argv[1]); !status) {
+        return bench::Failed(status);
     }
     std::vector<PackageRecord> records;
     std::vector<SortKey> keys;
-    const bool read = bench::EachStagedRow(reader, error, [&](const PointRow& row) {
+    const Status read = bench::EachStagedRow(reader, [&](const PointRow& row) {
         keys.push_back({DecimalKey(row.Latit), static_cast<std::uint32_t>(keys.size())});
         records.push_back(EncodeRecord(row));
     });
     if (!read) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return bench::Failed(read);
     }
     std::sort(keys.begin(), keys.end());
 
     PackageWriter writer;
-    if (!writer.Open(argv[2], error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (Status status = writer.Open(argv[2]); !status) {
+        return bench::Failed(status);
     }
     writer.WriteHeaders(
         {std::stoi(date.substr(0, 4)), std::stoi(date.substr(4, 2)), std::stoi(date.substr(6, 2))});
     for (const SortKey& key : keys) {
         writer.Write(records[key.row]);
     }
-    if (!writer.Commit(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (Status status = writer.Commit(); !status) {
+        return bench::Failed(status);
     }
     return 0;
 }

@@ -37,15 +37,13 @@ constexpr std::size_t kGroupRows = 64;
 // ROWS: the row count (64 bits), then 6 x count + 1 offsets (32 bits) into the texts that
 // follow, so value i is texts[offset[i], offset[i + 1]).
 int Prepare(const char* pointsPath, const char* rowsPath) {
-    std::string error;
     PointListFile reader;
-    if (!reader.Open(pointsPath, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (Status status = reader.Open(pointsPath); !status) {
+        return bench::Failed(status);
     }
     std::vector<std::uint32_t> offsets{0};
     std::string texts;
-    const bool read = bench::EachStagedRow(reader, error, [&](const PointRow& row) {
+    const Status read = bench::EachStagedRow(reader, [&](const PointRow& row) {
         for (const std::string_view value :
              {row.Id, row.Latit, row.Lonit, row.Speet, row.Angle, row.Type}) {
             texts += value;
@@ -53,21 +51,18 @@ int Prepare(const char* pointsPath, const char* rowsPath) {
         }
     });
     if (!read) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+        return bench::Failed(read);
     }
     const std::uint64_t rows = (offsets.size() - 1) / kColumns;
     OutputFile out;
-    if (!out.Open(rowsPath, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (Status status = out.Open(rowsPath); !status) {
+        return bench::Failed(status);
     }
     out.Write(&rows, sizeof rows);
     out.Write(offsets.data(), offsets.size() * sizeof offsets[0]);
     out.Write(texts);
-    if (!out.Commit(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
+    if (Status status = out.Commit(); !status) {
+        return bench::Failed(status);
     }
     return 0;
 }

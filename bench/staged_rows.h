@@ -1,18 +1,20 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "core/headings.h"
 #include "core/point_row.h"
+#include "core/status.h"
 #include "io/point_source.h"
 
 namespace tarvelin::bench {
 
 // Hands every row the packaging run stages from `reader`, in input order, to `put` as views that
-// last until the call returns. False, with the reason in `error`, when reading failed.
+// last until the call returns. Fails, saying why, when reading failed.
 template <typename Put>
-bool EachStagedRow(PointSource& reader, std::string& error, Put put) {
+Status EachStagedRow(PointSource& reader, Put put) {
     HeadingList headings;
     PointLine line;
     const FieldViews& slots = line.slots;
@@ -26,8 +28,13 @@ bool EachStagedRow(PointSource& reader, std::string& error, Put put) {
                          slots[kType]});
         }
     }
-    error = reader.Error();
-    return !reader.Failed();
+    return reader.ReadStatus();
+}
+
+// Prints the failure and gives the failed run's exit status.
+inline int Failed(const Status& failure) {
+    std::fprintf(stderr, "%s\n", failure.Message().c_str());
+    return 1;
 }
 
 }  // namespace tarvelin::bench

@@ -70,16 +70,14 @@ int Check(const std::string& points, const geodata::ImportOptions& source, bool 
                               QuotedText(finding.text), finding.detail));
     };
     CheckSummary summary;
-    std::string readError;
-    const bool read = CheckPointList(*input, print, summary, readError);
+    const Status read = CheckPointList(*input, print, summary);
     if (read && !quiet) {
         out.Write(SummaryLine(points, summary));
     }
-    std::string writeError;
-    const bool written = out.Close(writeError);
+    const Status written = out.Close();
     if (!read || !written) {
         // Neither a clean list nor findings: the caller cannot tell what the list holds.
-        Failed(read ? writeError : readError);
+        PrintMessage(read ? written.Message() : read.Message());
         return kExitUnreadable;
     }
     return summary.Findings() == 0 ? kExitOk : kExitFailed;

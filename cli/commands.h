@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::cli {
 
 // Exit statuses of every command.
@@ -21,6 +23,12 @@ inline void PrintMessage(const std::string& text) { std::fprintf(stderr, "%s\n",
 inline int Failed(const std::string& reason) {
     PrintMessage(reason);
     return kExitFailed;
+}
+
+// The same for a failure of any kind: a request that cannot be done as asked is wrong usage.
+inline int Failed(const Status& failure) {
+    PrintMessage(failure.Message());
+    return failure.Kind() == MessageKind::kUsage ? kExitUsage : kExitFailed;
 }
 
 // Ends the command's help with `about` (none when empty) and its examples, and adds the first

@@ -40,7 +40,7 @@ void ConsoleOutlets::SetProgress(int position) {
 
 void ConsoleOutlets::ShowMessage(const Text& text, MessageKind kind) {
     EndBar();
-    if (quiet_ && kind != MessageKind::kError) {
+    if (quiet_ && (kind == MessageKind::kCompletion || kind == MessageKind::kNotice)) {
         return;
     }
     const std::string line = messages::EnglishWording(text) + "\n";
@@ -52,9 +52,8 @@ void ConsoleOutlets::ShowMessage(const Text& text, MessageKind kind) {
 }
 
 bool ConsoleOutlets::Close() {
-    std::string error;
-    if (!completions_.Close(error)) {
-        ShowMessage(error, MessageKind::kError);
+    if (Status closed = completions_.Close(); !closed) {
+        ShowFailure(*this, closed);
         return false;
     }
     return true;

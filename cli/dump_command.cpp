@@ -69,8 +69,8 @@ int Dump(const DumpOptions& options) {
                                                 ? CompanionPath(package)
                                                 : std::filesystem::path(options.companion);
     PackageReader reader;
-    if (!reader.Open(package, companion)) {
-        return Failed(reader.Error());
+    if (Status opened = reader.Open(package, companion); !opened) {
+        return Failed(opened);
     }
     StandardOutput out;
     // With --csv standard output carries nothing but the table, and the rest is a status text.
@@ -88,13 +88,12 @@ int Dump(const DumpOptions& options) {
     while (reader.Next(entry)) {
         out.Write(FormatRow(EntryRow(entry), csv));
     }
-    std::string error;
-    const bool written = out.Close(error);
-    if (reader.Failed()) {
-        error = reader.Error();
+    const Status written = out.Close();
+    if (!reader.ReadStatus()) {
+        return Failed(reader.ReadStatus());
     }
-    if (reader.Failed() || !written) {
-        return Failed(error);
+    if (!written) {
+        return Failed(written);
     }
     return kExitOk;
 }

@@ -31,12 +31,9 @@ std::optional<PointInput> ExportPoints(const ExportArguments& arguments,
                                        const geodata::GeodataModule& geodata, int& exitCode) {
     exitCode = kExitFailed;
     if (geodata::IsGisFileName(arguments.source)) {
-        std::string error;
-        const geodata::ExportOutcome outcome =
-            geodata.checkExport(arguments.source, arguments.out, arguments.format, error);
-        if (outcome != geodata::ExportOutcome::kWritten) {
-            PrintMessage(error);
-            exitCode = outcome == geodata::ExportOutcome::kNoFormat ? kExitUsage : kExitFailed;
+        if (Status free = geodata.checkExport(arguments.source, arguments.out, arguments.format);
+            !free) {
+            exitCode = Failed(free);
             return std::nullopt;
         }
     }
@@ -44,28 +41,26 @@ std::optional<PointInput> ExportPoints(const ExportArguments& arguments,
 }
 
 int Export(const ExportArguments& arguments) {
-    std::string error;
-    const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
-    if (geodata == nullptr) {
-        return Failed(error);
+    const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
+    if (!geodata) {
+        return Failed(geodata.Failure());
     }
     int exitCode = kExitOk;
-    const std::optional<PointInput> points = ExportPoints(arguments, *geodata, exitCode);
+    const std::optional<PointInput> points = ExportPoints(arguments, **geodata, exitCode);
     if (!points) {
         return exitCode;
     }
     geodata::ExportReport report;
-    geodata::ExportOutcome outcome;
+    Status exported;
     {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar(arguments.quiet);
-        outcome = geodata->exportFeatures(
+        exported = (*geodata)->exportFeatures(
             *points, arguments.out, arguments.format,
-            [&bar](int percent) { bar.SetProgress(percent); }, report, error);
+            [&bar](int percent) { bar.SetProgress(percent); }, report);
     }
-    if (outcome != geodata::ExportOutcome::kWritten) {
-        PrintMessage(error);
-        return outcome == geodata::ExportOutcome::kNoFormat ? kExitUsage : kExitFailed;
+    if (!exported) {
+        return Failed(exported);
     }
     for (const std::string& warning : report.warnings) {
         PrintMessage(messages::kGdalWarning + warning);
@@ -85,8 +80,8 @@ int Export(const ExportArguments& arguments) {
     }
     StandardOutput out;
     out.Write(done);
-    if (!out.Close(error)) {
-        return Failed(error);
+    if (Status closed = out.Close(); !closed) {
+        return Failed(closed);
     }
     return kExitOk;
 }

@@ -25,30 +25,29 @@ struct ImportArguments {
 };
 
 int Import(const ImportArguments& arguments) {
-    std::string error;
-    const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
-    if (geodata == nullptr) {
-        return Failed(error);
+    const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
+    if (!geodata) {
+        return Failed(geodata.Failure());
     }
     StandardInputCopy input;
     std::filesystem::path source = arguments.source;
     if (arguments.source == kStandardStreamName) {
-        if (!input.Make(error)) {
-            return Failed(error);
+        if (Status made = input.Make(); !made) {
+            return Failed(made);
         }
         source = input.Path();
     }
     geodata::ImportReport report;
-    bool imported = false;
+    Status imported;
     {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar(arguments.quiet);
         geodata::ImportOptions options = arguments.options;
         options.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        imported = geodata->importPointList(source, arguments.points, options, report, error);
+        imported = (*geodata)->importPointList(source, arguments.points, options, report);
     }
     if (!imported) {
-        return Failed(error);
+        return Failed(imported);
     }
     PrintImportWarnings(report);
     if (arguments.quiet) {
@@ -63,8 +62,8 @@ int Import(const ImportArguments& arguments) {
     }
     StandardOutput out;
     out.Write(done);
-    if (!out.Close(error)) {
-        return Failed(error);
+    if (Status closed = out.Close(); !closed) {
+        return Failed(closed);
     }
     return kExitOk;
 }

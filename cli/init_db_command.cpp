@@ -20,8 +20,8 @@ void AddInitDbCommand(CLI::App& app, int& exitCode) {
     AddQuietFlag(*command, *quiet);
     command->callback([file, quiet, &exitCode] {
         // The same rules as every other output: links, folders, streams.
-        if (std::string error; !CheckOutputs({*file}, {}, error)) {
-            exitCode = Failed(error);
+        if (Status free = CheckOutputs({*file}, {}); !free) {
+            exitCode = Failed(free);
             return;
         }
         try {

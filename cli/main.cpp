@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
         // --help and --version answer on standard output: one that did not arrive is a failure.
         tarvelin::cli::StandardOutput out;
         out.Write(answer.str());
-        if (std::string error; !out.Close(error)) {
-            return tarvelin::cli::Failed(error);
+        if (tarvelin::Status closed = out.Close(); !closed) {
+            return tarvelin::cli::Failed(closed);
         }
         return code == 0 ? tarvelin::cli::kExitOk : tarvelin::cli::kExitUsage;
     } catch (...) {

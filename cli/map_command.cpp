@@ -56,8 +56,8 @@ int Map(const MapArguments& arguments) {
     if (!arguments.basemap.empty()) {
         inputs.emplace_back(arguments.basemap);
     }
-    if (!CheckOutputs({arguments.out}, inputs, error)) {
-        return Failed(error);
+    if (Status free = CheckOutputs({arguments.out}, inputs); !free) {
+        return Failed(free);
     }
     const std::optional<PointInput> points =
         ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
@@ -71,9 +71,12 @@ int Map(const MapArguments& arguments) {
     WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
     if (!arguments.basemap.empty() && arguments.basemap != kNoBasemap) {
-        const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error);
-        if (geodata == nullptr || !geodata->readBasemapLines(arguments.basemap, basemap, error)) {
-            return Failed(error);
+        const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
+        if (!geodata) {
+            return Failed(geodata.Failure());
+        }
+        if (Status read = (*geodata)->readBasemapLines(arguments.basemap, basemap); !read) {
+            return Failed(read);
         }
     }
     MapOptions options;

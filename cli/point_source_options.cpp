@@ -43,30 +43,34 @@ void PrintImportWarnings(const geodata::ImportReport& report) {
     for (const std::string& warning : report.warnings) {
         PrintMessage(messages::kGdalWarning + warning);
     }
-    std::string error;
     if (report.skipped.Total() == 0) {
         return;
     }
     // Loaded already: the import that skipped them ran in it.
-    if (const geodata::GeodataModule* geodata = geodata::LoadGeodataModule(error)) {
-        PrintMessage(messages::kSkippedFeatures + geodata->describeSkipped(report.skipped));
+    if (const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule()) {
+        PrintMessage(messages::kSkippedFeatures + (*geodata)->describeSkipped(report.skipped));
     }
 }
 
 std::optional<PointInput> ReadJobPoints(const std::string& source,
                                         const geodata::ImportOptions& options, bool quiet) {
     geodata::ImportReport report;
-    std::string error;
     std::optional<PointInput> input;
+    Status failure;
     {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar(quiet);
         geodata::ImportOptions withBar = options;
         withBar.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        input = geodata::OpenPointInput(source, withBar, report, error);
+        Result<PointInput> opened = geodata::OpenPointInput(source, withBar, report);
+        if (opened) {
+            input = std::move(*opened);
+        } else {
+            failure = opened.Failure();
+        }
     }
     if (!input) {
-        PrintMessage(error);
+        PrintMessage(failure.Message());
         return std::nullopt;
     }
     if (!input->IsCopy()) {

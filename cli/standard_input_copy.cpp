@@ -16,12 +16,11 @@ StandardInputCopy::~StandardInputCopy() {
     }
 }
 
-bool StandardInputCopy::Make(std::string& error) {
+Status StandardInputCopy::Make() {
     std::string name = (std::filesystem::temp_directory_path() / "tarvelin-stdin-XXXXXX").string();
     const int fd = ::mkstemp(name.data());  // 0600, a name nobody else holds
     if (fd < 0) {
-        error = FileError("Cannot create", name, errno);
-        return false;
+        return FileFailure("Cannot create", name, errno);
     }
     path_ = name;
     std::vector<char> buffer(1 << 16);
@@ -32,9 +31,9 @@ bool StandardInputCopy::Make(std::string& error) {
             continue;
         }
         if (got < 0) {
-            error = FileError("Cannot read", "standard input", errno);
+            const Status failed = FileFailure("Cannot read", "standard input", errno);
             ::close(fd);
-            return false;
+            return failed;
         }
         if (got == 0) {
             break;
@@ -47,10 +46,9 @@ bool StandardInputCopy::Make(std::string& error) {
         errnum = errno;
     }
     if (errnum != 0) {
-        error = FileError("Cannot write", path_, errnum);
-        return false;
+        return FileFailure("Cannot write", path_, errnum);
     }
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin::cli

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/status.h"
+
 namespace tarvelin::cli {
 
 // GDAL opens its sources by name and may read them more than once, so `-` as a GIS source is
@@ -15,8 +17,8 @@ class StandardInputCopy {
     StandardInputCopy& operator=(const StandardInputCopy&) = delete;
     ~StandardInputCopy();
 
-    // False, with `error` naming the reason, when standard input could not be read or copied.
-    bool Make(std::string& error);
+    // Fails, naming the reason, when standard input could not be read or copied.
+    Status Make();
     const std::filesystem::path& Path() const { return path_; }
 
   private:

@@ -24,13 +24,12 @@ void StandardOutput::Flush() {
     buffer_.clear();
 }
 
-bool StandardOutput::Close(std::string& error) {
+Status StandardOutput::Close() {
     Flush();
     if (errnum_ != 0) {
-        error = FileError("Cannot write", "standard output", errnum_);
-        return false;
+        return FileFailure("Cannot write", "standard output", errnum_);
     }
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin::cli

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
 namespace tarvelin::cli {
 
 // Buffers a command's report for standard output and latches the first write error, so a full
@@ -10,9 +12,8 @@ namespace tarvelin::cli {
 class StandardOutput {
   public:
     void Write(std::string_view text);
-    // Writes what is buffered and flushes. False, with `error` naming the reason, when any
-    // write failed.
-    bool Close(std::string& error);
+    // Writes what is buffered and flushes. Fails, naming the reason, when any write failed.
+    Status Close();
 
   private:
     void Flush();

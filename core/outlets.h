@@ -13,6 +13,7 @@ enum class MessageKind {
     kCompletion,  // the job did what was asked
     kNotice,      // worth knowing, no failure
     kError,       // the job failed, or part of it did
+    kUsage,       // the request cannot be done as asked: the front end says how to ask
 };
 
 // The jobs' own fixed texts, named so that each front end words them its own way: the dialog as

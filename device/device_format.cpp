@@ -16,18 +16,17 @@ class GpsData : public DeviceFormat {
   public:
     bool Sniff(const std::filesystem::path& path) const override {
         ReadDescriptor file;
-        std::string ignored;
         // Not a pipe or a device: sniffing must not consume what the job reads next.
-        if (!file.Open(path, ignored) || !S_ISREG(file.Info().st_mode)) {
+        if (!file.Open(path) || !S_ISREG(file.Info().st_mode)) {
             return false;
         }
         std::array<std::uint8_t, kHeaderSize> header{};
         for (std::size_t got = 0; got < header.size();) {
-            const ssize_t read = file.Read(header.data() + got, header.size() - got, ignored);
-            if (read <= 0) {
+            const Result<std::size_t> read = file.Read(header.data() + got, header.size() - got);
+            if (!read || *read == 0) {
                 return false;
             }
-            got += static_cast<std::size_t>(read);
+            got += *read;
         }
         return !CheckHeader(header);
     }
@@ -36,21 +35,20 @@ class GpsData : public DeviceFormat {
         return {path, CompanionPath(path)};
     }
 
-    std::unique_ptr<PackageReader> OpenReader(const std::filesystem::path& path,
-                                              std::string& error) const override {
+    Result<std::unique_ptr<PackageReader>> OpenReader(
+        const std::filesystem::path& path) const override {
         auto reader = std::make_unique<PackageReader>();
-        if (!reader->Open(path, CompanionPath(path))) {
-            error = reader->Error();
-            return nullptr;
+        if (Status opened = reader->Open(path, CompanionPath(path)); !opened) {
+            return opened;
         }
         return reader;
     }
 
-    std::unique_ptr<PackageWriter> OpenWriter(const std::filesystem::path& path,
-                                              std::string& error) const override {
+    Result<std::unique_ptr<PackageWriter>> OpenWriter(
+        const std::filesystem::path& path) const override {
         auto writer = std::make_unique<PackageWriter>();
-        if (!writer->Open(path, error)) {
-            return nullptr;
+        if (Status opened = writer->Open(path); !opened) {
+            return opened;
         }
         return writer;
     }

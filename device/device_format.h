@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "device/package_reader.h"
 #include "device/package_writer.h"
 
@@ -20,11 +21,11 @@ class DeviceFormat {
     virtual bool Sniff(const std::filesystem::path& path) const = 0;
     // The files that make up the package at `path`, that path first.
     virtual std::vector<std::filesystem::path> Files(const std::filesystem::path& path) const = 0;
-    // Null, with `error` naming the file and the reason, when the package cannot be read.
-    virtual std::unique_ptr<PackageReader> OpenReader(const std::filesystem::path& path,
-                                                      std::string& error) const = 0;
-    virtual std::unique_ptr<PackageWriter> OpenWriter(const std::filesystem::path& path,
-                                                      std::string& error) const = 0;
+    // A failure names the file and the reason.
+    virtual Result<std::unique_ptr<PackageReader>> OpenReader(
+        const std::filesystem::path& path) const = 0;
+    virtual Result<std::unique_ptr<PackageWriter>> OpenWriter(
+        const std::filesystem::path& path) const = 0;
 };
 
 // The 9-byte records and their "GpsData16Bit.bin" companion.

@@ -33,9 +33,8 @@ void PackageEncoder::Finish() {
     queue_.Finish();
 }
 
-bool PackageEncoder::Wait(std::string& error) {
+Status PackageEncoder::Wait() {
     thread_.Join();
-    error = error_;
     return finished_;
 }
 
@@ -48,7 +47,7 @@ void PackageEncoder::Encode() {
         queue_.GiveBack(std::move(block));
     }
     if (!stopped_) {
-        finished_ = writer_.Finish(error_);
+        finished_ = writer_.Finish();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/block_queue.h"
 #include "core/point_row.h"
 #include "core/row_block.h"
+#include "core/status.h"
 #include "core/worker_thread.h"
 #include "device/package_writer.h"
 
@@ -25,9 +26,9 @@ class PackageEncoder {
     // No more rows: the thread encodes the rest, then writes the trailers and filler and syncs
     // both files (PackageWriter::Finish) while the caller goes on.
     void Finish();
-    // Waits for the thread. False, with `error` naming the file and the reason, when finishing
-    // the files failed. Throws what the thread threw.
-    bool Wait(std::string& error);
+    // Waits for the thread. Failed, naming the file and the reason, when finishing the files
+    // failed. Throws what the thread threw.
+    Status Wait();
 
   private:
     void Encode();
@@ -36,8 +37,7 @@ class PackageEncoder {
     BlockQueue<RowBlock> queue_;
     std::unique_ptr<RowBlock> block_;    // being filled
     std::atomic<bool> stopped_ = false;  // the package will not be kept: nothing to finish
-    bool finished_ = false;
-    std::string error_;
+    Status finished_;
     WorkerThread thread_;  // last: it starts at once
 };
 

@@ -48,26 +48,22 @@ std::optional<std::size_t> FirstDifference(const std::array<std::uint8_t, N>& fo
 
 }  // namespace
 
-bool PackageReader::Open(const std::filesystem::path& packagePath,
-                         const std::filesystem::path& companionPath) {
+Status PackageReader::Open(const std::filesystem::path& packagePath,
+                           const std::filesystem::path& companionPath) {
     // A writer killed while it placed the pair left a record from which its commit completes.
     for (const auto& folder : {FolderOf(packagePath), FolderOf(companionPath)}) {
-        if (!CompleteCommit(folder, error_)) {
-            return false;
+        if (status_ = CompleteCommit(folder); !status_) {
+            return status_;
         }
     }
-    if (!main_.Open(packagePath)) {
-        error_ = main_.Error();
-        return false;
+    if (status_ = main_.Open(packagePath); !status_ || !ReadMainHeader()) {
+        return status_;
     }
-    if (!ReadMainHeader()) {
-        return false;
+    if (status_ = companion_.Open(companionPath); !status_) {
+        return status_;
     }
-    if (!companion_.Open(companionPath)) {
-        error_ = companion_.Error();
-        return false;
-    }
-    return CheckLengths() && ReadHeaders();
+    CheckLengths() && ReadHeaders();
+    return status_;
 }
 
 bool PackageReader::CheckLengths() {
@@ -122,7 +118,7 @@ bool PackageReader::ReadHeaders() {
 }
 
 bool PackageReader::Next(PackageEntry& entry) {
-    if (Failed() || finished_) {
+    if (!status_ || finished_) {
         return false;
     }
     if (next_ == count_) {
@@ -204,15 +200,15 @@ bool PackageReader::CheckTrailer(InputFile& file, std::uint64_t trailerEnd) {
 
 bool PackageReader::Read(InputFile& file, void* out, std::size_t size) {
     if (!file.Read(out, size)) {
-        error_ = file.Error();
+        status_ = file.ReadStatus();
         return false;
     }
     return true;
 }
 
 bool PackageReader::Fail(const InputFile& file, std::uint64_t offset, std::string what) {
-    error_ =
-        fmt::format("Layout fault in \"{}\" at offset {}: {}", file.Path().string(), offset, what);
+    status_ = Status::Error(
+        fmt::format("Layout fault in \"{}\" at offset {}: {}", file.Path().string(), offset, what));
     fault_ = LayoutFault{file.Path(), offset, std::move(what)};
     return false;
 }

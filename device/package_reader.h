@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/status.h"
 #include "device/record_layout.h"
 #include "io/input_file.h"
 
@@ -34,20 +35,21 @@ struct LayoutFault {
 // after the last one. Reading stops at the first fault.
 class PackageReader {
   public:
-    // Checks both lengths and both headers. False on a layout fault or a read error. Once per
+    // Checks both lengths and both headers. Fails on a layout fault or a read error. Once per
     // reader.
-    bool Open(const std::filesystem::path& packagePath, const std::filesystem::path& companionPath);
+    Status Open(const std::filesystem::path& packagePath,
+                const std::filesystem::path& companionPath);
     // The eight date digits of the headers.
     const std::string& Date() const { return date_; }
     std::uint64_t RecordCount() const { return count_; }
     // The next record, checked against its companion record and the group padding. After the
     // last record it checks the trailers and the filler and returns false.
     bool Next(PackageEntry& entry);
-    bool Failed() const { return !error_.empty(); }
+    // Failed when reading stopped on an error: it names the file and the reason, and for a
+    // layout fault the offset.
+    const Status& ReadStatus() const { return status_; }
     // Set when the layout is broken; empty when reading failed for another reason.
     const std::optional<LayoutFault>& Fault() const { return fault_; }
-    // Names the file and the reason, and for a layout fault the offset.
-    const std::string& Error() const { return error_; }
 
   private:
     bool ReadMainHeader();
@@ -65,7 +67,7 @@ class PackageReader {
     std::uint64_t next_ = 0;
     bool finished_ = false;
     std::optional<LayoutFault> fault_;
-    std::string error_;
+    Status status_;
 };
 
 }  // namespace tarvelin

@@ -26,20 +26,19 @@ PackageDate Today() {
     ::localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
-bool PackageWriter::Open(const std::filesystem::path& packagePath, std::string& error) {
+Status PackageWriter::Open(const std::filesystem::path& packagePath) {
     groupCounter_ = 0;
     if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
-        error = clash;
-        return false;
+        return Status::Error(clash);
     }
-    if (!main_.Open(packagePath, error)) {
-        return false;
+    if (Status opened = main_.Open(packagePath); !opened) {
+        return opened;
     }
-    if (!companion_.Open(CompanionPath(packagePath), error)) {
+    Status opened = companion_.Open(CompanionPath(packagePath));
+    if (!opened) {
         main_.Abandon();
-        return false;
     }
-    return true;
+    return opened;
 }
 
 void PackageWriter::WriteHeaders(const PackageDate& date) {
@@ -60,7 +59,7 @@ void PackageWriter::Write(const PackageRecord& record) {
     }
 }
 
-bool PackageWriter::Finish(std::string& error) {
+Status PackageWriter::Finish() {
     main_.Write(kFillBlock.data(), kTrailerSize);
     if (GetsFiller(main_.Size())) {
         for (std::size_t i = 0; i < kFillerBlocks; ++i) {
@@ -68,14 +67,17 @@ bool PackageWriter::Finish(std::string& error) {
         }
     }
     companion_.Write(kFillBlock.data(), kTrailerSize);
-    if (!main_.Finish(error) || !companion_.Finish(error)) {
-        Abandon();
-        return false;
+    Status finished = main_.Finish();
+    if (finished) {
+        finished = companion_.Finish();
     }
-    return true;
+    if (!finished) {
+        Abandon();
+    }
+    return finished;
 }
 
-bool PackageWriter::Place(std::string& error) {
+Status PackageWriter::Place() {
     // A stream (a FIFO, a device, standard output) has already taken its bytes.
     FileSet set;
     for (OutputFile* file : {&main_, &companion_}) {
@@ -83,7 +85,7 @@ bool PackageWriter::Place(std::string& error) {
             set.Add(file->TemporaryPath(), file->Target().path);
         }
     }
-    const bool placed = set.Place(error);
+    Status placed = set.Place();
     if (placed || set.Recorded()) {
         main_.HandedOver();
         companion_.HandedOver();

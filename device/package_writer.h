@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/status.h"
 #include "device/record_layout.h"
 #include "io/output_file.h"
 
@@ -17,16 +18,21 @@ PackageDate Today();
 // finished both files, and no crash leaves a new main file beside an old companion.
 class PackageWriter {
   public:
-    bool Open(const std::filesystem::path& packagePath, std::string& error);
+    Status Open(const std::filesystem::path& packagePath);
     void WriteHeaders(const PackageDate& date);
     void Write(const PackageRecord& record);
-    // Writes the trailers and the filler, then puts both files in place. On failure `error`
-    // names the file and the reason, and neither target has been touched.
-    bool Commit(std::string& error) { return Finish(error) && Place(error); }
+    // Writes the trailers and the filler, then puts both files in place. A failure names the
+    // file and the reason, and neither target has then been touched.
+    Status Commit() {
+        if (Status finished = Finish(); !finished) {
+            return finished;
+        }
+        return Place();
+    }
     // Commit in two steps, for callers that must settle something else in between: Finish()
     // writes and syncs everything, and only Place() touches the targets.
-    bool Finish(std::string& error);
-    bool Place(std::string& error);
+    Status Finish();
+    Status Place();
     // Drops both files; the targets stay as they were.
     void Abandon();
 

@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             records.push_back(entry.record);
         }
     }
-    if (reader.Failed()) {
-        Require(!reader.Error().empty(), "a failure is named");
+    if (!reader.ReadStatus()) {
+        Require(!reader.ReadStatus().Message().empty(), "a failure is named");
         if (const auto& fault = reader.Fault()) {
             const std::uint64_t length = fault->file == mainPath ? main.size() : companion.size();
             Require(fault->offset <= length, "a fault lies within its file");
@@ -89,13 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  std::stoi(date.substr(6, 2))};
     const auto rewritten = ScratchFolder() / "rewritten.bin";
     PackageWriter writer;
-    std::string error;
-    Require(writer.Open(rewritten, error), "the rewrite opens");
+    Require(writer.Open(rewritten).Ok(), "the rewrite opens");
     writer.WriteHeaders(headerDate);
     for (const PackageRecord& record : records) {
         writer.Write(record);
     }
-    Require(writer.Commit(error), "the rewrite is written");
+    Require(writer.Commit().Ok(), "the rewrite is written");
     Require(SameBytes(rewritten, main), "an accepted main file is what the writer gives");
     Require(SameBytes(CompanionPath(rewritten), companion),
             "an accepted companion is what the writer gives");

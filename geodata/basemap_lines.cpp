@@ -66,23 +66,21 @@ void AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
 
 }  // namespace
 
-bool ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
-                      std::string& error) {
+Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines) {
     // Only geometries are drawn. GDAL 3.6 reads a GeoJSON feature's properties in time
     // quadratic in their number; skipped, a countries file with thousands is read in linear time.
     const CPLConfigOptionSetter noAttributes("ATTRIBUTES_SKIP", "YES", false);
-    const GDALDatasetUniquePtr dataset = OpenVectorSource(path, error);
-    if (!dataset) {
-        return false;
+    const Result<GDALDatasetUniquePtr> opened = OpenVectorSource(path);
+    if (!opened) {
+        return opened.Failure();
     }
+    GDALDataset& dataset = **opened;
     GdalErrorCapture capture;
-    for (OGRLayer* layer : dataset->GetLayers()) {
+    for (OGRLayer* layer : dataset.GetLayers()) {
         LonLatTransform transform;
-        std::string reason;
         std::string crs;
-        if (!transform.Init(SourceCrs(*dataset, *layer, crs), reason)) {
-            error = PathError("Cannot read", path, reason);
-            return false;
+        if (Status known = transform.Init(SourceCrs(dataset, *layer, crs)); !known) {
+            return Status::Error(PathError("Cannot read", path, known.Message()));
         }
         for (const auto& feature : *layer) {
             if (const OGRGeometry* geometry = feature->GetGeometryRef()) {
@@ -90,15 +88,13 @@ bool ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& 
             }
         }
         if (capture.Failed()) {
-            error = PathError("Cannot read", path, capture.Reason());
-            return false;
+            return Status::Error(PathError("Cannot read", path, capture.Reason()));
         }
     }
     if (lines.empty()) {
-        error = PathError("Cannot read", path, "no lines or polygons in it");
-        return false;
+        return Status::Error(PathError("Cannot read", path, "no lines or polygons in it"));
     }
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin::geodata

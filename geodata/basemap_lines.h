@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "mapping/polyline.h"
 
 namespace tarvelin::geodata {
@@ -11,9 +12,8 @@ namespace tarvelin::geodata {
 // Every line string and every polygon ring of every layer of a vector file that
 // OpenVectorSource opens (a countries file, roads, coasts), as WGS 84 longitude and latitude,
 // transformed when a layer has another CRS; curves come as their linear approximation and points
-// are left out. False, with `error` naming the file and GDAL's reason, when it cannot be read or
-// holds no line.
-bool ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
-                      std::string& error);
+// are left out. Fails, naming the file and GDAL's reason, when it cannot be read or holds no
+// line.
+Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines);
 
 }  // namespace tarvelin::geodata

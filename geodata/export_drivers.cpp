@@ -62,8 +62,7 @@ std::vector<const char*> NullTerminated(std::vector<const char*> options) {
     return options;
 }
 
-GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& format,
-                         std::string& error) {
+Result<GDALDriver*> OutputDriver(const std::filesystem::path& out, const std::string& format) {
     RegisterDrivers();
     std::string name = format;
     if (name.empty()) {
@@ -77,16 +76,14 @@ GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& fo
             }
         }
         if (name.empty()) {
-            error = "Cannot tell the format of \"" + out.string() +
-                    "\" from its extension: name a driver with --format";
-            return nullptr;
+            return Status::Usage("Cannot tell the format of \"" + out.string() +
+                                 "\" from its extension: name a driver with --format");
         }
     }
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
     if (driver == nullptr || driver->GetMetadataItem(GDAL_DCAP_VECTOR) == nullptr ||
         driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr) {
-        error = "No GDAL driver \"" + name + "\" that creates vector files";
-        return nullptr;
+        return Status::Usage("No GDAL driver \"" + name + "\" that creates vector files");
     }
     return driver;
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // How each driver is asked to keep every digit and to show a name and a description.
@@ -59,8 +61,7 @@ class ExportSettings {
 };
 
 // The driver that writes `out`: the one `format` names, or else the one its extension stands
-// for. Null, with `error` saying why, when there is none or it cannot create vector files.
-GDALDriver* OutputDriver(const std::filesystem::path& out, const std::string& format,
-                         std::string& error);
+// for. A usage failure saying why when there is none or it cannot create vector files.
+Result<GDALDriver*> OutputDriver(const std::filesystem::path& out, const std::string& format);
 
 }  // namespace tarvelin::geodata

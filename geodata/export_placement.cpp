@@ -50,22 +50,20 @@ void TemporaryDataset::Remove() const {
 
 // Synced first, as every output is, so that a crash after the rename cannot leave a target
 // whose data never reached the disk.
-bool TemporaryDataset::Place(const fs::path& out, bool shapefile, std::string& error) const {
+Status TemporaryDataset::Place(const fs::path& out, bool shapefile) const {
     std::error_code failure;
     const std::vector<fs::path> files = Files(failure);
     if (failure || files.empty()) {
-        error = PathError("Cannot find what GDAL wrote for", out,
-                          failure ? failure.message() : "no file");
         Remove();
-        return false;
+        return Status::Error(PathError("Cannot find what GDAL wrote for", out,
+                                       failure ? failure.message() : "no file"));
     }
     FileSet set;
     std::vector<std::string> suffixes;
     for (const fs::path& file : files) {
         if (const int errnum = SyncToDisk(file); errnum != 0) {
-            error = FileError("Cannot write", out, errnum);
             Remove();
-            return false;
+            return FileFailure("Cannot write", out, errnum);
         }
         suffixes.push_back(file.filename().string().substr(stem.size()));
         set.Add(file, folder / (out.stem().string() + suffixes.back()));
@@ -77,13 +75,11 @@ bool TemporaryDataset::Place(const fs::path& out, bool shapefile, std::string& e
             set.Drop(old);
         }
     }
-    if (!set.Place(error)) {
-        if (!set.Recorded()) {
-            Remove();
-        }
-        return false;
+    Status placed = set.Place();
+    if (!placed && !set.Recorded()) {
+        Remove();
     }
-    return true;
+    return placed;
 }
 
 }  // namespace tarvelin::geodata

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // Where GDAL writes an export: hidden, beside the target, with the target's extension so that
@@ -17,9 +19,9 @@ struct TemporaryDataset {
     std::vector<std::filesystem::path> Files(std::error_code& failure) const;
     void Remove() const;
     // Syncs the files, then places them over `out`'s as one FileSet; for a shapefile, the old
-    // sidecars that the new set lacks go with it. On failure `error` names `out` and the
-    // reason, and the temporaries are gone unless the set's record holds them for completion.
-    bool Place(const std::filesystem::path& out, bool shapefile, std::string& error) const;
+    // sidecars that the new set lacks go with it. A failure names `out` and the reason, and
+    // the temporaries are then gone unless the set's record holds them for completion.
+    Status Place(const std::filesystem::path& out, bool shapefile) const;
 
     std::filesystem::path folder;
     std::string stem;

@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// False, with the reader's error, when reading stopped on an error rather than at the end.
-template <typename Reader>
-bool EndedWell(const Reader& reader, std::string& error) {
-    if (reader.Failed()) {
-        error = reader.Error();
-    }
-    return !reader.Failed();
-}
-
 const std::vector<FieldSpec> kPackageFields = {
     {"index", OFTInteger64},
     {"latitude", OFTReal},
@@ -52,18 +43,18 @@ std::string PointWhere(const PointInput& source, const PointLine& line, std::uin
 
 // One text field per slot. Where the driver wants widths, each is the widest stored text of
 // its slot, found in a first pass over the list.
-bool PointListFields(const PointInput& source, const DriverStyle& style, const std::string& format,
-                     std::vector<FieldSpec>& specs, std::string& error) {
+Status PointListFields(const PointInput& source, const DriverStyle& style,
+                       const std::string& format, std::vector<FieldSpec>& specs) {
     specs.clear();
     for (const char* name : kSlotFields) {
         specs.push_back({name, OFTString, style.fixedWidth ? 1 : 0});
     }
     if (!style.fixedWidth) {
-        return true;
+        return {};
     }
     PointListFile reader;
-    if (!source.Open(reader, error)) {
-        return false;
+    if (Status opened = source.Open(reader); !opened) {
+        return opened;
     }
     PointLine line;
     std::uint64_t point = 0;
@@ -75,31 +66,36 @@ bool PointListFields(const PointInput& source, const DriverStyle& style, const s
         for (std::size_t slot = 0; slot < line.slots.size(); ++slot) {
             const std::size_t width = StoredText(line.slots[slot]).size();
             if (width > kMaxDbfWidth) {
-                error = "The " + std::string(kSlotFields[slot]) + " text of " +
-                        PointWhere(source, line, point) + " is " +
-                        DecimalText(std::uint64_t{width}) + " bytes long; " + format +
-                        " holds at most " + DecimalText(std::uint64_t{kMaxDbfWidth});
-                return false;
+                return Status::Error("The " + std::string(kSlotFields[slot]) + " text of " +
+                                     PointWhere(source, line, point) + " is " +
+                                     DecimalText(std::uint64_t{width}) + " bytes long; " + format +
+                                     " holds at most " + DecimalText(std::uint64_t{kMaxDbfWidth}));
             }
             specs[slot].width = std::max(specs[slot].width, static_cast<int>(width));
         }
     }
-    return EndedWell(reader, error);
+    return reader.ReadStatus();
 }
 
 }  // namespace
 
 // Every slot's text as the list holds it, stored so that the import gives it back; the
 // geometry at the coordinates' values, where the format holds them.
-bool WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
-                    const std::function<void(int)>& onProgress, ExportReport& report,
-                    std::string& error, GdalErrorCapture& capture) {
+Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
+                      const std::function<void(int)>& onProgress, ExportReport& report,
+                      GdalErrorCapture& capture) {
     PointListFile reader;
     FeatureSink sink;
     std::vector<FieldSpec> specs;
-    if (!PointListFields(source, style, report.driver, specs, error) ||
-        !source.Open(reader, error) || !sink.Init(layer, specs, style, error, capture)) {
-        return false;
+    Status status = PointListFields(source, style, report.driver, specs);
+    if (status) {
+        status = source.Open(reader);
+    }
+    if (status) {
+        status = sink.Init(layer, specs, style, capture);
+    }
+    if (!status) {
+        return status;
     }
     HeldPosition held(style.geographicOnly);
     PercentProgress progress(onProgress, reader.Length());
@@ -114,9 +110,8 @@ bool WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle
         const std::string where = PointWhere(source, line, ++point);
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
             if (const std::string trouble = TextTrouble(slots[slot], style.xml); !trouble.empty()) {
-                error =
-                    "The " + std::string(kSlotFields[slot]) + " text of " + where + " " + trouble;
-                return false;
+                return Status::Error("The " + std::string(kSlotFields[slot]) + " text of " + where +
+                                     " " + trouble);
             }
             // The type is GPX's own element, a text.
             const bool typed = style.typedExtensions && slot != kType;
@@ -137,19 +132,19 @@ bool WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle
         const double value = DecimalValue(slots[kLonit]);
         double lon = value;
         double lat = DecimalValue(slots[kLatit]);
-        if (!held.Apply(lon, lat, where, report.driver, error)) {
-            return false;
+        if (status = held.Apply(lon, lat, where, report.driver); !status) {
+            return status;
         }
         // An import takes a position beyond the globe only from the texts.
         sink.SetCoordinateText(kLonit, slots[kLonit], std::abs(value) > 180, style.typedExtensions);
         sink.SetCoordinateText(kLatit, slots[kLatit], std::abs(lat) > 90, style.typedExtensions);
-        if (!sink.Write(lon, lat, error, capture)) {
-            return false;
+        if (status = sink.Write(lon, lat, capture); !status) {
+            return status;
         }
     }
     report.features = sink.Written();
     report.changes = held.Changes();
-    return EndedWell(reader, error);
+    return reader.ReadStatus();
 }
 
 namespace {
@@ -167,17 +162,17 @@ double Degrees(std::int32_t value) {
 
 }  // namespace
 
-bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
-                  const std::function<void(int)>& onProgress, ExportReport& report,
-                  std::string& error, GdalErrorCapture& capture) {
-    const std::unique_ptr<PackageReader> opened = GpsDataFormat().OpenReader(source, error);
+Status WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
+                    const std::function<void(int)>& onProgress, ExportReport& report,
+                    GdalErrorCapture& capture) {
+    const Result<std::unique_ptr<PackageReader>> opened = GpsDataFormat().OpenReader(source);
     if (!opened) {
-        return false;
+        return opened.Failure();
     }
-    PackageReader& reader = *opened;
+    PackageReader& reader = **opened;
     FeatureSink sink;
-    if (!sink.Init(layer, kPackageFields, style, error, capture)) {
-        return false;
+    if (Status status = sink.Init(layer, kPackageFields, style, capture); !status) {
+        return status;
     }
     HeldPosition held(style.geographicOnly);
     PercentProgress progress(onProgress, reader.RecordCount());
@@ -207,19 +202,19 @@ bool WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& st
         double heldLat = lat;
         const std::string where =
             "record " + DecimalText(entry.index) + " of \"" + source.string() + "\"";
-        if (!held.Apply(heldLon, heldLat, where, report.driver, error)) {
-            return false;
+        if (Status status = held.Apply(heldLon, heldLat, where, report.driver); !status) {
+            return status;
         }
         sink.SetCoordinateText(8, PlainDecimalText(lon), std::abs(lon) > 180,
                                style.typedExtensions);
         sink.SetCoordinateText(9, PlainDecimalText(lat), std::abs(lat) > 90, style.typedExtensions);
-        if (!sink.Write(heldLon, heldLat, error, capture)) {
-            return false;
+        if (Status status = sink.Write(heldLon, heldLat, capture); !status) {
+            return status;
         }
     }
     report.features = sink.Written();
     report.changes = held.Changes();
-    return EndedWell(reader, error);
+    return reader.ReadStatus();
 }
 
 }  // namespace tarvelin::geodata

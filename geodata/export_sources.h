@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/status.h"
 #include "geodata/export_drivers.h"
 #include "geodata/feature_export.h"
 #include "geodata/gdal_errors.h"
@@ -15,13 +16,13 @@
 namespace tarvelin::geodata {
 
 // The features of a point list, one per point, or of a package, one per record, into `layer`.
-// False, with `error` naming the file and the reason, when the source cannot be read or a feature
-// cannot be written.
-bool WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
+// Fails, naming the file and the reason, when the source cannot be read or a feature cannot be
+// written.
+Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
+                      const std::function<void(int)>& onProgress, ExportReport& report,
+                      GdalErrorCapture& capture);
+Status WritePackage(const std::filesystem::path& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
-                    std::string& error, GdalErrorCapture& capture);
-bool WritePackage(const std::filesystem::path& source, OGRLayer& layer, const DriverStyle& style,
-                  const std::function<void(int)>& onProgress, ExportReport& report,
-                  std::string& error, GdalErrorCapture& capture);
+                    GdalErrorCapture& capture);
 
 }  // namespace tarvelin::geodata

@@ -41,11 +41,11 @@ bool Streams(const GDALDriver& driver) {
            kStreaming.end();
 }
 
-// Writes the features into the dataset GDAL creates under `name`. False, with `error` naming
-// `out` and GDAL's reason, when anything failed.
-bool WriteDataset(const std::string& name, const std::string& layerName, const PointInput& source,
-                  const fs::path& out, GDALDriver& driver, const std::function<void(int)>& progress,
-                  ExportReport& report, std::string& error) {
+// Writes the features into the dataset GDAL creates under `name`. Fails, naming `out` and
+// GDAL's reason, when anything failed.
+Status WriteDataset(const std::string& name, const std::string& layerName, const PointInput& source,
+                    const fs::path& out, GDALDriver& driver,
+                    const std::function<void(int)>& progress, ExportReport& report) {
     const DriverStyle& style = StyleOf(driver);
     GdalErrorCapture capture;
     ExportSettings settings;
@@ -53,33 +53,30 @@ bool WriteDataset(const std::string& name, const std::string& layerName, const P
     GDALDatasetUniquePtr dataset(driver.Create(name.c_str(), 0, 0, 0, GDT_Unknown,
                                                const_cast<char**>(datasetOptions.data())));
     if (!dataset) {
-        error = PathError("Cannot create", out, capture.Reason());
-        return false;
+        return Status::Error(PathError("Cannot create", out, capture.Reason()));
     }
     OGRSpatialReference wgs84 = Wgs84();
     const auto layerOptions = NullTerminated(style.layerOptions);
     OGRLayer* layer = dataset->CreateLayer(layerName.c_str(), &wgs84, wkbPoint,
                                            const_cast<char**>(layerOptions.data()));
-    bool written = layer != nullptr;
-    if (!written) {
-        error = PathError("Cannot create a layer in", out, capture.Reason());
+    Status written;
+    if (layer == nullptr) {
+        written = Status::Error(PathError("Cannot create a layer in", out, capture.Reason()));
     } else {
         // One transaction where the format has real ones: a GeoPackage would commit every row.
         // Emulated ones (OpenFileGDB) would copy the whole dataset.
         const bool transaction =
             dataset->TestCapability(ODsCTransactions) && dataset->StartTransaction() == OGRERR_NONE;
         written = report.package
-                      ? WritePackage(source.Path(), *layer, style, progress, report, error, capture)
-                      : WritePointList(source, *layer, style, progress, report, error, capture);
+                      ? WritePackage(source.Path(), *layer, style, progress, report, capture)
+                      : WritePointList(source, *layer, style, progress, report, capture);
         if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
-            error = PathError("Cannot write", out, capture.Reason());
-            written = false;
+            written = Status::Error(PathError("Cannot write", out, capture.Reason()));
         }
     }
     dataset.reset();
     if (written && capture.Failed()) {
-        error = PathError("Cannot write", out, capture.Reason());
-        written = false;
+        written = Status::Error(PathError("Cannot write", out, capture.Reason()));
     }
     if (written) {
         report.warnings = capture.Warnings();
@@ -101,39 +98,36 @@ bool ReplacesDataset(GDALDriver& driver, const fs::path& out) {
     return dataset != nullptr;
 }
 
-bool ExportToStream(const PointInput& source, const fs::path& out, GDALDriver& driver,
-                    const std::function<void(int)>& progress, ExportReport& report,
-                    std::string& error) {
+Status ExportToStream(const PointInput& source, const fs::path& out, GDALDriver& driver,
+                      const std::function<void(int)>& progress, ExportReport& report) {
     if (!Streams(driver)) {
-        error = "Cannot write \"" + out.string() + "\": " + driver.GetDescription() +
-                " cannot be written as a stream; name a regular file";
-        return false;
+        return Status::Error("Cannot write \"" + out.string() + "\": " + driver.GetDescription() +
+                             " cannot be written as a stream; name a regular file");
     }
     OutputFile stream;
-    if (!stream.Open(out, error)) {
-        return false;
+    if (Status opened = stream.Open(out); !opened) {
+        return opened;
     }
-    bool written = false;
+    Status written;
     {
         const WriteWatch watch(&stream);
         // A stream has no name of its own to give the layer; the source's, or a plain one.
         const fs::path& named = source.Path();
         const std::string layer =
             named == kStandardStreamName ? std::string("points") : named.stem().string();
-        written = WriteDataset(kStreamName, layer, source, out, driver, progress, report, error);
-        if (written && watch.Failure() != 0) {
-            error = FileError("Cannot write", out, watch.Failure());
-            written = false;
+        written = WriteDataset(kStreamName, layer, source, out, driver, progress, report);
+        if (written) {
+            written = watch.Outcome(out);
         }
     }
-    return written && stream.Commit(error);
+    return written ? stream.Commit() : written;
 }
 
-bool ExportToFile(const PointInput& source, const fs::path& out, const fs::path& target,
-                  GDALDriver& driver, const std::function<void(int)>& progress,
-                  ExportReport& report, std::string& error) {
-    if (!SettleFolder(FolderOf(target), error)) {
-        return false;
+Status ExportToFile(const PointInput& source, const fs::path& out, const fs::path& target,
+                    GDALDriver& driver, const std::function<void(int)>& progress,
+                    ExportReport& report) {
+    if (Status settled = SettleFolder(FolderOf(target)); !settled) {
+        return settled;
     }
     const TemporaryDataset temporary(target);
     const bool shapefile = EQUAL(driver.GetDescription(), "ESRI Shapefile");
@@ -143,24 +137,24 @@ bool ExportToFile(const PointInput& source, const fs::path& out, const fs::path&
         FitsInMemory(source.ListPath(), report.package)) {
         memory.emplace(temporary);
     }
-    bool written = false;
+    Status written;
     {
         const WriteWatch watch;
-        written =
-            WriteDataset(memory ? memory->Path() : WriteWatch::LocalPath(temporary.path),
-                         target.stem().string(), source, out, driver, progress, report, error);
-        if (written && watch.Failure() != 0) {
-            error = FileError("Cannot write", out, watch.Failure());
-            written = false;
+        written = WriteDataset(memory ? memory->Path() : WriteWatch::LocalPath(temporary.path),
+                               target.stem().string(), source, out, driver, progress, report);
+        if (written) {
+            written = watch.Outcome(out);
         }
     }
-    written = written && (!memory || memory->CopyOut(out, error));
+    if (written && memory) {
+        written = memory->CopyOut(out);
+    }
     memory.reset();
     if (!written) {
         temporary.Remove();
-        return false;
+        return written;
     }
-    return temporary.Place(target, shapefile, error);
+    return temporary.Place(target, shapefile);
 }
 
 // The files beside a GIS file that its driver reads with it: a shapefile's, a CSV's types.
@@ -175,14 +169,17 @@ void AddSidecars(const fs::path& gis, std::vector<fs::path>& files) {
 }
 
 // Where `out` goes, refused when it is one of `inputs`.
-bool PlaceOutput(const std::vector<fs::path>& inputs, const fs::path& out, GDALDriver& driver,
-                 OutputPlace& place, std::string& error) {
+Status PlaceOutput(const std::vector<fs::path>& inputs, const fs::path& out, GDALDriver& driver,
+                   OutputPlace& place) {
     const bool folder = ReplacesDataset(driver, out);
-    return CheckOutputs({out}, inputs, error, folder) && ResolveOutput(out, place, error, folder);
+    if (Status free = CheckOutputs({out}, inputs, folder); !free) {
+        return free;
+    }
+    return ResolveOutput(out, place, folder);
 }
 
-bool Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
-            const std::function<void(int)>& progress, ExportReport& report, std::string& error) {
+Status Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
+              const std::function<void(int)>& progress, ExportReport& report) {
     const fs::path& named = source.Path();
     report.package =
         !source.IsCopy() && named != kStandardStreamName && GpsDataFormat().Sniff(named);
@@ -194,40 +191,35 @@ bool Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
         AddSidecars(named, inputs);
     }
     OutputPlace place;
-    if (!PlaceOutput(inputs, out, driver, place, error)) {
-        return false;
+    if (Status placed = PlaceOutput(inputs, out, driver, place); !placed) {
+        return placed;
     }
-    return place.IsStream()
-               ? ExportToStream(source, out, driver, progress, report, error)
-               : ExportToFile(source, out, place.path, driver, progress, report, error);
+    return place.IsStream() ? ExportToStream(source, out, driver, progress, report)
+                            : ExportToFile(source, out, place.path, driver, progress, report);
 }
 
 }  // namespace
 
-ExportOutcome CheckExport(const fs::path& source, const fs::path& out, const std::string& format,
-                          std::string& error) {
-    GDALDriver* driver = OutputDriver(out, format, error);
-    if (driver == nullptr) {
-        return ExportOutcome::kNoFormat;
+Status CheckExport(const fs::path& source, const fs::path& out, const std::string& format) {
+    const Result<GDALDriver*> driver = OutputDriver(out, format);
+    if (!driver) {
+        return driver.Failure();
     }
     std::vector<fs::path> inputs{source};
     AddSidecars(source, inputs);
     OutputPlace place;
-    return PlaceOutput(inputs, out, *driver, place, error) ? ExportOutcome::kWritten
-                                                           : ExportOutcome::kFailed;
+    return PlaceOutput(inputs, out, **driver, place);
 }
 
-ExportOutcome ExportFeatures(const PointInput& source, const fs::path& out,
-                             const std::string& format, const std::function<void(int)>& progress,
-                             ExportReport& report, std::string& error) {
+Status ExportFeatures(const PointInput& source, const fs::path& out, const std::string& format,
+                      const std::function<void(int)>& progress, ExportReport& report) {
     report = {};
-    GDALDriver* driver = OutputDriver(out, format, error);
-    if (driver == nullptr) {
-        return ExportOutcome::kNoFormat;
+    const Result<GDALDriver*> driver = OutputDriver(out, format);
+    if (!driver) {
+        return driver.Failure();
     }
-    report.driver = driver->GetDescription();
-    return Export(source, out, *driver, progress, report, error) ? ExportOutcome::kWritten
-                                                                 : ExportOutcome::kFailed;
+    report.driver = (*driver)->GetDescription();
+    return Export(source, out, **driver, progress, report);
 }
 
 }  // namespace tarvelin::geodata

@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "io/point_source.h"
 
 namespace tarvelin::geodata {
-
-enum class ExportOutcome {
-    kWritten,
-    kFailed,
-    kNoFormat,  // no driver that creates vector files for the name or extension given
-};
 
 struct ExportReport {
     std::string driver;    // GDAL's name of the driver that wrote the file
@@ -34,20 +29,20 @@ struct ExportReport {
 // the export, naming the point (see held_position.h). The files are written under hidden temporary
 // names beside `out` (through a handle that latches every failed write) and placed as one FileSet
 // only when GDAL has closed them without error; a FIFO, a device or `-` gets the data as a stream
-// from the drivers that write one. On failure nothing is left and `error` names the file and the
-// reason. `out` is refused when it is the file the user named as the source, a package's
+// from the drivers that write one. On failure nothing is left and the Status names the file and
+// the reason. `out` is refused when it is the file the user named as the source, a package's
 // companion, or a file a GIS source is read with (a shapefile's .dbf). The
 // driver is the one `format` names, or else the one the extension of `out` stands for (.geojson,
-// .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb). `progress`, when given, is called with the
-// percentage of the source read.
-ExportOutcome ExportFeatures(const PointInput& source, const std::filesystem::path& out,
-                             const std::string& format, const std::function<void(int)>& progress,
-                             ExportReport& report, std::string& error);
+// .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb); when there is none, the failure is one of usage.
+// `progress`, when given, is called with the percentage of the source read.
+Status ExportFeatures(const PointInput& source, const std::filesystem::path& out,
+                      const std::string& format, const std::function<void(int)>& progress,
+                      ExportReport& report);
 
-// What would stop ExportFeatures from writing `out` before it reads anything: no driver
-// (kNoFormat), or `out` a place it refuses (kFailed), with `error` saying why; kWritten when
-// nothing does. For a GIS file as the source, checked before its import is read.
-ExportOutcome CheckExport(const std::filesystem::path& source, const std::filesystem::path& out,
-                          const std::string& format, std::string& error);
+// What would stop ExportFeatures from writing `out` before it reads anything: no driver (a
+// usage failure), or `out` a place it refuses; success when nothing does. For a GIS file as the
+// source, checked before its import is read.
+Status CheckExport(const std::filesystem::path& source, const std::filesystem::path& out,
+                   const std::string& format);
 
 }  // namespace tarvelin::geodata

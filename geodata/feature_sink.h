@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/status.h"
 #include "geodata/export_drivers.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/list_texts.h"
@@ -24,8 +26,8 @@ struct FieldSpec {
 // got, in the order of the specs.
 class FeatureSink {
   public:
-    bool Init(OGRLayer& layer, const std::vector<FieldSpec>& specs, const DriverStyle& style,
-              std::string& error, const GdalErrorCapture& capture) {
+    Status Init(OGRLayer& layer, const std::vector<FieldSpec>& specs, const DriverStyle& style,
+                const GdalErrorCapture& capture) {
         layer_ = &layer;
         std::vector<FieldSpec> all = specs;
         if (style.nameField != nullptr) {
@@ -36,15 +38,14 @@ class FeatureSink {
             OGRFieldDefn field(spec.name, spec.type);
             field.SetWidth(spec.width);
             if (layer.CreateField(&field) != OGRERR_NONE) {
-                error = std::string("Cannot create the field \"") + spec.name +
-                        "\": " + capture.Reason();
-                return false;
+                return Status::Error(std::string("Cannot create the field \"") + spec.name +
+                                     "\": " + capture.Reason());
             }
             indices_.push_back(layer.GetLayerDefn()->GetFieldIndex(spec.name));
         }
         named_ = style.nameField != nullptr;
         feature_.reset(OGRFeature::CreateFeature(layer.GetLayerDefn()));
-        return true;
+        return {};
     }
 
     template <typename Value>
@@ -79,18 +80,18 @@ class FeatureSink {
         feature_->SetField(indices_.back(), description.c_str());
     }
 
-    // False, with `error` naming the feature and GDAL's reason, when the layer refused it.
-    bool Write(double lon, double lat, std::string& error, const GdalErrorCapture& capture) {
+    // Fails, naming the feature and GDAL's reason, when the layer refused it.
+    Status Write(double lon, double lat, const GdalErrorCapture& capture) {
         point_.setX(lon);
         point_.setY(lat);
         feature_->SetGeometry(&point_);
         feature_->SetFID(OGRNullFID);
         if (layer_->CreateFeature(feature_.get()) != OGRERR_NONE) {
-            error = "Cannot write feature " + DecimalText(written_ + 1) + ": " + capture.Reason();
-            return false;
+            return Status::Error("Cannot write feature " + DecimalText(written_ + 1) + ": " +
+                                 capture.Reason());
         }
         ++written_;
-        return true;
+        return {};
     }
 
     std::uint64_t Written() const { return written_; }

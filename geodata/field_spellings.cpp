@@ -41,7 +41,7 @@ void FieldSpellings::Find(const OGRFeatureDefn& definition,
     }
 }
 
-bool FieldSpellings::Text(const OGRFeature& feature, std::string& text, std::string& error) const {
+Status FieldSpellings::Text(const OGRFeature& feature, std::string& text) const {
     text.clear();
     int from = -1;
     for (const int index : indices_) {
@@ -53,13 +53,13 @@ bool FieldSpellings::Text(const OGRFeature& feature, std::string& text, std::str
             text = std::move(value);
             from = index;
         } else if (value != text) {
-            error = std::string("the fields \"") + feature.GetFieldDefnRef(from)->GetNameRef() +
-                    "\" and \"" + feature.GetFieldDefnRef(index)->GetNameRef() + "\" hold \"" +
-                    text + "\" and \"" + value + "\"";
-            return false;
+            return Status::Error(std::string("the fields \"") +
+                                 feature.GetFieldDefnRef(from)->GetNameRef() + "\" and \"" +
+                                 feature.GetFieldDefnRef(index)->GetNameRef() + "\" hold \"" +
+                                 text + "\" and \"" + value + "\"");
         }
     }
-    return true;
+    return {};
 }
 
 bool FieldSpellings::NonFinite(const OGRFeature& feature, double& value) const {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // The fields of a layer that spell one name: in any case, and with or without the "ogr_" that
@@ -21,8 +23,8 @@ class FieldSpellings {
     const std::string& Name() const { return name_; }
 
     // The first non-empty value of the feature's spellings, empty when all are null or empty.
-    // False, with `error` naming the fields and their values, when two non-empty ones differ.
-    bool Text(const OGRFeature& feature, std::string& text, std::string& error) const;
+    // Fails, naming the fields and their values, when two non-empty ones differ.
+    Status Text(const OGRFeature& feature, std::string& text) const;
     // Whether a spelling holds a real number that is not finite, given in `value`.
     bool NonFinite(const OGRFeature& feature, double& value) const;
 

@@ -7,20 +7,18 @@
 
 namespace tarvelin::geodata {
 
-bool HeldPosition::Apply(double& lon, double& lat, const std::string& where,
-                         const std::string& format, std::string& error) {
+Status HeldPosition::Apply(double& lon, double& lat, const std::string& where,
+                           const std::string& format) {
     if (!std::isfinite(lon) || !std::isfinite(lat)) {
-        error = "The " + std::string(std::isfinite(lon) ? "latitude" : "longitude") + " of " +
-                where + " is beyond any number " + format + " holds";
-        return false;
+        return Status::Error("The " + std::string(std::isfinite(lon) ? "latitude" : "longitude") +
+                             " of " + where + " is beyond any number " + format + " holds");
     }
     if (!geographicOnly_) {
-        return true;
+        return {};
     }
     if (std::abs(lat) > 90) {
-        error = "The latitude " + DecimalText(lat) + " of " + where +
-                " is beyond 90 degrees, which " + format + " cannot hold";
-        return false;
+        return Status::Error("The latitude " + DecimalText(lat) + " of " + where +
+                             " is beyond 90 degrees, which " + format + " cannot hold");
     }
     const double wrapped = WrappedLongitude(lon);
     if (wrapped != lon) {
@@ -29,7 +27,7 @@ bool HeldPosition::Apply(double& lon, double& lat, const std::string& where,
         }
         lon = wrapped;
     }
-    return true;
+    return {};
 }
 
 std::vector<std::string> HeldPosition::Changes() const {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // Where a format puts a point it is given. Every format refuses a coordinate that is not a
@@ -14,10 +16,9 @@ class HeldPosition {
   public:
     explicit HeldPosition(bool geographicOnly) : geographicOnly_(geographicOnly) {}
 
-    // The position to write for the point `where` names ("line 4", "record 3"). False, with
-    // `error` naming it and the reason, when `format` cannot hold it.
-    bool Apply(double& lon, double& lat, const std::string& where, const std::string& format,
-               std::string& error);
+    // The position to write for the point `where` names ("line 4", "record 3"). Fails, naming
+    // it and the reason, when `format` cannot hold it.
+    Status Apply(double& lon, double& lat, const std::string& where, const std::string& format);
 
     // What the file holds differently from the source, empty when nothing.
     std::vector<std::string> Changes() const;

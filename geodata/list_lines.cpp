@@ -19,25 +19,24 @@ void AppendListLine(const FieldViews& slots, std::string& out) {
 
 bool StartsWithListHeader(const std::filesystem::path& path) {
     PointListFile reader;
-    std::string ignored;
     PointLine line;
-    return reader.Open(path, ignored) && reader.Next(line) && line.IsHeader();
+    return reader.Open(path) && reader.Next(line) && line.IsHeader();
 }
 
 bool FirstLineHasComma(const std::filesystem::path& path) {
     PointListFile reader;
-    std::string ignored;
     PointLine line;
-    return reader.Open(path, ignored) && reader.Next(line) &&
-           line.text.find(',') != std::string::npos;
+    return reader.Open(path) && reader.Next(line) && line.text.find(',') != std::string::npos;
 }
 
-bool CopyPointList(const std::filesystem::path& source, ListSink& out, std::uint64_t& count,
-                   std::string& error) {
+Status CopyPointList(const std::filesystem::path& source, ListSink& out, std::uint64_t& count) {
     count = 0;
     PointListFile reader;
-    if (!reader.Open(source, error) || !out.Open(error)) {
-        return false;
+    if (Status opened = reader.Open(source); !opened) {
+        return opened;
+    }
+    if (Status opened = out.Open(); !opened) {
+        return opened;
     }
     out.Write(kListHeaderLine);
     PointLine line;
@@ -53,12 +52,11 @@ bool CopyPointList(const std::filesystem::path& source, ListSink& out, std::uint
             lines.clear();
         }
     }
-    if (reader.Failed()) {
-        error = reader.Error();
-        return false;
+    if (!reader.ReadStatus()) {
+        return reader.ReadStatus();
     }
     out.Write(lines);
-    return out.Commit(error);
+    return out.Commit();
 }
 
 }  // namespace tarvelin::geodata

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
 #include "io/output_file.h"
 #include "io/point_list.h"
 
@@ -30,19 +31,19 @@ class ListSink {
   public:
     virtual ~ListSink() = default;
     // Called once the source is known to give lines, before the first Write.
-    virtual bool Open(std::string& error) = 0;
+    virtual Status Open() = 0;
     virtual void Write(std::string_view lines) = 0;
-    // Every line is in place; false, with `error` set, when any write failed.
-    virtual bool Commit(std::string& error) = 0;
+    // Every line is in place; a failure when any write failed.
+    virtual Status Commit() = 0;
 };
 
 // A point list file, written through the one output writer: nothing is in place before Commit.
 class ListFile : public ListSink {
   public:
     explicit ListFile(std::filesystem::path path) : path_(std::move(path)) {}
-    bool Open(std::string& error) override { return out_.Open(path_, error); }
+    Status Open() override { return out_.Open(path_); }
     void Write(std::string_view lines) override { out_.Write(lines); }
-    bool Commit(std::string& error) override { return out_.Commit(error); }
+    Status Commit() override { return out_.Commit(); }
 
   private:
     std::filesystem::path path_;
@@ -51,9 +52,8 @@ class ListFile : public ListSink {
 
 // Writes the points of the point list `source` to `points` as the jobs read them: one line per
 // point, with the slots each line leaves (a short or empty line takes the rest from the line
-// before). `count` is the number of points. False, with `error` naming the file and the
-// reason, when it cannot be read or written; nothing is committed then.
-bool CopyPointList(const std::filesystem::path& source, ListSink& points, std::uint64_t& count,
-                   std::string& error);
+// before). `count` is the number of points. Fails, naming the file and the reason, when it
+// cannot be read or written; nothing is committed then.
+Status CopyPointList(const std::filesystem::path& source, ListSink& points, std::uint64_t& count);
 
 }  // namespace tarvelin::geodata

@@ -31,24 +31,23 @@ std::string DescribeCrs(const OGRSpatialReference* crs) {
     return text;
 }
 
-bool LonLatTransform::Init(const OGRSpatialReference* source, std::string& error) {
+Status LonLatTransform::Init(const OGRSpatialReference* source) {
     transformation_.reset();
     if (source == nullptr) {
-        return true;
+        return {};
     }
     OGRSpatialReference from(*source);
     from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     const OGRSpatialReference to = Wgs84();
     if (from.IsSame(&to)) {
-        return true;
+        return {};
     }
     GdalErrorCapture capture;
     transformation_.reset(OGRCreateCoordinateTransformation(&from, &to));
     if (!transformation_) {
-        error = "no transformation to WGS 84: " + capture.Reason();
-        return false;
+        return Status::Error("no transformation to WGS 84: " + capture.Reason());
     }
-    return true;
+    return {};
 }
 
 bool LonLatTransform::Apply(double& x, double& y) const {

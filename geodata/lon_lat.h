@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // WGS 84 in degrees, longitude first whatever the authority says.
@@ -18,8 +20,8 @@ std::string DescribeCrs(const OGRSpatialReference* crs);
 // WGS 84 already, passes through untouched, so its doubles stay exactly as they were read.
 class LonLatTransform {
   public:
-    // False, with `error` giving PROJ's reason, when no transformation exists.
-    bool Init(const OGRSpatialReference* source, std::string& error);
+    // Fails, giving PROJ's reason, when no transformation exists.
+    Status Init(const OGRSpatialReference* source);
     bool IsIdentity() const { return !transformation_; }
     // False when the point cannot be transformed.
     bool Apply(double& x, double& y) const;

@@ -44,7 +44,7 @@ MemoryDataset::MemoryDataset(const TemporaryDataset& temporary)
 
 MemoryDataset::~MemoryDataset() { VSIRmdirRecursive(folder_.c_str()); }
 
-bool MemoryDataset::CopyOut(const std::filesystem::path& out, std::string& error) const {
+Status MemoryDataset::CopyOut(const std::filesystem::path& out) const {
     const CPLStringList names(VSIReadDir(folder_.c_str()));
     for (int i = 0; i < names.size(); ++i) {
         const std::string name = folder_ + "/" + names[i];
@@ -54,11 +54,10 @@ bool MemoryDataset::CopyOut(const std::filesystem::path& out, std::string& error
             data == nullptr ? EIO : WriteFile(temporary_.folder / names[i], data, size);
         VSIUnlink(name.c_str());
         if (errnum != 0) {
-            error = FileError("Cannot write", out, errnum);
-            return false;
+            return FileFailure("Cannot write", out, errnum);
         }
     }
-    return true;
+    return {};
 }
 
 bool FitsInMemory(const std::filesystem::path& source, bool package) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/status.h"
 #include "geodata/export_placement.h"
 
 namespace tarvelin::geodata {
@@ -19,9 +20,9 @@ class MemoryDataset {
 
     // The name GDAL is to create the dataset under.
     const std::string& Path() const { return path_; }
-    // Writes each file into the temporary dataset's folder; false, with `error` naming `out`
-    // and the reason, when one cannot be written.
-    bool CopyOut(const std::filesystem::path& out, std::string& error) const;
+    // Writes each file into the temporary dataset's folder; a failure names `out` and the
+    // reason when one cannot be written.
+    Status CopyOut(const std::filesystem::path& out) const;
 
   private:
     const TemporaryDataset& temporary_;

@@ -11,34 +11,35 @@
 
 namespace tarvelin::geodata {
 
-const GeodataModule* LoadGeodataModule(std::string& error) {
+Result<const GeodataModule*> LoadGeodataModule() {
     std::error_code failure;
     const std::filesystem::path executable =
         std::filesystem::read_symlink("/proc/self/exe", failure);
     if (failure) {
-        error = "Cannot find the running program: " + failure.message();
-        return nullptr;
+        return Status::Error("Cannot find the running program: " + failure.message());
     }
     // The same way from the program to the module in the build tree as when installed.
-    const std::filesystem::path module =
-        (executable.parent_path() / kModuleFromProgramFolder / kModuleFileName).lexically_normal();
+    return LoadGeodataModuleFrom(
+        (executable.parent_path() / kModuleFromProgramFolder / kModuleFileName).lexically_normal());
+}
+
+Result<const GeodataModule*> LoadGeodataModuleFrom(const std::filesystem::path& module) {
     void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        error = "Cannot load the geodata module \"" + module.string() + "\": " + dlerror();
-        return nullptr;
+        return Status::Error("Cannot load the geodata module \"" + module.string() +
+                             "\": " + dlerror());
     }
     auto entry = reinterpret_cast<GeodataModuleEntry>(dlsym(handle, kGeodataModuleEntry));
     if (entry == nullptr) {
-        error = "Cannot use the geodata module \"" + module.string() + "\": " + dlerror();
-        return nullptr;
+        return Status::Error("Cannot use the geodata module \"" + module.string() +
+                             "\": " + dlerror());
     }
     // C++ types cross as they are, so only a module of this very build may be used.
     const GeodataModule* offered = entry();
     if (offered == nullptr || std::string_view(offered->version) != kVersion ||
         offered->size != sizeof(GeodataModule)) {
-        error = "Cannot use the geodata module \"" + module.string() +
-                "\": it belongs to another version of the program (" + kVersion + ")";
-        return nullptr;
+        return Status::Error("Cannot use the geodata module \"" + module.string() +
+                             "\": it belongs to another version of the program (" + kVersion + ")");
     }
     return offered;
 }

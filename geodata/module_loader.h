@@ -1,14 +1,17 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 
+#include "core/status.h"
 #include "geodata/geodata_module.h"
 
 namespace tarvelin::geodata {
 
 // The geodata module installed beside the running program, loaded on first use and kept for
-// the life of the process. Null, with `error` naming the file and the reason, when it cannot be
-// loaded or was built from another version of the program.
-const GeodataModule* LoadGeodataModule(std::string& error);
+// the life of the process. A failure names the file and the reason when it cannot be loaded or
+// was built from another version of the program.
+Result<const GeodataModule*> LoadGeodataModule();
+// The same for the module at `module`.
+Result<const GeodataModule*> LoadGeodataModuleFrom(const std::filesystem::path& module);
 
 }  // namespace tarvelin::geodata

@@ -105,8 +105,7 @@ struct LayerFields {
 
 // The field for each column: the one an option names (which must exist), or the first of the
 // column's usual names there is, each in all its spellings.
-bool FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fields,
-                std::string& error) {
+Status FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fields) {
     const OGRFeatureDefn& definition = *layer.GetLayerDefn();
     for (std::size_t role = 0; role < kPointFieldCount; ++role) {
         const std::string& named = options.fields[role];
@@ -117,14 +116,13 @@ bool FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fiel
         }
         spellings.Find(definition, {named});
         if (spellings.Empty()) {
-            error = "No field \"" + named + "\" in layer \"" + layer.GetName() +
-                    "\": " + FieldList(definition);
-            return false;
+            return Status::Error("No field \"" + named + "\" in layer \"" + layer.GetName() +
+                                 "\": " + FieldList(definition));
         }
     }
     fields.lonText.Find(definition, {kSlotFields[kLonit]});
     fields.latText.Find(definition, {kSlotFields[kLatit]});
-    return true;
+    return {};
 }
 
 // Spares the driver the fields and styles no column reads (a GPX has some twenty); a filter
@@ -161,18 +159,17 @@ class LineWriter {
     LineWriter(OGRLayer& layer, const LayerFields& fields, DefaultCounts& defaultCounts)
         : layerName_(layer.GetName()), fields_(fields), defaultCounts_(defaultCounts) {}
 
-    // The columns of one feature; false, with `error` set, when a value cannot stand in the
-    // list or two spellings of a field disagree.
-    bool SetFeature(const OGRFeature& feature, std::uint64_t number, std::string& error) {
+    // The columns of one feature; a failure when a value cannot stand in the list or two
+    // spellings of a field disagree.
+    Status SetFeature(const OGRFeature& feature, std::uint64_t number) {
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             std::string& text = slots_[Roles()[role].slot];
             if (double value = 0; fields_.roles[role].NonFinite(feature, value)) {
-                error = Where(feature) + ": the " + std::string(Roles()[role].column) + " " +
-                        DecimalText(value) + " is not a finite number";
-                return false;
+                return Status::Error(Where(feature) + ": the " + std::string(Roles()[role].column) +
+                                     " " + DecimalText(value) + " is not a finite number");
             }
-            if (!Read(feature, fields_.roles[role], text, error)) {
-                return false;
+            if (Status read = Read(feature, fields_.roles[role], text); !read) {
+                return read;
             }
             defaulted_[role] = text.empty();
             if (defaulted_[role]) {
@@ -182,17 +179,18 @@ class LineWriter {
             }
         }
         if (slots_[kId] == "IDX") {
-            error = Where(feature) + ": the id \"IDX\" would make the line a header line";
-            return false;
+            return Status::Error(Where(feature) +
+                                 ": the id \"IDX\" would make the line a header line");
         }
-        return Read(feature, fields_.lonText, lonText_, error) &&
-               Read(feature, fields_.latText, latText_, error);
+        if (Status read = Read(feature, fields_.lonText, lonText_); !read) {
+            return read;
+        }
+        return Read(feature, fields_.latText, latText_);
     }
 
     // One line for the point at `lon`, `lat`: the coordinates' own texts where the feature has
     // them and the point still lies there, else the shortest texts of the position.
-    bool Append(const OGRFeature& feature, double lon, double lat, std::string& out,
-                std::string& error) {
+    Status Append(const OGRFeature& feature, double lon, double lat, std::string& out) {
         bool lonStored = false;
         bool latStored = false;
         slots_[kLonit] = CoordinateText(lonText_, lon, true, lonStored);
@@ -200,23 +198,21 @@ class LineWriter {
         // A position beyond the globe only where the list's own texts say it.
         const bool held = (lonStored || std::abs(lon) <= 180) && (latStored || std::abs(lat) <= 90);
         if (!IsLonLat(lon, lat) && !(held && std::isfinite(lon) && std::isfinite(lat))) {
-            error = Where(feature) + ": the position " + DecimalText(lon) + ", " +
-                    DecimalText(lat) + " is no WGS 84 longitude and latitude";
-            return false;
+            return Status::Error(Where(feature) + ": the position " + DecimalText(lon) + ", " +
+                                 DecimalText(lat) + " is no WGS 84 longitude and latitude");
         }
         for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
             if (slots_[slot].find_first_of(",\r\n") != std::string::npos) {
-                error = Where(feature) + ": the " + std::string(SlotName(slot)) + " \"" +
-                        slots_[slot] +
-                        "\" holds a comma or a line break, which a point list cannot";
-                return false;
+                return Status::Error(Where(feature) + ": the " + std::string(SlotName(slot)) +
+                                     " \"" + slots_[slot] +
+                                     "\" holds a comma or a line break, which a point list cannot");
             }
         }
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             defaultCounts_[role] += defaulted_[role] ? 1 : 0;
         }
         AppendListLine(ViewsOf(slots_), out);
-        return true;
+        return {};
     }
 
     std::string Where(const OGRFeature& feature) const {
@@ -225,13 +221,12 @@ class LineWriter {
     }
 
   private:
-    bool Read(const OGRFeature& feature, const FieldSpellings& spellings, std::string& text,
-              std::string& error) const {
-        if (!spellings.Text(feature, text, error)) {
-            error = Where(feature) + ": " + error;
-            return false;
+    Status Read(const OGRFeature& feature, const FieldSpellings& spellings,
+                std::string& text) const {
+        if (Status read = spellings.Text(feature, text); !read) {
+            return Status::Error(Where(feature) + ": " + read.Message());
         }
-        return true;
+        return {};
     }
 
     // `fromStored` tells whether the stored text was taken.
@@ -294,14 +289,13 @@ bool IsTextFile(const std::filesystem::path& path) {
 
 // A point list is read as the jobs read it; the options that pick layers, fields or features
 // of a GIS file have nothing to apply to.
-bool ImportList(const std::filesystem::path& source, ListSink& points, const ImportOptions& options,
-                ImportReport& report, std::string& error) {
+Status ImportList(const std::filesystem::path& source, ListSink& points,
+                  const ImportOptions& options, ImportReport& report) {
     if (options.ChoosesAnything()) {
-        error = ChoiceInPointList(source);
-        return false;
+        return Status::Error(ChoiceInPointList(source));
     }
     report.pointList = true;
-    return CopyPointList(source, points, report.points, error);
+    return CopyPointList(source, points, report.points);
 }
 
 // The number of features of `layers`, or 0 where a driver would have to read a layer for it.
@@ -367,26 +361,24 @@ class LayerReader {
           report_(report),
           capture_(capture) {}
 
-    bool Read(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options,
-              std::string& error) {
+    Status Read(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options) {
         progress_.NextLayer();
         LayerFields fields;
-        if (!FindFields(layer, options, fields, error)) {
-            return false;
+        if (Status found = FindFields(layer, options, fields); !found) {
+            return found;
         }
         if (!options.where.empty() &&
             layer.SetAttributeFilter(options.where.c_str()) != OGRERR_NONE) {
-            error = "--where \"" + options.where + "\": " + capture_.Reason();
-            return false;
+            return Status::Error("--where \"" + options.where + "\": " + capture_.Reason());
         }
         if (options.where.empty()) {
             IgnoreOtherFields(layer, fields);
         }
         LonLatTransform toLonLat;
         std::string crs;
-        if (!toLonLat.Init(SourceCrs(dataset, layer, crs), error)) {
-            error = "Layer \"" + std::string(layer.GetName()) + "\": " + error;
-            return false;
+        if (Status known = toLonLat.Init(SourceCrs(dataset, layer, crs)); !known) {
+            return Status::Error("Layer \"" + std::string(layer.GetName()) +
+                                 "\": " + known.Message());
         }
         if (report_.crs.empty()) {
             report_.crs = crs;
@@ -395,21 +387,20 @@ class LayerReader {
         const std::uint64_t before = report_.points;
         const auto writePoint = [&](const OGRPoint& point, const OGRFeature& feature) {
             if (point.IsEmpty()) {
-                return true;
+                return Status();
             }
             double x = point.getX();
             double y = point.getY();
             if (!toLonLat.Apply(x, y)) {
-                error = writer.Where(feature) + ": no WGS 84 position: " + capture_.Reason();
-                return false;
+                return Status::Error(writer.Where(feature) +
+                                     ": no WGS 84 position: " + capture_.Reason());
             }
             ++report_.points;
-            return writer.Append(feature, x, y, lines_, error);
+            return writer.Append(feature, x, y, lines_);
         };
         for (const auto& feature : layer) {
             if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
-                error.clear();
-                return false;
+                return Status::Error({});  // given up as asked: nothing to report
             }
             progress_.Feature(++number_);
             const OGRGeometry* geometry = feature->GetGeometryRef();
@@ -418,17 +409,17 @@ class LayerReader {
                 CountSkipped(kind, feature->GetFID(), report_.skipped);
                 continue;
             }
-            if (!writer.SetFeature(*feature, number_, error)) {
-                return false;
+            if (Status set = writer.SetFeature(*feature, number_); !set) {
+                return set;
             }
             if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
-                if (!writePoint(*geometry->toPoint(), *feature)) {
-                    return false;
+                if (Status written = writePoint(*geometry->toPoint(), *feature); !written) {
+                    return written;
                 }
             } else {
                 for (const OGRPoint* part : *geometry->toMultiPoint()) {
-                    if (!writePoint(*part, *feature)) {
-                        return false;
+                    if (Status written = writePoint(*part, *feature); !written) {
+                        return written;
                     }
                 }
             }
@@ -438,7 +429,7 @@ class LayerReader {
             }
         }
         report_.layers.push_back({layer.GetName(), report_.points - before});
-        return true;
+        return {};
     }
 
     void Flush() {
@@ -480,69 +471,75 @@ std::string DescribeSkipped(const SkippedFeatures& skipped) {
     return text;
 }
 
-bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
-                     const ImportOptions& options, ImportReport& report, std::string& error) {
-    if (!CheckOutputs({points}, {source}, error)) {
-        return false;
+Status ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
+                       const ImportOptions& options, ImportReport& report) {
+    if (Status free = CheckOutputs({points}, {source}); !free) {
+        return free;
     }
     ListFile out(points);
-    return ImportPoints(source, out, options, report, error);
+    return ImportPoints(source, out, options, report);
 }
 
-bool ImportPoints(const std::filesystem::path& source, ListSink& out, const ImportOptions& options,
-                  ImportReport& report, std::string& error) {
+Status ImportPoints(const std::filesystem::path& source, ListSink& out,
+                    const ImportOptions& options, ImportReport& report) {
     report = {};
     // A shapefile whose export was killed while its files were placed is completed first.
-    if (!CompleteCommit(FolderOf(source), error)) {
-        return false;
+    if (Status completed = CompleteCommit(FolderOf(source)); !completed) {
+        return completed;
     }
     if (StartsWithListHeader(source)) {
-        return ImportList(source, out, options, report, error);
+        return ImportList(source, out, options, report);
     }
-    GDALDatasetUniquePtr dataset = OpenVectorSource(source, error);
+    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(source);
     if (!dataset) {
-        return IsTextFile(source) && FirstLineHasComma(source) &&
-               ImportList(source, out, options, report, error);
+        if (IsTextFile(source) && FirstLineHasComma(source)) {
+            return ImportList(source, out, options, report);
+        }
+        return dataset.Failure();
     }
     GdalErrorCapture capture;
     std::vector<OGRLayer*> layers;
     if (options.layer.empty()) {
-        layers = PointLayers(*dataset, source, error);
-    } else if (OGRLayer* layer = LayerNamed(*dataset, options.layer, source, error)) {
-        layers.push_back(layer);
-    }
-    if (layers.empty()) {
-        return false;
+        Result<std::vector<OGRLayer*>> found = PointLayers(**dataset, source);
+        if (!found) {
+            return found.Failure();
+        }
+        layers = std::move(*found);
+    } else {
+        const Result<OGRLayer*> layer = LayerNamed(**dataset, options.layer, source);
+        if (!layer) {
+            return layer.Failure();
+        }
+        layers.push_back(*layer);
     }
 
-    if (!out.Open(error)) {
-        return false;
+    if (Status opened = out.Open(); !opened) {
+        return opened;
     }
     out.Write(kListHeaderLine);
     DefaultCounts defaultCounts{};
-    ImportProgress progress(options.progress, *dataset, layers);
+    ImportProgress progress(options.progress, **dataset, layers);
     LayerReader reader(out, defaultCounts, progress, report, capture);
     for (OGRLayer* layer : layers) {
-        if (!reader.Read(*dataset, *layer, options, error)) {
-            return false;
+        if (Status read = reader.Read(**dataset, *layer, options); !read) {
+            return read;
         }
     }
     reader.Flush();
     if (capture.Failed()) {
-        error = PathError("Cannot read", source, capture.Reason());
-        return false;
+        return Status::Error(PathError("Cannot read", source, capture.Reason()));
     }
     if (report.points == 0) {
-        error = "Layer \"" + report.layers.back().name + "\" of \"" + source.string() +
-                "\" has no point features";
+        std::string none = "Layer \"" + report.layers.back().name + "\" of \"" + source.string() +
+                           "\" has no point features";
         if (report.skipped.Total() > 0) {
-            error += " (" + DescribeSkipped(report.skipped) + ")";
+            none += " (" + DescribeSkipped(report.skipped) + ")";
         }
-        return false;
+        return Status::Error(none);
     }
     report.defaults = Defaults(defaultCounts, report.points);
     report.warnings = capture.Warnings();
-    return out.Commit(error);
+    return out.Commit();
 }
 
 }  // namespace tarvelin::geodata

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // The point list columns an import fills from a layer's fields, in the order of a line.
@@ -21,8 +23,8 @@ struct ImportOptions {
     std::string where;  // an OGR attribute filter, empty for none
     // Called with the percentage of features read, where the driver knows their number.
     std::function<void(int)> progress;
-    // Once raised, the import gives up before the next feature: false with the error empty,
-    // nothing written. Null: it runs to the end.
+    // Once raised, the import gives up before the next feature: a failure with an empty
+    // message, nothing written. Null: it runs to the end.
     const std::atomic<bool>* stop = nullptr;
 
     // Whether a layer, a field or a filter is chosen: what a point list has none of.
@@ -84,19 +86,19 @@ std::string DescribeSkipped(const SkippedFeatures& skipped);
 // column's default; a value between double quotes is taken without them. The coordinates'
 // texts an export stored (lon_text, lat_text) are taken where the point still lies where they
 // say. A point list itself (its first field "IDX", or a .txt of comma-separated lines GDAL does not
-// open) is copied as the jobs read it. False, with `error` naming the file or the feature and the
-// reason (GDAL's own where it gave one), when the source cannot be read, has no points, holds a
+// open) is copied as the jobs read it. Fails, naming the file or the feature and the reason
+// (GDAL's own where it gave one), when the source cannot be read, has no points, holds a
 // value the list cannot (a position that is not finite, or outside -180..180, -90..90 unless its
 // stored texts say so; a number that is not finite), or spells a field twice with different values;
 // nothing is written then.
-bool ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
-                     const ImportOptions& options, ImportReport& report, std::string& error);
+Status ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
+                       const ImportOptions& options, ImportReport& report);
 
 class ListSink;
 
 // The same lines ImportPointList writes, header line included, given to `points` instead, so
 // that a job can read a GIS file exactly as it would read the list the import makes of it.
-bool ImportPoints(const std::filesystem::path& source, ListSink& points,
-                  const ImportOptions& options, ImportReport& report, std::string& error);
+Status ImportPoints(const std::filesystem::path& source, ListSink& points,
+                    const ImportOptions& options, ImportReport& report);
 
 }  // namespace tarvelin::geodata

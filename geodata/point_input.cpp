@@ -24,9 +24,9 @@ constexpr std::array<std::string_view, 13> kGisExtensions = {
 class TemporaryList : public ListSink {
   public:
     explicit TemporaryList(std::shared_ptr<TemporaryFile> file) : file_(std::move(file)) {}
-    bool Open(std::string& error) override { return file_->Open("tarvelin-points", error); }
+    Status Open() override { return file_->Open("tarvelin-points"); }
     void Write(std::string_view lines) override { file_->Write(lines); }
-    bool Commit(std::string& error) override { return file_->Finish(error); }
+    Status Commit() override { return file_->Finish(); }
 
   private:
     std::shared_ptr<TemporaryFile> file_;
@@ -41,25 +41,23 @@ bool IsGisFileName(const std::filesystem::path& path) {
     });
 }
 
-std::optional<PointInput> OpenPointInput(const std::filesystem::path& path,
-                                         const ImportOptions& options, ImportReport& report,
-                                         std::string& error) {
+Result<PointInput> OpenPointInput(const std::filesystem::path& path, const ImportOptions& options,
+                                  ImportReport& report) {
     report = {};
     if (!IsGisFileName(path)) {
         if (options.ChoosesAnything()) {
-            error = ChoiceInPointList(path);
-            return std::nullopt;
+            return Status::Error(ChoiceInPointList(path));
         }
         return PointInput(path);
     }
-    const GeodataModule* geodata = LoadGeodataModule(error);
-    if (geodata == nullptr) {
-        return std::nullopt;
+    const Result<const GeodataModule*> geodata = LoadGeodataModule();
+    if (!geodata) {
+        return geodata.Failure();
     }
     auto copy = std::make_shared<TemporaryFile>();
     TemporaryList lines(copy);
-    if (!geodata->importPoints(path, lines, options, report, error)) {
-        return std::nullopt;
+    if (Status imported = (*geodata)->importPoints(path, lines, options, report); !imported) {
+        return imported;
     }
     return PointInput(path, std::move(copy));
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/status.h"
 #include "geodata/point_import.h"
 #include "io/point_source.h"
 
@@ -17,11 +18,10 @@ bool IsGisFileName(const std::filesystem::path& path);
 // The points of `path` as both programs' jobs read them. A GIS file is imported through the
 // geodata module into a nameless temporary file, giving exactly the lines `import` would write
 // with `options`, and `report` says what was read. Any other file is a point list, read where it
-// lies; `options` cannot choose anything in it, and `report` stays empty. Nothing, with `error`
-// naming the file and the reason, when the source cannot be read; no temporary file is left.
-std::optional<PointInput> OpenPointInput(const std::filesystem::path& path,
-                                         const ImportOptions& options, ImportReport& report,
-                                         std::string& error);
+// lies; `options` cannot choose anything in it, and `report` stays empty. A failure names the
+// file and the reason when the source cannot be read; no temporary file is left then.
+Result<PointInput> OpenPointInput(const std::filesystem::path& path, const ImportOptions& options,
+                                  ImportReport& report);
 
 // `12 points from layer "cameras"`, `7 points from layers "a" (2), "b" (5)` or
 // `3 points from point list "old.csv"`.

@@ -56,21 +56,19 @@ const char* SourceFormatNames() {
            "OpenStreetMap, GML";
 }
 
-bool CheckSourceName(const std::filesystem::path& path, std::string& error) {
+Status CheckSourceName(const std::filesystem::path& path) {
     const std::string& name = path.native();
     if (name.starts_with("/vsi")) {
-        error = PathError("Cannot open", path,
-                          "GDAL's virtual file systems are not read: name a local file");
-        return false;
+        return Status::Error(PathError(
+            "Cannot open", path, "GDAL's virtual file systems are not read: name a local file"));
     }
     if (HasPrefix(name)) {
-        error = PathError(
+        return Status::Error(PathError(
             "Cannot open", path,
             "a URL or a GDAL driver prefix, which are not read: name a local file (write ./" +
-                name + " for a file of that name)");
-        return false;
+                name + " for a file of that name)"));
     }
-    return true;
+    return {};
 }
 
 void LockDownGdal() {

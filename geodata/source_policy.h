@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // GDAL's short names of the drivers a source may be read with, null-terminated as GDAL takes
@@ -13,10 +15,10 @@ const char* const* SourceDrivers();
 // The formats of SourceDrivers() as a reader knows them, for messages.
 const char* SourceFormatNames();
 
-// False, with `error` naming the source and the reason, when GDAL would not read `path` as a
-// local file: a URL ("http://...", "ftp://..."), a virtual file system ("/vsicurl/...",
-// "/vsizip/...") or a driver prefix ("PG:...", "CSV:...", "GPKG:...").
-bool CheckSourceName(const std::filesystem::path& path, std::string& error);
+// Fails, naming the source and the reason, when GDAL would not read `path` as a local file: a
+// URL ("http://...", "ftp://..."), a virtual file system ("/vsicurl/...", "/vsizip/...") or a
+// driver prefix ("PG:...", "CSV:...", "GPKG:...").
+Status CheckSourceName(const std::filesystem::path& path);
 
 // Once per process, before GDAL opens anything: HTTP fetches, the network file systems and
 // PROJ's downloads are switched off, and the drivers' temporary files go to the temporary

@@ -44,10 +44,9 @@ const char* FirstColumn(const OGRFeatureDefn& definition, const std::array<const
     return nullptr;
 }
 
-// A CSV's coordinate columns; false, with `error` set, when one of them is named twice, which
-// would leave open which of the two holds the coordinate.
-bool FindCsvColumns(const OGRFeatureDefn& definition, const fs::path& path, CsvColumns& columns,
-                    std::string& error) {
+// A CSV's coordinate columns; a failure when one of them is named twice, which would leave
+// open which of the two holds the coordinate.
+Status FindCsvColumns(const OGRFeatureDefn& definition, const fs::path& path, CsvColumns& columns) {
     int longitudes = 0;
     int latitudes = 0;
     columns.longitude = FirstColumn(definition, kLongitudeNames, longitudes);
@@ -55,13 +54,13 @@ bool FindCsvColumns(const OGRFeatureDefn& definition, const fs::path& path, CsvC
     for (const auto& [name, count] :
          {std::pair{columns.longitude, longitudes}, std::pair{columns.latitude, latitudes}}) {
         if (count > 1) {
-            error = PathError("Cannot open", path,
-                              DecimalText(std::int64_t{count}) + " columns are named \"" + name +
-                                  "\": which one holds the coordinate is unclear");
-            return false;
+            return Status::Error(PathError("Cannot open", path,
+                                           DecimalText(std::int64_t{count}) +
+                                               " columns are named \"" + name +
+                                               "\": which one holds the coordinate is unclear"));
         }
     }
-    return true;
+    return {};
 }
 
 // `drivers` ends with a null.
@@ -111,8 +110,8 @@ const DriverKinds& KindsOfDrivers() {
 
 // The options `driver` opens a source with. A CSV is opened first without any, to see its
 // columns: the driver's own way of leaving duplicate coordinate columns out crashes.
-bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver,
-                 std::vector<std::string>& options, std::string& error) {
+Status OpenOptions(const fs::path& path, const fs::path& shown, const char* driver,
+                   std::vector<std::string>& options) {
     if (EQUAL(driver, "GML")) {
         options.emplace_back("WRITE_GFS=NO");  // no schema file beside the source
         options.emplace_back("DOWNLOAD_SCHEMA=NO");
@@ -120,8 +119,9 @@ bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver
         const GDALDatasetUniquePtr plain = Open(path, driver, {});
         if (plain && plain->GetLayerCount() > 0) {
             CsvColumns columns;
-            if (!FindCsvColumns(*plain->GetLayer(0)->GetLayerDefn(), shown, columns, error)) {
-                return false;
+            if (Status found = FindCsvColumns(*plain->GetLayer(0)->GetLayerDefn(), shown, columns);
+                !found) {
+                return found;
             }
             if (columns.longitude != nullptr && columns.latitude != nullptr) {
                 options.push_back(std::string("X_POSSIBLE_NAMES=") + columns.longitude);
@@ -129,7 +129,7 @@ bool OpenOptions(const fs::path& path, const fs::path& shown, const char* driver
             }
         }
     }
-    return true;
+    return {};
 }
 
 // The drivers that read a file front to back and cannot count its features without reading
@@ -187,9 +187,9 @@ bool IsPointType(OGRwkbGeometryType type) {
     return flat == wkbPoint || flat == wkbMultiPoint;
 }
 
-GDALDatasetUniquePtr OpenVectorSource(const fs::path& path, std::string& error) {
-    if (!CheckSourceName(path, error)) {
-        return nullptr;
+Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path) {
+    if (Status allowed = CheckSourceName(path); !allowed) {
+        return allowed;
     }
     RegisterDrivers();
     GdalErrorCapture capture;
@@ -198,8 +198,7 @@ GDALDatasetUniquePtr OpenVectorSource(const fs::path& path, std::string& error) 
     const fs::path absolute = fs::absolute(path, failure);
     const fs::file_status status = fs::status(absolute, failure);
     if (failure) {
-        error = PathError("Cannot open", path, failure.message());
-        return nullptr;
+        return Status::Error(PathError("Cannot open", path, failure.message()));
     }
     const bool file = fs::is_regular_file(status);
     const DriverKinds& kinds = KindsOfDrivers();
@@ -216,21 +215,21 @@ GDALDatasetUniquePtr OpenVectorSource(const fs::path& path, std::string& error) 
         }
     }
     if (driver == nullptr) {
-        error = PathError("Cannot open", path,
-                          std::string("not recognized as a file of a format that is read (") +
-                              SourceFormatNames() + ")");
-        return nullptr;
+        return Status::Error(
+            PathError("Cannot open", path,
+                      std::string("not recognized as a file of a format that is read (") +
+                          SourceFormatNames() + ")"));
     }
     const char* name = GDALGetDriverShortName(driver);
     std::vector<std::string> options;
-    if (!OpenOptions(absolute, path, name, options, error)) {
-        return nullptr;
+    if (Status chosen = OpenOptions(absolute, path, name, options); !chosen) {
+        return chosen;
     }
     const bool watched = file && ReadsFrontToBack(name);
     GDALDatasetUniquePtr dataset =
         Open(watched ? fs::path(WatchedReadPath(absolute)) : absolute, name, options);
     if (!dataset) {
-        error = PathError("Cannot open", path, capture.Reason());
+        return Status::Error(PathError("Cannot open", path, capture.Reason()));
     }
     return dataset;
 }
@@ -240,8 +239,8 @@ const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
     const OGRSpatialReference* crs = layer.GetSpatialRef();
     if (EQUAL(dataset.GetDriverName(), "CSV")) {
         CsvColumns columns;
-        std::string ignored;
-        FindCsvColumns(*layer.GetLayerDefn(), {}, columns, ignored);
+        // A column named twice was refused when the source was opened.
+        static_cast<void>(FindCsvColumns(*layer.GetLayerDefn(), {}, columns));
         if (columns.longitude != nullptr && columns.latitude != nullptr &&
             !EQUAL(columns.longitude, "X")) {
             description = std::string("WGS 84 (EPSG:4326), as the columns are named ") +
@@ -256,18 +255,18 @@ const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
     return crs;
 }
 
-OGRLayer* LayerNamed(GDALDataset& dataset, const std::string& name,
-                     const std::filesystem::path& path, std::string& error) {
+Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
+                             const std::filesystem::path& path) {
     OGRLayer* layer = dataset.GetLayerByName(name.c_str());
     if (layer == nullptr) {
-        error =
-            PathError("No layer \"" + name + "\" in", path, "its layers are " + LayerList(dataset));
+        return Status::Error(PathError("No layer \"" + name + "\" in", path,
+                                       "its layers are " + LayerList(dataset)));
     }
     return layer;
 }
 
-std::vector<OGRLayer*> PointLayers(GDALDataset& dataset, const std::filesystem::path& path,
-                                   std::string& error) {
+Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset,
+                                           const std::filesystem::path& path) {
     std::vector<OGRLayer*> layers;
     for (OGRLayer* layer : dataset.GetLayers()) {
         const OGRwkbGeometryType type = wkbFlatten(layer->GetGeomType());
@@ -278,8 +277,8 @@ std::vector<OGRLayer*> PointLayers(GDALDataset& dataset, const std::filesystem::
         }
     }
     if (layers.empty()) {
-        error = PathError("No layer with point features in", path,
-                          "its layers are " + LayerList(dataset));
+        return Status::Error(PathError("No layer with point features in", path,
+                                       "its layers are " + LayerList(dataset)));
     }
     return layers;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin::geodata {
 
 // Registers GDAL's drivers once per process.
@@ -14,10 +16,9 @@ void RegisterDrivers();
 
 // Opens a local file of one of the formats of SourceDrivers() as vector data, read-only, so
 // that nothing is written beside it. A CSV is opened so that columns named like coordinates
-// (X/Y, LON/LAT, LONGITUDE/LATITUDE ...) give point geometries. Null, with `error` naming the
-// file and the reason (GDAL's own where it gave one), when it is not such a file or cannot be
-// opened.
-GDALDatasetUniquePtr OpenVectorSource(const std::filesystem::path& path, std::string& error);
+// (X/Y, LON/LAT, LONGITUDE/LATITUDE ...) give point geometries. A failure names the file and
+// the reason (GDAL's own where it gave one) when it is not such a file or cannot be opened.
+Result<GDALDatasetUniquePtr> OpenVectorSource(const std::filesystem::path& path);
 
 // The CRS of a layer's coordinates, null for WGS 84 longitude and latitude: the layer's own,
 // except for a CSV's LON/LAT (LONGITUDE/LATITUDE ...) columns, which hold WGS 84 degrees
@@ -26,15 +27,14 @@ GDALDatasetUniquePtr OpenVectorSource(const std::filesystem::path& path, std::st
 const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
                                      std::string& description);
 
-// The layer called `name`, or null with `error` listing the layers there are.
-OGRLayer* LayerNamed(GDALDataset& dataset, const std::string& name,
-                     const std::filesystem::path& path, std::string& error);
+// The layer called `name`, or a failure listing the layers there are.
+Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
+                             const std::filesystem::path& path);
 
-// The layers holding a point or multi-point feature, in the dataset's order; none, with
-// `error` saying so, when there are none. Layers of unknown geometry type are read until a
-// point turns up; every layer is left rewound.
-std::vector<OGRLayer*> PointLayers(GDALDataset& dataset, const std::filesystem::path& path,
-                                   std::string& error);
+// The layers holding a point or multi-point feature, in the dataset's order; a failure saying
+// so when there are none. Layers of unknown geometry type are read until a point turns up;
+// every layer is left rewound.
+Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset, const std::filesystem::path& path);
 
 // Point or multi-point, whatever the dimensions.
 bool IsPointType(OGRwkbGeometryType type);

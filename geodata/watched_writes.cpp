@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "io/file_io.h"
 #include "io/output_file.h"
 
 namespace tarvelin::geodata {
@@ -184,10 +185,13 @@ std::string WriteWatch::LocalPath(const std::filesystem::path& path) {
     return std::string(kPrefix) + std::filesystem::absolute(path).string();
 }
 
-int WriteWatch::Failure() const {
+Status WriteWatch::Outcome(const std::filesystem::path& out) const {
     WatchState& state = State();
     const std::lock_guard lock(state.mutex);
-    return state.failure;
+    if (state.failure != 0) {
+        return FileFailure("Cannot write", out, state.failure);
+    }
+    return {};
 }
 
 }  // namespace tarvelin::geodata

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/status.h"
+
 namespace tarvelin {
 class OutputFile;
 }
@@ -23,8 +25,8 @@ class WriteWatch {
 
     // The name under which GDAL writes `path` through the watch.
     static std::string LocalPath(const std::filesystem::path& path);
-    // The errno of the first failure; 0 when there was none.
-    int Failure() const;
+    // The first failure, as one in writing `out`.
+    Status Outcome(const std::filesystem::path& out) const;
 };
 
 }  // namespace tarvelin::geodata

@@ -23,6 +23,10 @@ std::string FileError(std::string_view what, const std::filesystem::path& path, 
     return PathError(what, path, std::strerror(errnum));
 }
 
+Status FileFailure(std::string_view what, const std::filesystem::path& path, int errnum) {
+    return Status::Error(FileError(what, path, errnum));
+}
+
 int WriteAll(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
@@ -69,8 +73,7 @@ int SyncToDisk(const std::filesystem::path& path) {
     return SyncOne(path);
 }
 
-int OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder,
-                          std::string& error) {
+Result<int> OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder) {
     std::error_code failure;
     folder = std::filesystem::temp_directory_path(failure);
     if (failure) {
@@ -85,7 +88,7 @@ int OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder,
         }
     }
     if (fd < 0) {
-        error = FileError("Cannot make a temporary file in", folder, errno);
+        return FileFailure("Cannot make a temporary file in", folder, errno);
     }
     return fd;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
 namespace tarvelin {
 
 // "<what> "<path>": <reason>": the form of every file error the program reports.
@@ -12,6 +14,8 @@ std::string PathError(std::string_view what, const std::filesystem::path& path,
                       std::string_view reason);
 // PathError with the system's text for `errnum` as the reason.
 std::string FileError(std::string_view what, const std::filesystem::path& path, int errnum);
+// FileError as a failed Status.
+Status FileFailure(std::string_view what, const std::filesystem::path& path, int errnum);
 
 // Writes all `size` bytes to `fd`, going on after short writes and interruptions. 0 when all
 // were written, else the errno of the write that failed.
@@ -19,9 +23,9 @@ int WriteAll(int fd, const char* data, std::size_t size);
 
 // A nameless file for reading and writing in the temporary folder ($TMPDIR, else /tmp), gone
 // with its last descriptor, so a kill leaves nothing behind; where the file system has no
-// nameless files, a file named after `stem` and unlinked at once. The descriptor, or -1 with
-// `error` naming the folder and the reason; `folder` is set either way.
-int OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder, std::string& error);
+// nameless files, a file named after `stem` and unlinked at once. The descriptor, or a failure
+// naming the folder and the reason; `folder` is set either way.
+Result<int> OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder);
 
 // Makes what another writer left at `path` durable before it is renamed into place: a file,
 // or a folder with the files in it. 0 when done, else the errno of the step that failed.

@@ -37,17 +37,16 @@ class FolderLock {
         }
     }
 
-    bool Take(const fs::path& folder, std::string& error) {
+    Status Take(const fs::path& folder) {
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         int errnum = fd_ < 0 ? errno : 0;
         while (errnum == 0 && ::flock(fd_, LOCK_EX) != 0) {
             errnum = errno == EINTR ? 0 : errno;
         }
         if (errnum != 0) {
-            error = FileError("Cannot lock", folder, errnum);
-            return false;
+            return FileFailure("Cannot lock", folder, errnum);
         }
-        return true;
+        return {};
     }
 
   private:
@@ -68,13 +67,8 @@ bool IsFolder(const fs::path& path) {
 // folder over a folder that holds files.
 fs::path SetAside(const fs::path& temporary) { return temporary.string() + ".old"; }
 
-bool Failed(std::string_view what, const fs::path& path, int errnum, std::string& error) {
-    error = FileError(what, path, errnum);
-    return false;
-}
-
 // Carries out the steps, or what is left of them after a kill: each one is skipped when done.
-bool Apply(const std::vector<FileSet::Step>& steps, std::string& error) {
+Status Apply(const std::vector<FileSet::Step>& steps) {
     std::set<fs::path> folders;
     for (const FileSet::Step& step : steps) {
         folders.insert(FolderOf(step.target));
@@ -83,10 +77,10 @@ bool Apply(const std::vector<FileSet::Step>& steps, std::string& error) {
         }
         if (Exists(step.target) && (IsFolder(step.target) || IsFolder(step.temporary)) &&
             ::rename(step.target.c_str(), SetAside(step.temporary).c_str()) != 0) {
-            return Failed("Cannot replace", step.target, errno, error);
+            return FileFailure("Cannot replace", step.target, errno);
         }
         if (::rename(step.temporary.c_str(), step.target.c_str()) != 0) {
-            return Failed("Cannot replace", step.target, errno, error);
+            return FileFailure("Cannot replace", step.target, errno);
         }
     }
     for (const FileSet::Step& step : steps) {
@@ -97,16 +91,17 @@ bool Apply(const std::vector<FileSet::Step>& steps, std::string& error) {
             fs::remove_all(SetAside(step.temporary), failure);
         }
         if (failure) {
-            return Failed("Cannot remove", step.temporary.empty() ? step.target : step.temporary,
-                          failure.value(), error);
+            return FileFailure("Cannot remove",
+                               step.temporary.empty() ? step.target : step.temporary,
+                               failure.value());
         }
     }
     for (const fs::path& folder : folders) {
         if (const int errnum = SyncFolder(folder); errnum != 0) {
-            return Failed("Cannot write", folder, errnum, error);
+            return FileFailure("Cannot write", folder, errnum);
         }
     }
-    return true;
+    return {};
 }
 
 std::string Encode(const std::vector<FileSet::Step>& steps) {
@@ -148,10 +143,10 @@ bool Decode(std::string_view record, std::vector<FileSet::Step>& steps) {
     return true;
 }
 
-bool ReadRecord(const fs::path& path, std::vector<FileSet::Step>& steps, std::string& error) {
+Status ReadRecord(const fs::path& path, std::vector<FileSet::Step>& steps) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return Failed("Cannot read", path, errno, error);
+        return FileFailure("Cannot read", path, errno);
     }
     struct stat info {};
     std::string record;
@@ -164,45 +159,46 @@ bool ReadRecord(const fs::path& path, std::vector<FileSet::Step>& steps, std::st
     }
     ::close(fd);
     if (errnum != 0) {
-        return Failed("Cannot read", path, errnum, error);
+        return FileFailure("Cannot read", path, errnum);
     }
     // Another user's record could name any file; only this user's own is carried out.
     if (info.st_uid != ::geteuid() || !Decode(record, steps)) {
-        error = "Cannot complete the commit that \"" + path.string() +
-                "\" records: it was not left by this user's run of the program";
-        return false;
+        return Status::Error("Cannot complete the commit that \"" + path.string() +
+                             "\" records: it was not left by this user's run of the program");
     }
-    return true;
+    return {};
 }
 
 // Completes the commit found in `folder`, if any, under the folder's lock.
-bool SettleLocked(const fs::path& folder, std::string& error) {
+Status SettleLocked(const fs::path& folder) {
     const fs::path record = folder / kRecordName;
     if (!Exists(record)) {
-        return true;
+        return {};
     }
     std::vector<FileSet::Step> steps;
-    if (!ReadRecord(record, steps, error) || !Apply(steps, error)) {
-        return false;
+    if (Status read = ReadRecord(record, steps); !read) {
+        return read;
+    }
+    if (Status applied = Apply(steps); !applied) {
+        return applied;
     }
     if (::unlink(record.c_str()) != 0) {
-        return Failed("Cannot remove", record, errno, error);
+        return FileFailure("Cannot remove", record, errno);
     }
     if (const int errnum = SyncFolder(folder); errnum != 0) {
-        return Failed("Cannot write", folder, errnum, error);
+        return FileFailure("Cannot write", folder, errnum);
     }
-    return true;
+    return {};
 }
 
-bool WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& steps,
-                 std::string& error) {
+Status WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& steps) {
     const fs::path record = folder / kRecordName;
     const fs::path temporary = folder / (TemporaryStem("tarvelin-commit", ::getpid()) + ".tmp");
     ::unlink(temporary.c_str());
     const int fd =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return Failed("Cannot create", temporary, errno, error);
+        return FileFailure("Cannot create", temporary, errno);
     }
     const std::string bytes = Encode(steps);
     int errnum = WriteAll(fd, bytes.data(), bytes.size());
@@ -220,9 +216,9 @@ bool WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& steps
     }
     if (errnum != 0) {
         ::unlink(temporary.c_str());
-        return Failed("Cannot write", record, errnum, error);
+        return FileFailure("Cannot write", record, errnum);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -236,36 +232,45 @@ void FileSet::Drop(const fs::path& target) {
     steps_.push_back({{}, fs::absolute(target).lexically_normal()});
 }
 
-bool FileSet::Place(std::string& error) {
+Status FileSet::Place() {
     if (steps_.empty()) {
-        return true;
+        return {};
     }
     // The last target's folder: a package's companion lies beside the name the user gave, where
     // readers look, even when the main file is a link into another folder.
     const fs::path folder = FolderOf(steps_.back().target);
     FolderLock lock;
-    if (!lock.Take(folder, error) || !SettleLocked(folder, error) ||
-        !WriteRecord(folder, steps_, error)) {
-        return false;
+    Status status = lock.Take(folder);
+    if (status) {
+        status = SettleLocked(folder);
+    }
+    if (status) {
+        status = WriteRecord(folder, steps_);
+    }
+    if (!status) {
+        return status;
     }
     recorded_ = true;
-    return SettleLocked(folder, error);
+    return SettleLocked(folder);
 }
 
-bool CompleteCommit(const fs::path& folder, std::string& error) {
+Status CompleteCommit(const fs::path& folder) {
     if (!Exists(folder / kRecordName)) {
-        return true;
+        return {};
     }
     FolderLock lock;
-    return lock.Take(folder, error) && SettleLocked(folder, error);
+    if (Status locked = lock.Take(folder); !locked) {
+        return locked;
+    }
+    return SettleLocked(folder);
 }
 
-bool SettleFolder(const fs::path& folder, std::string& error) {
-    if (!CompleteCommit(folder, error)) {
-        return false;
+Status SettleFolder(const fs::path& folder) {
+    if (Status completed = CompleteCommit(folder); !completed) {
+        return completed;
     }
     RemoveStaleTemporaries(folder);
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin {
 
 // Puts files that belong together in place as one recoverable commit: a package and its
@@ -21,9 +23,9 @@ class FileSet {
     void Drop(const std::filesystem::path& target);
     bool Empty() const { return steps_.empty(); }
 
-    // False, with `error` naming the file and the reason, when a step failed. Before the record
-    // is in place nothing was touched; after it, the next SettleFolder completes the commit.
-    bool Place(std::string& error);
+    // Failed, naming the file and the reason, when a step failed. Before the record is in place
+    // nothing was touched; after it, the next SettleFolder completes the commit.
+    Status Place();
     // True once the record is in place: the temporaries then belong to the commit, and a caller
     // whose Place() failed must leave them for SettleFolder instead of removing them.
     bool Recorded() const { return recorded_; }
@@ -39,12 +41,12 @@ class FileSet {
 };
 
 // Completes a commit that a process left unfinished in `folder`. Every job that reads a set
-// calls it first. False, with `error` saying why, only when a commit was found that cannot be
-// completed (then reading the set would see a mix of old and new files).
-bool CompleteCommit(const std::filesystem::path& folder, std::string& error);
+// calls it first. Fails only when a commit was found that cannot be completed (then reading the
+// set would see a mix of old and new files).
+Status CompleteCommit(const std::filesystem::path& folder);
 
 // CompleteCommit, then removes the temporaries that processes which are gone left in `folder`.
 // Every job that writes in a folder calls it first.
-bool SettleFolder(const std::filesystem::path& folder, std::string& error);
+Status SettleFolder(const std::filesystem::path& folder);
 
 }  // namespace tarvelin

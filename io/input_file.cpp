@@ -3,42 +3,48 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/file_io.h"
+
 namespace tarvelin {
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
 }
 
-bool InputFile::Open(const std::filesystem::path& path) {
-    if (!file_.Open(path, error_)) {
-        return false;
+Status InputFile::Open(const std::filesystem::path& path) {
+    status_ = file_.Open(path);
+    if (!status_) {
+        return status_;
     }
     const struct stat& info = file_.Info();
     if (!S_ISREG(info.st_mode)) {
         // Only a regular file has a length to check the layout against.
-        error_ = "Cannot read \"" + path.string() + "\": not a regular file";
-        return false;
+        status_ = Status::Error(PathError("Cannot read", path, "not a regular file"));
+        return status_;
     }
     length_ = static_cast<std::uint64_t>(info.st_size);
     buffer_.resize(kBufferSize);
-    return true;
+    return {};
 }
 
 bool InputFile::Fill() {
-    const ssize_t got = file_.Read(buffer_.data(), buffer_.size(), error_);
-    if (got == 0) {
-        error_ = "Cannot read \"" + Path().string() + "\": the file got shorter while being read";
+    const Result<std::size_t> got = file_.Read(buffer_.data(), buffer_.size());
+    if (!got) {
+        status_ = got.Failure();
+        return false;
     }
-    if (got <= 0) {
+    if (*got == 0) {
+        status_ = Status::Error(
+            PathError("Cannot read", Path(), "the file got shorter while being read"));
         return false;
     }
     begin_ = 0;
-    end_ = static_cast<std::size_t>(got);
+    end_ = *got;
     return true;
 }
 
 bool InputFile::Read(void* out, std::size_t size) {
-    if (!error_.empty()) {
+    if (!status_) {
         return false;
     }
     auto* to = static_cast<unsigned char*>(out);

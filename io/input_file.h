@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "io/read_descriptor.h"
 
 namespace tarvelin {
@@ -15,14 +16,14 @@ namespace tarvelin {
 // one.
 class InputFile {
   public:
-    bool Open(const std::filesystem::path& path);
-    // False, with Error() set, unless all `size` bytes were read.
+    Status Open(const std::filesystem::path& path);
+    // False, with ReadStatus() failed, unless all `size` bytes were read.
     bool Read(void* out, std::size_t size);
     const std::filesystem::path& Path() const { return file_.Path(); }
     std::uint64_t Length() const { return length_; }
     // Where the next Read() starts.
     std::uint64_t Offset() const { return offset_; }
-    const std::string& Error() const { return error_; }
+    const Status& ReadStatus() const { return status_; }
 
   private:
     bool Fill();
@@ -33,7 +34,7 @@ class InputFile {
     std::vector<unsigned char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    std::string error_;
+    Status status_;
 };
 
 }  // namespace tarvelin

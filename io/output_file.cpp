@@ -24,27 +24,27 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-bool OutputFile::Open(const std::filesystem::path& target, std::string& error) {
+Status OutputFile::Open(const std::filesystem::path& target) {
     Abandon();
-    error_.clear();
+    status_ = {};
     size_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     given_ = target;
-    if (!ResolveOutput(target, place_, error)) {
-        return false;
+    if (Status resolved = ResolveOutput(target, place_); !resolved) {
+        return resolved;
     }
     const std::filesystem::path& path = place_.path;
     switch (place_.kind) {
         case OutputPlace::Kind::kStandardOutput:
             fd_ = STDOUT_FILENO;
-            return true;
+            return {};
         case OutputPlace::Kind::kStream:
             fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
             break;
         case OutputPlace::Kind::kFile: {
-            if (!SettleFolder(FolderOf(path), error)) {
-                return false;
+            if (Status settled = SettleFolder(FolderOf(path)); !settled) {
+                return settled;
             }
             struct stat info {};
             const bool exists = ::stat(path.c_str(), &info) == 0;
@@ -65,14 +65,13 @@ bool OutputFile::Open(const std::filesystem::path& target, std::string& error) {
         }
     }
     if (fd_ < 0) {
-        error = FileError("Cannot create", target, errno);
-        return false;
+        return FileFailure("Cannot create", target, errno);
     }
-    return true;
+    return {};
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-    if (!error_.empty() || fd_ < 0) {
+    if (!status_ || fd_ < 0) {
         return;
     }
     size_ += size;
@@ -81,7 +80,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
     }
     if (size >= kBufferSize) {
         // Large blocks go straight to the file, not through the buffer.
-        if (!error_.empty()) {
+        if (!status_) {
             return;
         }
         if (const int errnum = WriteAll(fd_, static_cast<const char*>(data), size); errnum != 0) {
@@ -93,7 +92,7 @@ void OutputFile::Write(const void* data, std::size_t size) {
 }
 
 void OutputFile::FlushBuffer() {
-    if (error_.empty()) {
+    if (status_) {
         if (const int errnum = WriteAll(fd_, buffer_.data(), buffer_.size()); errnum != 0) {
             Fail("Cannot write", errnum);
         }
@@ -102,23 +101,23 @@ void OutputFile::FlushBuffer() {
 }
 
 void OutputFile::Fail(std::string_view what, int errnum) {
-    if (error_.empty()) {
-        error_ = FileError(what, given_, errnum);
+    if (status_) {
+        status_ = FileFailure(what, given_, errnum);
     }
 }
 
-bool OutputFile::Finish(std::string& error) {
-    if (fd_ < 0 && error_.empty()) {
+Status OutputFile::Finish() {
+    if (fd_ < 0 && status_) {
         Fail("Cannot write", EBADF);
     }
-    if (error_.empty()) {
+    if (status_) {
         FlushBuffer();
     }
     const bool file = place_.kind == OutputPlace::Kind::kFile;
-    if (error_.empty() && file && ::fsync(fd_) != 0) {
+    if (status_ && file && ::fsync(fd_) != 0) {
         Fail("Cannot write", errno);
     }
-    if (error_.empty() && file && linkedName_.empty()) {
+    if (status_ && file && linkedName_.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         const auto name = TemporaryName(place_.path);
         ::unlink(name.c_str());
@@ -129,26 +128,20 @@ bool OutputFile::Finish(std::string& error) {
         }
     }
     if (fd_ >= 0 && place_.kind != OutputPlace::Kind::kStandardOutput) {
-        if (::close(fd_) != 0 && error_.empty()) {
+        if (::close(fd_) != 0 && status_) {
             Fail("Cannot write", errno);
         }
     }
     fd_ = -1;
-    if (!error_.empty()) {
-        error = error_;
+    if (!status_) {
         Abandon();
-        return false;
     }
-    return true;
+    return status_;
 }
 
-bool OutputFile::Place(std::string& error) {
-    if (!error_.empty()) {
-        error = error_;
-        return false;
-    }
-    if (place_.IsStream()) {
-        return true;
+Status OutputFile::Place() {
+    if (!status_ || place_.IsStream()) {
+        return status_;
     }
     if (::rename(linkedName_.c_str(), place_.path.c_str()) != 0) {
         Fail("Cannot write", errno);
@@ -159,15 +152,18 @@ bool OutputFile::Place(std::string& error) {
             Fail("Cannot write", errnum);
         }
     }
-    if (!error_.empty()) {
-        error = error_;
+    if (!status_) {
         Abandon();
-        return false;
     }
-    return true;
+    return status_;
 }
 
-bool OutputFile::Commit(std::string& error) { return Finish(error) && Place(error); }
+Status OutputFile::Commit() {
+    if (Status finished = Finish(); !finished) {
+        return finished;
+    }
+    return Place();
+}
 
 void OutputFile::Abandon() {
     if (fd_ >= 0 && place_.kind != OutputPlace::Kind::kStandardOutput) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
 #include "io/output_place.h"
 
 namespace tarvelin {
@@ -25,19 +26,19 @@ class OutputFile {
     ~OutputFile();  // abandons an uncommitted file
 
     // Also settles the target's folder first (see SettleFolder).
-    bool Open(const std::filesystem::path& target, std::string& error);
+    Status Open(const std::filesystem::path& target);
     void Write(const void* data, std::size_t size);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
     // Bytes written so far, whether or not they reached the file yet.
     std::uint64_t Size() const { return size_; }
-    bool Failed() const { return !error_.empty(); }
+    bool Failed() const { return !status_; }
     // Finish() then Place(). Callers with several outputs finish them all and place them as
     // one FileSet.
-    bool Commit(std::string& error);
+    Status Commit();
     // Flushes, syncs and closes the temporary file and gives it a name beside the target.
-    bool Finish(std::string& error);
+    Status Finish();
     // Renames the finished file over the target and syncs the folder.
-    bool Place(std::string& error);
+    Status Place();
     void Abandon();
 
     const OutputPlace& Target() const { return place_; }
@@ -56,7 +57,7 @@ class OutputFile {
     std::filesystem::path linkedName_;  // set once the temporary file has a name
     std::string buffer_;
     std::uint64_t size_ = 0;
-    std::string error_;
+    Status status_;
 };
 
 }  // namespace tarvelin

@@ -22,28 +22,25 @@ bool MayFollow(const struct stat& link, const struct stat& folder) {
     return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-std::string Refusal(const std::filesystem::path& given, const std::string& reason) {
-    return "Cannot write \"" + given.string() + "\": " + reason;
+Status Refusal(const std::filesystem::path& given, const std::string& reason) {
+    return Status::Error(PathError("Cannot write", given, reason));
 }
 
 // The name at the end of the chain of links that starts at `given`.
-bool FollowLinks(const std::filesystem::path& given, std::filesystem::path& path,
-                 std::string& error) {
+Status FollowLinks(const std::filesystem::path& given, std::filesystem::path& path) {
     path = given;
     for (int links = 0;; ++links) {
         struct stat link {};
         if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            return true;  // what is not there yet is made by the writer
+            return {};  // what is not there yet is made by the writer
         }
         if (links == kMaxLinks) {
-            error = FileError("Cannot write", given, ELOOP);
-            return false;
+            return FileFailure("Cannot write", given, ELOOP);
         }
         const std::filesystem::path folder = FolderOf(path);
         struct stat folderInfo {};
         if (::stat(folder.c_str(), &folderInfo) != 0) {
-            error = FileError("Cannot write", given, errno);
-            return false;
+            return FileFailure("Cannot write", given, errno);
         }
         if (!MayFollow(link, folderInfo)) {
             std::string reason = "\"";  // appended: GCC 12 misreads "..." + string (-Wrestrict)
@@ -51,14 +48,12 @@ bool FollowLinks(const std::filesystem::path& given, std::filesystem::path& path
             reason += "\" is a link of another user in the shared folder \"";
             reason += folder.string();
             reason += "\", which the system does not follow";
-            error = Refusal(given, reason);
-            return false;
+            return Refusal(given, reason);
         }
         std::error_code failure;
         const std::filesystem::path next = std::filesystem::read_symlink(path, failure);
         if (failure) {
-            error = FileError("Cannot write", given, failure.value());
-            return false;
+            return FileFailure("Cannot write", given, failure.value());
         }
         path = next.is_absolute() ? next : (folder / next).lexically_normal();
     }
@@ -80,46 +75,40 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool ResolveOutput(const std::filesystem::path& given, OutputPlace& place, std::string& error,
-                   bool mayBeFolder) {
+Status ResolveOutput(const std::filesystem::path& given, OutputPlace& place, bool mayBeFolder) {
     if (given == kStandardStreamName) {
         place = {OutputPlace::Kind::kStandardOutput, "standard output"};
-        return true;
+        return {};
     }
     if (given.empty()) {
-        error = FileError("Cannot create", given, ENOENT);
-        return false;
+        return FileFailure("Cannot create", given, ENOENT);
     }
-    if (!FollowLinks(given, place.path, error)) {
-        return false;
+    if (Status followed = FollowLinks(given, place.path); !followed) {
+        return followed;
     }
     struct stat info {};
     if (::stat(place.path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode) && !mayBeFolder) {
-            error = FileError("Cannot create", given, EISDIR);
-            return false;
+            return FileFailure("Cannot create", given, EISDIR);
         }
         if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
             place.kind = OutputPlace::Kind::kStream;
-            return true;
+            return {};
         }
         if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-            error = Refusal(given, "not a regular file, a FIFO or a character device");
-            return false;
+            return Refusal(given, "not a regular file, a FIFO or a character device");
         }
     }
     place.kind = OutputPlace::Kind::kFile;
     const std::filesystem::path folder = FolderOf(place.path);
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error = FileError("Cannot create", given, errno);
-        return false;
+        return FileFailure("Cannot create", given, errno);
     }
-    return true;
+    return {};
 }
 
-bool CheckOutputs(const std::vector<std::filesystem::path>& outputs,
-                  const std::vector<std::filesystem::path>& inputs, std::string& error,
-                  bool mayBeFolder) {
+Status CheckOutputs(const std::vector<std::filesystem::path>& outputs,
+                    const std::vector<std::filesystem::path>& inputs, bool mayBeFolder) {
     std::vector<std::pair<FileIdentity, std::filesystem::path>> taken;
     for (const auto& input : inputs) {
         if (const auto identity = IdentityOf(input)) {
@@ -128,8 +117,8 @@ bool CheckOutputs(const std::vector<std::filesystem::path>& outputs,
     }
     for (const auto& output : outputs) {
         OutputPlace place;
-        if (!ResolveOutput(output, place, error, mayBeFolder)) {
-            return false;
+        if (Status resolved = ResolveOutput(output, place, mayBeFolder); !resolved) {
+            return resolved;
         }
         const auto identity = IdentityOf(output);
         // Devices such as /dev/null may well be named twice.
@@ -138,14 +127,13 @@ bool CheckOutputs(const std::vector<std::filesystem::path>& outputs,
         }
         for (const auto& [other, name] : taken) {
             if (other == *identity) {
-                error = Refusal(output, "it is the same file as \"" + name.string() +
-                                            "\", which this job reads or writes");
-                return false;
+                return Refusal(output, "it is the same file as \"" + name.string() +
+                                           "\", which this job reads or writes");
             }
         }
         taken.emplace_back(*identity, output);
     }
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 namespace tarvelin {
 
 // Where an output goes, with `-` and links read the way the kernel would read them for this
@@ -26,17 +28,15 @@ inline constexpr const char* kStandardStreamName = "-";
 
 // Resolves `given`. A link is followed only where the kernel's protected_symlinks rule lets this
 // user follow it: the link is the user's own or the folder's owner's, or its folder is not
-// sticky and world-writable. Refused, with `error` naming the file and the reason: such a link,
+// sticky and world-writable. Refused, naming the file and the reason: such a link,
 // a folder, any other node than a FIFO or a character device, and a file whose folder this
 // user cannot write in. A folder is taken only with `folder` (a driver's dataset that is a
 // folder, which its caller has recognised as one).
-bool ResolveOutput(const std::filesystem::path& given, OutputPlace& place, std::string& error,
-                   bool folder = false);
+Status ResolveOutput(const std::filesystem::path& given, OutputPlace& place, bool folder = false);
 
 // Every output resolves, and none is the same file (device and inode, through links) as one of
 // the `inputs` or another output. Jobs call this before any work, so a refusal costs nothing.
-bool CheckOutputs(const std::vector<std::filesystem::path>& outputs,
-                  const std::vector<std::filesystem::path>& inputs, std::string& error,
-                  bool folder = false);
+Status CheckOutputs(const std::vector<std::filesystem::path>& outputs,
+                    const std::vector<std::filesystem::path>& inputs, bool folder = false);
 
 }  // namespace tarvelin

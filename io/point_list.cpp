@@ -43,15 +43,15 @@ FieldViews ViewsOf(const FieldSlots& slots) {
 
 bool IsHeaderLine(std::string_view id) { return id == "IDX"; }
 
-bool PointFileReader::Open(const std::filesystem::path& path, std::string& error,
-                           const std::filesystem::path& shownAs) {
-    if (!file_.Open(path, error, shownAs)) {
-        return false;
+Status PointFileReader::Open(const std::filesystem::path& path,
+                             const std::filesystem::path& shownAs) {
+    if (Status opened = file_.Open(path, shownAs); !opened) {
+        return opened;
     }
     const struct stat& info = file_.Info();
     length_ = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     buffer_.resize(kReadChunk);
-    return true;
+    return {};
 }
 
 void PointFileReader::SkipByteOrderMark() {
@@ -66,7 +66,7 @@ void PointFileReader::SkipByteOrderMark() {
 }
 
 bool PointFileReader::Fill() {
-    if (atEnd_ || Failed()) {
+    if (atEnd_ || !status_) {
         return false;
     }
     if (begin_ > 0) {
@@ -77,12 +77,16 @@ bool PointFileReader::Fill() {
     if (buffer_.size() - end_ < kReadChunk) {
         buffer_.resize(end_ + kReadChunk);
     }
-    const ssize_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_, error_);
-    if (got <= 0) {
-        atEnd_ = got == 0;
+    const Result<std::size_t> got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (!got) {
+        status_ = got.Failure();
         return false;
     }
-    end_ += static_cast<std::size_t>(got);
+    if (*got == 0) {
+        atEnd_ = true;
+        return false;
+    }
+    end_ += *got;
     return true;
 }
 
@@ -106,7 +110,7 @@ bool PointFileReader::ReadLine(std::string_view& line) {
         for (;;) {
             const std::size_t pending = end_ - begin_;
             if (!Fill()) {
-                if (Failed() || begin_ == end_) {
+                if (!status_ || begin_ == end_) {
                     return false;
                 }
                 // The last line has no LF; a CR at the very end belongs to it.

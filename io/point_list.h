@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
 #include "io/read_descriptor.h"
 
 namespace tarvelin {
@@ -32,10 +33,9 @@ bool IsHeaderLine(std::string_view id);
 // A UTF-8 byte-order mark at the very start is not part of the first line.
 class PointFileReader {
   public:
-    // On failure `error` names the file (as `shownAs` when given) and the system's reason.
-    // Reads nothing yet, so a pipe whose writer is silent holds up only the first ReadLine.
-    bool Open(const std::filesystem::path& path, std::string& error,
-              const std::filesystem::path& shownAs = {});
+    // A failure names the file (as `shownAs` when given) and the system's reason. Reads nothing
+    // yet, so a pipe whose writer is silent holds up only the first ReadLine.
+    Status Open(const std::filesystem::path& path, const std::filesystem::path& shownAs = {});
     // See ReadDescriptor::StopOn.
     void StopOn(const StopSignal* stop) { file_.StopOn(stop); }
     std::uint64_t Length() const { return length_; }
@@ -43,14 +43,13 @@ class PointFileReader {
     std::uint64_t BytesRead() const { return consumed_; }
     // The next line, as a view into the reader's buffer, which lasts until the buffer moves:
     // only a ReadLine that LineWaiting() did not just answer true can move it. False at end of
-    // file or on a read error (see Failed()).
+    // file or on a read error (see ReadStatus()).
     bool ReadLine(std::string_view& line);
     // Whether the next line lies whole in the buffer already, so that reading it keeps every
     // view handed out so far.
     bool LineWaiting();
-    // Set when reading stopped on an error rather than at the end; `Error()` says why.
-    bool Failed() const { return !error_.empty(); }
-    const std::string& Error() const { return error_; }
+    // Failed when reading stopped on an error rather than at the end, saying why.
+    const Status& ReadStatus() const { return status_; }
 
   private:
     static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
@@ -68,7 +67,7 @@ class PointFileReader {
     std::uint64_t consumed_ = 0;
     bool begun_ = false;
     bool atEnd_ = false;
-    std::string error_;
+    Status status_;
 };
 
 }  // namespace tarvelin

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
 #include "io/point_list.h"
 #include "io/stop_signal.h"
 #include "io/temporary_file.h"
@@ -68,12 +69,11 @@ class PointSource {
     virtual std::uint64_t Length() const = 0;
     // How much of it the lines so far took.
     virtual std::uint64_t BytesRead() const = 0;
-    // The next line into `line`. False at the end, or on an error (see Failed()).
+    // The next line into `line`. False at the end, or on an error (see ReadStatus()).
     virtual bool Next(PointLine& line) = 0;
-    // Set when reading stopped on an error rather than at the end; Error() names the file and
-    // the reason.
-    virtual bool Failed() const = 0;
-    virtual const std::string& Error() const = 0;
+    // Failed when reading stopped on an error rather than at the end, naming the file and the
+    // reason.
+    virtual const Status& ReadStatus() const = 0;
     // A source that waits for its input (a pipe) gives up once `stop` is raised, and Next()
     // then fails; null: it waits as long as it takes.
     virtual void StopOn(const StopSignal* stop) = 0;
@@ -82,10 +82,9 @@ class PointSource {
 // A comma-separated point list file.
 class PointListFile : public PointSource {
   public:
-    // On failure `error` names the file (as `shownAs` when given) and the system's reason.
-    bool Open(const std::filesystem::path& path, std::string& error,
-              const std::filesystem::path& shownAs = {}) {
-        return reader_.Open(path, error, shownAs);
+    // A failure names the file (as `shownAs` when given) and the system's reason.
+    Status Open(const std::filesystem::path& path, const std::filesystem::path& shownAs = {}) {
+        return reader_.Open(path, shownAs);
     }
     std::uint64_t Length() const override { return reader_.Length(); }
     std::uint64_t BytesRead() const override { return reader_.BytesRead(); }
@@ -100,8 +99,7 @@ class PointListFile : public PointSource {
         line.Take(text);
         return true;
     }
-    bool Failed() const override { return reader_.Failed(); }
-    const std::string& Error() const override { return reader_.Error(); }
+    const Status& ReadStatus() const override { return reader_.ReadStatus(); }
     void StopOn(const StopSignal* stop) override { reader_.StopOn(stop); }
 
   private:
@@ -125,9 +123,9 @@ class PointInput {
     bool IsCopy() const { return copy_ != nullptr; }
     // The file the lines are read from: Path() itself, or the copy.
     std::filesystem::path ListPath() const { return copy_ ? copy_->ReadPath() : path_; }
-    // On failure `error` names Path() and the reason.
-    bool Open(PointListFile& reader, std::string& error) const {
-        return copy_ ? reader.Open(copy_->ReadPath(), error, path_) : reader.Open(path_, error);
+    // A failure names Path() and the reason.
+    Status Open(PointListFile& reader) const {
+        return copy_ ? reader.Open(copy_->ReadPath(), path_) : reader.Open(path_);
     }
 
   private:

@@ -17,8 +17,8 @@ ReadDescriptor::~ReadDescriptor() {
     }
 }
 
-bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error,
-                          const std::filesystem::path& shownAs) {
+Status ReadDescriptor::Open(const std::filesystem::path& path,
+                            const std::filesystem::path& shownAs) {
     path_ = shownAs.empty() ? path : shownAs;
     // `-`: standard input, read through a descriptor of its own so that closing it is safe.
     const bool standardInput = path == kStandardStreamName;
@@ -28,47 +28,42 @@ bool ReadDescriptor::Open(const std::filesystem::path& path, std::string& error,
     fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        error = FileError("Cannot open", path_, errno);
-        return false;
+        return FileFailure("Cannot open", path_, errno);
     }
     if (::fstat(fd_, &info_) != 0) {
-        error = FileError("Cannot read", path_, errno);
-        return false;
+        return FileFailure("Cannot read", path_, errno);
     }
-    return true;
+    return {};
 }
 
-bool ReadDescriptor::WaitForInput(std::string& error) {
+Status ReadDescriptor::WaitForInput() {
     // A regular file never keeps a reader waiting.
     if (stop_ == nullptr || S_ISREG(info_.st_mode)) {
-        return true;
+        return {};
     }
     pollfd watched[] = {{fd_, POLLIN, 0}, {stop_->Fd(), POLLIN, 0}};
     while (::poll(watched, 2, -1) < 0) {
         if (errno != EINTR) {
-            error = FileError("Cannot read", path_, errno);
-            return false;
+            return FileFailure("Cannot read", path_, errno);
         }
     }
     if (watched[1].revents != 0) {
-        error = FileError("Cannot read", path_, ECANCELED);
-        return false;
+        return FileFailure("Cannot read", path_, ECANCELED);
     }
-    return true;
+    return {};
 }
 
-ssize_t ReadDescriptor::Read(void* into, std::size_t size, std::string& error) {
-    if (!WaitForInput(error)) {
-        return -1;
+Result<std::size_t> ReadDescriptor::Read(void* into, std::size_t size) {
+    if (Status waited = WaitForInput(); !waited) {
+        return waited;
     }
     for (;;) {
         const ssize_t got = ::read(fd_, into, size);
         if (got >= 0) {
-            return got;
+            return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            error = FileError("Cannot read", path_, errno);
-            return -1;
+            return FileFailure("Cannot read", path_, errno);
         }
     }
 }

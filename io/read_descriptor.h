@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <string>
 
+#include "core/status.h"
 #include "io/stop_signal.h"
 
 namespace tarvelin {
@@ -20,14 +20,13 @@ class ReadDescriptor {
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
     ~ReadDescriptor();
 
-    // Opens and stats `path` (`-`: standard input); on failure `error` names the file (as
-    // `shownAs` when given) and the system's reason.
-    bool Open(const std::filesystem::path& path, std::string& error,
-              const std::filesystem::path& shownAs = {});
-    // Bytes read (0 at the end of the file), or -1 with `error` set. Interruptions are retried.
+    // Opens and stats `path` (`-`: standard input); a failure names the file (as `shownAs` when
+    // given) and the system's reason.
+    Status Open(const std::filesystem::path& path, const std::filesystem::path& shownAs = {});
+    // Bytes read (0 at the end of the file), or why none could be. Interruptions are retried.
     // A pipe, FIFO or device that has nothing to give is waited for only until `stop` (see
     // StopOn) is raised; the read then fails.
-    ssize_t Read(void* into, std::size_t size, std::string& error);
+    Result<std::size_t> Read(void* into, std::size_t size);
     // Null: wait for input as long as it takes.
     void StopOn(const StopSignal* stop) { stop_ = stop; }
 
@@ -35,7 +34,7 @@ class ReadDescriptor {
     const struct stat& Info() const { return info_; }
 
   private:
-    bool WaitForInput(std::string& error);
+    Status WaitForInput();
 
     int fd_ = -1;
     std::filesystem::path path_;

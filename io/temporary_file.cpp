@@ -16,9 +16,13 @@ TemporaryFile::~TemporaryFile() {
     }
 }
 
-bool TemporaryFile::Open(std::string_view stem, std::string& error) {
-    fd_ = OpenNamelessTemporary(stem, folder_, error);
-    return fd_ >= 0;
+Status TemporaryFile::Open(std::string_view stem) {
+    const Result<int> opened = OpenNamelessTemporary(stem, folder_);
+    if (!opened) {
+        return opened.Failure();
+    }
+    fd_ = *opened;
+    return {};
 }
 
 void TemporaryFile::Write(std::string_view bytes) {
@@ -35,13 +39,12 @@ void TemporaryFile::Flush() {
     buffer_.clear();
 }
 
-bool TemporaryFile::Finish(std::string& error) {
+Status TemporaryFile::Finish() {
     Flush();
     if (writeErrno_ != 0) {
-        error = FileError("Cannot write a temporary file in", folder_, writeErrno_);
-        return false;
+        return FileFailure("Cannot write a temporary file in", folder_, writeErrno_);
     }
-    return true;
+    return {};
 }
 
 // Opening the descriptor's /proc name gives a reader an offset of its own.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
 namespace tarvelin {
 
 // A nameless file in the temporary folder that is written once and then read as often as
@@ -16,11 +18,11 @@ class TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
 
-    // False, with `error` naming the folder and the reason, when no such file can be made.
-    bool Open(std::string_view stem, std::string& error);
+    // Fails, naming the folder and the reason, when no such file can be made.
+    Status Open(std::string_view stem);
     void Write(std::string_view bytes);
-    // Everything written has reached the file; false, with `error` set, when a write failed.
-    bool Finish(std::string& error);
+    // Everything written has reached the file; a failure when a write failed.
+    Status Finish();
     // A name that opens the file afresh, from its first byte, for as long as this object lives.
     std::filesystem::path ReadPath() const;
 

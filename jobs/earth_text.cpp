@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/progress.h"
+#include "core/status.h"
 #include "io/output_file.h"
 #include "io/point_source.h"
 
@@ -75,19 +76,18 @@ std::string EarthLine(const FieldViews& slots) {
 
 bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& earthPath,
                         Outlets& outlets) {
-    std::string error;
-    if (!CheckOutputs({earthPath}, {points.Path()}, error)) {
-        outlets.ShowMessage(error, MessageKind::kError);
+    if (Status free = CheckOutputs({earthPath}, {points.Path()}); !free) {
+        ShowFailure(outlets, free);
         return false;
     }
     PointListFile reader;
-    if (!points.Open(reader, error)) {
-        outlets.ShowMessage(error, MessageKind::kError);
+    if (Status opened = points.Open(reader); !opened) {
+        ShowFailure(outlets, opened);
         return false;
     }
     OutputFile earth;
-    if (!earth.Open(earthPath, error)) {
-        outlets.ShowMessage(error, MessageKind::kError);
+    if (Status opened = earth.Open(earthPath); !opened) {
+        ShowFailure(outlets, opened);
         return false;
     }
     auto& progress = ProgressEstimate::Shared();
@@ -102,16 +102,16 @@ bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& e
         lines.Add(line.slots);
         outlets.SetProgress(progress.StepEarth());
     }
-    if (reader.Failed()) {
+    if (!reader.ReadStatus()) {
         earth.Abandon();
         progress.Finish();
-        outlets.ShowMessage(reader.Error(), MessageKind::kError);
+        ShowFailure(outlets, reader.ReadStatus());
         return false;
     }
     lines.Flush();
-    if (!earth.Commit(error)) {
+    if (Status committed = earth.Commit(); !committed) {
         progress.Finish();
-        outlets.ShowMessage(error, MessageKind::kError);
+        ShowFailure(outlets, committed);
         return false;
     }
     outlets.SetStatus(Text(JobText::kEarthWrittenTo, earthPath.string()));

@@ -2,6 +2,7 @@
 
 #include "core/decimal_value.h"
 #include "core/progress.h"
+#include "core/status.h"
 #include "device/companion.h"
 #include "device/package_encoder.h"
 #include "io/output_place.h"
@@ -35,15 +36,15 @@ class PackagingRun {
             outlets_.ShowMessage(clash, MessageKind::kError);
             return false;
         }
-        std::string error;
-        if (!CheckOutputs({packagePath, CompanionPath(packagePath)},
-                          {points.Path(), database_.File()}, error)) {
-            outlets_.ShowMessage(error, MessageKind::kError);
+        if (Status free = CheckOutputs({packagePath, CompanionPath(packagePath)},
+                                       {points.Path(), database_.File()});
+            !free) {
+            ShowFailure(outlets_, free);
             return false;
         }
         PointListFile reader;
-        if (!points.Open(reader, error)) {
-            outlets_.ShowMessage(error, MessageKind::kError);
+        if (Status opened = points.Open(reader); !opened) {
+            ShowFailure(outlets_, opened);
             return false;
         }
         try {
@@ -62,13 +63,13 @@ class PackagingRun {
         }
         // The package is complete on disk before the store commits, and put in place only
         // after it has: a failure on either side leaves both as they were.
-        const bool finished = encoder->Wait(error);
+        const Status finished = encoder->Wait();
         if (reported_) {
             writer.Abandon();
             return false;
         }
         if (!finished) {
-            outlets_.ShowMessage(error, MessageKind::kError);
+            ShowFailure(outlets_, finished);
             return false;
         }
         try {
@@ -78,8 +79,8 @@ class PackagingRun {
             writer.Abandon();
             return false;
         }
-        if (!writer.Place(error)) {
-            outlets_.ShowMessage(error, MessageKind::kError);
+        if (Status placed = writer.Place(); !placed) {
+            ShowFailure(outlets_, placed);
             return false;
         }
         return true;
@@ -117,8 +118,8 @@ class PackagingRun {
                 return false;
             }
         }
-        if (reader.Failed()) {
-            outlets_.ShowMessage(reader.Error(), MessageKind::kError);
+        if (!reader.ReadStatus()) {
+            ShowFailure(outlets_, reader.ReadStatus());
             return false;
         }
         return true;
@@ -151,9 +152,8 @@ class PackagingRun {
                        const std::optional<PackageDate>& date, PackageWriter& writer,
                        std::optional<PackageEncoder>& encoder) {
         const PackageDate headerDate = date ? *date : Today();
-        std::string error;
-        if (!writer.Open(packagePath, error)) {
-            outlets_.ShowMessage(error, MessageKind::kError);
+        if (Status opened = writer.Open(packagePath); !opened) {
+            ShowFailure(outlets_, opened);
             return false;
         }
         outlets_.SetStatus(Text(JobText::kExportStarts));

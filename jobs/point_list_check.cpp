@@ -207,11 +207,11 @@ void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::st
     sink_(Finding{summary_.lines, "line", std::string(line), kind, std::move(detail)});
 }
 
-bool CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
-                    CheckSummary& summary, std::string& error) {
+Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
+                      CheckSummary& summary) {
     PointListFile reader;
-    if (!points.Open(reader, error)) {
-        return false;
+    if (Status opened = points.Open(reader); !opened) {
+        return opened;
     }
     PointListCheck check(sink);
     PointLine line;
@@ -219,11 +219,7 @@ bool CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
         check.CheckLine(line);
     }
     summary = check.Summary();
-    if (reader.Failed()) {
-        error = reader.Error();
-        return false;
-    }
-    return true;
+    return reader.ReadStatus();
 }
 
 }  // namespace tarvelin

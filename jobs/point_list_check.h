@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
 #include "io/point_source.h"
 
 class Roaring;
@@ -77,10 +78,10 @@ class PointListCheck {
     std::unique_ptr<Roaring> identifiers_;
 };
 
-// Streams the whole list through a PointListCheck. False, with `error` naming the file and the
-// reason, when it cannot be read; the findings up to there have reached `sink`.
-bool CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
-                    CheckSummary& summary, std::string& error);
+// Streams the whole list through a PointListCheck. Fails, naming the file and the reason, when
+// it cannot be read; the findings up to there have reached `sink`.
+Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
+                      CheckSummary& summary);
 
 // Each slot's name as users know the field: id, longitude, latitude, type, speed, direction
 // type, heading.

@@ -66,7 +66,8 @@ std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path) 
 bool WriteMapPicture(const std::filesystem::path& target, PictureFormat format, int width,
                      int height, MapSource& source, const MapOptions& options, std::string& error) {
     OutputFile output;
-    if (!output.Open(target, error)) {
+    if (Status opened = output.Open(target); !opened) {
+        error = opened.Message();
         return false;
     }
     CairoSurface surface = CreateSurface(format, output, width, height);
@@ -97,7 +98,9 @@ bool WriteMapPicture(const std::filesystem::path& target, PictureFormat format, 
         error = CairoError(target, status);
         return false;
     }
-    return output.Commit(error);
+    const Status committed = output.Commit();
+    error = committed.Message();
+    return committed.Ok();
 }
 
 }  // namespace tarvelin

@@ -99,7 +99,8 @@ class PointListSource : public MapSource {
     // Every line but the headers, in order, until `each` returns false.
     bool EachPoint(const std::function<bool(const PointLine&)>& each, std::string& error) const {
         PointListFile reader;
-        if (!input_.Open(reader, error)) {
+        if (Status opened = input_.Open(reader); !opened) {
+            error = opened.Message();
             return false;
         }
         PointLine line;
@@ -108,8 +109,8 @@ class PointListSource : public MapSource {
                 return true;
             }
         }
-        if (reader.Failed()) {
-            error = reader.Error();
+        if (!reader.ReadStatus()) {
+            error = reader.ReadStatus().Message();
             return false;
         }
         return true;
@@ -125,10 +126,12 @@ class PackageSource : public MapSource {
         : path_(std::move(path)), date_(std::move(date)) {}
 
     bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
-        const std::unique_ptr<PackageReader> reader = GpsDataFormat().OpenReader(path_, error);
-        if (!reader) {
+        const Result<std::unique_ptr<PackageReader>> opened = GpsDataFormat().OpenReader(path_);
+        if (!opened) {
+            error = opened.Failure().Message();
             return false;
         }
+        PackageReader* reader = opened->get();
         {
             PackageEntry entry;
             MapPoint point;
@@ -142,8 +145,8 @@ class PackageSource : public MapSource {
                 visit(point);
             }
         }
-        if (reader->Failed()) {
-            error = reader->Error();
+        if (!reader->ReadStatus()) {
+            error = reader->ReadStatus().Message();
             return false;
         }
         return true;
@@ -151,10 +154,12 @@ class PackageSource : public MapSource {
 
     bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
                   std::string& error) override {
-        const std::unique_ptr<PackageReader> reader = GpsDataFormat().OpenReader(path_, error);
-        if (!reader) {
+        const Result<std::unique_ptr<PackageReader>> opened = GpsDataFormat().OpenReader(path_);
+        if (!opened) {
+            error = opened.Failure().Message();
             return false;
         }
+        PackageReader* reader = opened->get();
         PackageEntry entry;
         while (reader->Next(entry)) {
             if (entry.index % kStopCheckEvery == 0 && stop.load()) {
@@ -171,7 +176,7 @@ class PackageSource : public MapSource {
                 return true;
             }
         }
-        error = reader->Failed() ? reader->Error() : NoLongerHeld(path_);
+        error = reader->ReadStatus() ? NoLongerHeld(path_) : reader->ReadStatus().Message();
         return false;
     }
 
@@ -194,14 +199,16 @@ bool MapSource::Describe(std::uint64_t, const std::atomic<bool>&, std::string&,
 std::unique_ptr<MapSource> OpenMapSource(const PointInput& input, std::string& error) {
     const DeviceFormat& format = GpsDataFormat();
     if (!input.IsCopy() && format.Sniff(input.Path())) {
-        const std::unique_ptr<PackageReader> reader = format.OpenReader(input.Path(), error);
+        const Result<std::unique_ptr<PackageReader>> reader = format.OpenReader(input.Path());
         if (!reader) {
+            error = reader.Failure().Message();
             return nullptr;
         }
-        return std::make_unique<PackageSource>(input.Path(), reader->Date());
+        return std::make_unique<PackageSource>(input.Path(), (*reader)->Date());
     }
     PointListFile reader;
-    if (!input.Open(reader, error)) {
+    if (Status opened = input.Open(reader); !opened) {
+        error = opened.Message();
         return nullptr;
     }
     return std::make_unique<PointListSource>(input);

@@ -24,10 +24,12 @@ PointSpill::~PointSpill() {
 }
 
 bool PointSpill::Open(std::string& error) {
-    fd_ = OpenNamelessTemporary("tarvelin-map", folder_, error);
-    if (fd_ < 0) {
+    const Result<int> opened = OpenNamelessTemporary("tarvelin-map", folder_);
+    if (!opened) {
+        error = opened.Failure().Message();
         return false;
     }
+    fd_ = *opened;
     buffer_.reserve(kRecord * kBufferRecords);
     return true;
 }

@@ -96,12 +96,14 @@ bool ReadBasemapLayers(const std::filesystem::path& path, BasemapLayers& layers,
                        std::string& error) {
     InputFile file;
     std::string bytes;
-    if (file.Open(path)) {
+    Status read = file.Open(path);
+    if (read) {
         bytes.resize(file.Length());
         file.Read(bytes.data(), bytes.size());
+        read = file.ReadStatus();
     }
-    if (!file.Error().empty()) {
-        error = file.Error();
+    if (!read) {
+        error = read.Message();
         return false;
     }
     Decoder decoder(bytes);

@@ -133,7 +133,10 @@ void MapRenderer::Load(const std::filesystem::path& path) {
     geodata::ImportOptions options;
     options.stop = &stopLoad_;
     geodata::ImportReport report;
-    const std::optional<PointInput> input = geodata::OpenPointInput(path, options, report, error);
+    const Result<PointInput> input = geodata::OpenPointInput(path, options, report);
+    if (!input) {
+        error = input.Failure().Message();
+    }
     std::unique_ptr<MapSource> source = input ? OpenMapSource(*input, error) : nullptr;
     if (source != nullptr) {
         held_ = HeldPoints::Load(std::move(source), stopLoad_, error);

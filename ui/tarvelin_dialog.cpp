@@ -47,17 +47,16 @@ std::optional<PointInput> ReadPoints(const std::filesystem::path& file, Outlets&
     geodata::ImportOptions options;
     options.progress = [&outlets](int percent) { outlets.SetProgress(percent); };
     geodata::ImportReport report;
-    std::string error;
-    std::optional<PointInput> input = geodata::OpenPointInput(file, options, report, error);
+    Result<PointInput> input = geodata::OpenPointInput(file, options, report);
     if (!input) {
-        outlets.ShowMessage(error, MessageKind::kError);
+        ShowFailure(outlets, input.Failure());
         return std::nullopt;
     }
     if (input->IsCopy()) {
         pointsRead = geodata::PointsReadFrom(report, file.filename().string());
         outlets.SetStatus(pointsRead);
     }
-    return input;
+    return std::move(*input);
 }
 
 }  // namespace

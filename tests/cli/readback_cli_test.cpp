@@ -11,6 +11,7 @@
 #include "device/record_encoding.h"
 #include "jobs/import_rows.h"
 #include "tests/support/run_cli.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -26,12 +27,11 @@ using test::WriteFile;
 // heading and a speed and type cut to 8 bits.
 void WriteSmallPackage(const std::filesystem::path& path) {
     PackageWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(path, error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Open(path)));
     writer.WriteHeaders({2024, 1, 31});
     writer.Write(EncodeRecord(PointRow{"7", "22.54321", "113.12345", "60", "90", "3"}));
     writer.Write(EncodeRecord(PointRow{"-5", "-33.86785", "167.77216", "2600", "-90", "300"}));
-    ASSERT_TRUE(writer.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
 }
 
 TEST(DumpCommand, PrintsDateCountAndAlignedRecords) {

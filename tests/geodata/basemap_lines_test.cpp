@@ -22,7 +22,9 @@ Read ReadGeoJson(const std::string& content) {
     const auto path = dir / "base.geojson";
     test::WriteFile(path, content);
     Read read;
-    read.ok = ReadBasemapLines(path, read.lines, read.error);
+    const Status status = ReadBasemapLines(path, read.lines);
+    read.ok = status.Ok();
+    read.error = status.Message();
     return read;
 }
 

@@ -10,6 +10,7 @@
 #include "core/decimal_value.h"
 #include "device/package_writer.h"
 #include "geodata/vector_source.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::geodata {
@@ -25,26 +26,27 @@ struct Exported {
 
 Exported Export(const fs::path& source, const fs::path& out, const std::string& format = "") {
     Exported result;
-    result.ok = ExportFeatures(source, out, format, {}, result.report, result.error) ==
-                ExportOutcome::kWritten;
+    const Status status = ExportFeatures(source, out, format, {}, result.report);
+    result.ok = status.Ok();
+    result.error = status.Message();
     return result;
 }
 
 // Every point feature of the first point layer as GDAL reads it back.
 std::vector<OGRFeatureUniquePtr> ReadBack(const fs::path& path) {
-    std::string error;
-    GDALDatasetUniquePtr dataset = OpenVectorSource(path, error);
-    EXPECT_TRUE(dataset) << error;
+    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(path);
+    EXPECT_TRUE(test::Succeeded(dataset.Failure()));
     std::vector<OGRFeatureUniquePtr> features;
     if (!dataset) {
         return features;
     }
-    const std::vector<OGRLayer*> layers = PointLayers(*dataset, path, error);
-    EXPECT_EQ(layers.size(), 1u) << error;
-    if (layers.empty()) {
+    const Result<std::vector<OGRLayer*>> layers = PointLayers(**dataset, path);
+    EXPECT_TRUE(test::Succeeded(layers.Failure()));
+    if (!layers) {
         return features;
     }
-    for (auto& feature : *layers.front()) {
+    EXPECT_EQ(layers->size(), 1u);
+    for (auto& feature : *layers->front()) {
         features.push_back(std::move(feature));
     }
     return features;
@@ -192,13 +194,12 @@ TEST(FeatureExportTest, CoordinatesAFormatCannotHoldFailOrAreReported) {
 TEST(FeatureExportTest, PackageRecordsAreDecoded) {
     test::TempDir dir;
     PackageWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(dir / "dog.bin", error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Open(dir / "dog.bin")));
     writer.WriteHeaders({2024, 2, 29});
     // Latitudes whose plain quotient by 100000 would encode one less.
     writer.Write({7, -3386785, 11312345, 45, 6, 3});
     writer.Write({-2, 2254321, -12755, 179, 25, 255});
-    ASSERT_TRUE(writer.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
 
     const Exported result = Export(dir / "dog.bin", dir / "dog.geojson");
     ASSERT_TRUE(result.ok) << result.error;
@@ -267,10 +268,9 @@ TEST(FeatureExportTest, FailuresNameTheReasonAndLeaveTheTargetAsItWas) {
     test::WriteFile(dir / "points.txt", "1,113.5,22.5,3,60,1,90\n");
     test::WriteFile(dir / "out.geojson", "previous");
     PackageWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(dir / "lonely.bin", error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Open(dir / "lonely.bin")));
     writer.WriteHeaders({2024, 2, 29});
-    ASSERT_TRUE(writer.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
     fs::remove(dir / "GpsData16Bit.bin");
     const std::set<std::string> before = test::FolderListing(dir.Path());
 

@@ -46,7 +46,9 @@ Imported Import(const std::string& name, const std::string& content,
     const fs::path source = dir / name;
     test::WriteFile(source, content);
     Imported result;
-    result.ok = ImportPointList(source, dir / "points.txt", options, result.report, result.error);
+    const Status status = ImportPointList(source, dir / "points.txt", options, result.report);
+    result.ok = status.Ok();
+    result.error = status.Message();
     result.listing = test::FolderListing(dir.Path());
     if (fs::exists(dir / "points.txt")) {
         result.points = test::ReadFile(dir / "points.txt");

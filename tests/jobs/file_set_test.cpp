@@ -7,6 +7,7 @@
 #include <string>
 
 #include "io/stale_temporaries.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -50,8 +51,7 @@ TEST_F(InterruptedCommit, IsCompletedByTheNextOpener) {
     fs::rename(Temporary("shp"), dir_ / "out.shp");
     WriteRecord(Step(Temporary("shp"), dir_ / "out.shp") +
                 Step(Temporary("dbf"), dir_ / "out.dbf") + Step({}, dir_ / "out.qix"));
-    std::string error;
-    ASSERT_TRUE(CompleteCommit(dir_.Path(), error)) << error;
+    ASSERT_TRUE(test::Succeeded(CompleteCommit(dir_.Path())));
     EXPECT_EQ(Files(), "out.dbf=new dbf;out.shp=new shp;");
 }
 
@@ -78,9 +78,10 @@ TEST_F(InterruptedCommit, RecordItCannotTrustIsRefused) {
             ASSERT_EQ(::chown((dir_ / ".tarvelin-commit").c_str(), 65534, 65534), 0);
         }
         const std::string before = Files();
-        std::string error;
-        EXPECT_FALSE(CompleteCommit(dir_.Path(), error)) << bad.what;
-        EXPECT_NE(error.find("Cannot complete the commit"), std::string::npos) << error;
+        const Status completed = CompleteCommit(dir_.Path());
+        EXPECT_FALSE(completed) << bad.what;
+        EXPECT_NE(completed.Message().find("Cannot complete the commit"), std::string::npos)
+            << completed.Message();
         EXPECT_EQ(Files(), before) << bad.what;
     }
 }
@@ -102,8 +103,7 @@ TEST(FileSetTest, PlacesTheSetAndDropsWhatTheNewOneLacks) {
     set.Add(temporary, dir / "out.shp");
     set.Add(folder, dir / "out.gdb");
     set.Drop(dir / "out.qix");
-    std::string error;
-    ASSERT_TRUE(set.Place(error)) << error;
+    ASSERT_TRUE(test::Succeeded(set.Place()));
     EXPECT_EQ(test::FolderListing(dir.Path()), (std::set<std::string>{"out.gdb", "out.shp"}));
     EXPECT_EQ(test::ReadFile(dir / "out.shp"), "new");
     EXPECT_EQ(test::FolderListing(dir / "out.gdb"), std::set<std::string>{"new"});

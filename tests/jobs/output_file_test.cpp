@@ -13,6 +13,7 @@
 #include "io/file_io.h"
 #include "io/stale_temporaries.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -34,8 +35,7 @@ TEST_F(OutputFileTest, ReplacesTheTargetOnlyWhenPlaced) {
     test::WriteFile(target_, "previous");
     std::string expected;
     OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(target_, error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Open(target_)));
     for (int i = 0; i < 100000; ++i) {
         const std::string piece = std::to_string(i) + ',';
         out.Write(piece);
@@ -48,9 +48,9 @@ TEST_F(OutputFileTest, ReplacesTheTargetOnlyWhenPlaced) {
     EXPECT_EQ(test::ReadFile(target_), "previous");
     EXPECT_EQ(Names(), std::set<std::string>{"out.bin"});
 
-    ASSERT_TRUE(out.Finish(error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Finish()));
     EXPECT_EQ(test::ReadFile(target_), "previous");
-    ASSERT_TRUE(out.Place(error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Place()));
     EXPECT_TRUE(test::ReadFile(target_) == expected);
     EXPECT_EQ(Names(), std::set<std::string>{"out.bin"});
 }
@@ -58,10 +58,9 @@ TEST_F(OutputFileTest, ReplacesTheTargetOnlyWhenPlaced) {
 TEST_F(OutputFileTest, NewFileGetsTheUsualPermissions) {
     const mode_t mask = umask(022);
     OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(target_, error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Open(target_)));
     out.Write("x");
-    ASSERT_TRUE(out.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Commit()));
     umask(mask);
     EXPECT_EQ(fs::status(target_).permissions(), fs::perms::owner_read | fs::perms::owner_write |
                                                      fs::perms::group_read |
@@ -75,11 +74,10 @@ TEST_F(OutputFileTest, AbandonedFileLeavesNoTrace) {
     for (int finished = 0; finished < 2; ++finished) {
         for (bool dropOnly : {false, true}) {
             OutputFile out;
-            std::string error;
-            ASSERT_TRUE(out.Open(target_, error)) << error;
+            ASSERT_TRUE(test::Succeeded(out.Open(target_)));
             out.Write("new bytes");
             if (finished) {
-                ASSERT_TRUE(out.Finish(error)) << error;
+                ASSERT_TRUE(test::Succeeded(out.Finish()));
             }
             if (!dropOnly) out.Abandon();
         }
@@ -99,18 +97,16 @@ TEST_F(OutputFileTest, OpenRemovesAStaleTemporaryFile) {
     test::WriteFile(stale, "half");
 
     OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open(target_, error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Open(target_)));
     EXPECT_FALSE(fs::exists(stale));
     out.Abandon();
 }
 
 TEST_F(OutputFileTest, DeviceIsWrittenInPlace) {
     OutputFile out;
-    std::string error;
-    ASSERT_TRUE(out.Open("/dev/null", error)) << error;
+    ASSERT_TRUE(test::Succeeded(out.Open("/dev/null")));
     out.Write("discarded");
-    EXPECT_TRUE(out.Commit(error)) << error;
+    EXPECT_TRUE(test::Succeeded(out.Commit()));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -123,12 +119,13 @@ TEST_F(OutputFileTest, TargetThatCannotBeCreatedIsReported) {
     fs::create_directory(dir_ / "folder");
     for (const fs::path& target : {dir_ / "nowhere" / "out.bin", dir_ / "folder"}) {
         OutputFile out;
-        std::string error;
-        if (out.Open(target, error)) {
+        Status status = out.Open(target);
+        if (status) {
             out.Write("x");
-            EXPECT_FALSE(out.Commit(error)) << target;
+            status = out.Commit();
+            EXPECT_FALSE(status) << target;
         }
-        EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+        EXPECT_NE(status.Message().find(target.string()), std::string::npos) << status.Message();
     }
     EXPECT_EQ(Names(), std::set<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
@@ -139,14 +136,14 @@ TEST_F(OutputFileTest, FailedWriteIsReportedAtCommit) {
     test::WriteFile(target_, "previous");
     const int status = test::RunUnderFileSizeLimit(4096, [&] {
         OutputFile out;
-        std::string error;
-        if (!out.Open(target_, error)) return 1;
+        if (!out.Open(target_)) return 1;
         const std::string block(100'000, 'x');
         out.Write(block);
         out.Write(block);
-        if (out.Commit(error)) return 2;
-        if (error.find(target_.string()) == std::string::npos) return 3;
-        if (error.find("File too large") == std::string::npos) return 4;
+        const Status committed = out.Commit();
+        if (committed) return 2;
+        if (committed.Message().find(target_.string()) == std::string::npos) return 3;
+        if (committed.Message().find("File too large") == std::string::npos) return 4;
         return 0;
     });
     EXPECT_EQ(status, 0);

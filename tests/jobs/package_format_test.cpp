@@ -12,6 +12,7 @@
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
 
@@ -158,9 +159,9 @@ TEST(CompanionClashTest, RefusesAPackageThatWouldBeItsOwnCompanion) {
               "\"sub/GpsData16Bit.bin\" would be the same file; give the package another name");
 
     PackageWriter writer;
-    std::string error;
-    EXPECT_FALSE(writer.Open(dir / kCompanionName, error));
-    EXPECT_EQ(error, CompanionClash(dir / kCompanionName));
+    const Status opened = writer.Open(dir / kCompanionName);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(opened.Message(), CompanionClash(dir / kCompanionName));
     EXPECT_EQ(test::ReadFile(dir / kCompanionName), "companion");
     EXPECT_EQ(test::FolderListing(dir.Path()), (std::set<std::string>{kCompanionName, "link.bin"}));
 }
@@ -182,12 +183,12 @@ const std::string kBlock(512, '\xFF');
 
 class PackageWriterTest : public ::testing::Test {
   protected:
-    bool WritePackage(const fs::path& package, std::size_t records, std::string& error) {
+    Status WritePackage(const fs::path& package, std::size_t records) {
         PackageWriter writer;
-        if (!writer.Open(package, error)) return false;
+        if (Status opened = writer.Open(package); !opened) return opened;
         writer.WriteHeaders(kDate);
         for (std::size_t i = 0; i < records; ++i) writer.Write(Numbered(i));
-        return writer.Commit(error);
+        return writer.Commit();
     }
 
     test::TempDir dir_;
@@ -222,8 +223,7 @@ TEST_F(PackageWriterTest, LaysOutGroupsTrailersAndFiller) {
         if (main.size() < 0x200000) main += std::string(2048 * 512, '\xFF');
         side += kBlock;
 
-        std::string error;
-        ASSERT_TRUE(WritePackage(package, c.records, error)) << error;
+        ASSERT_TRUE(test::Succeeded(WritePackage(package, c.records)));
         EXPECT_EQ(main.size(), c.mainSize);
         EXPECT_TRUE(test::ReadFile(package) == main) << c.records << " records";
         EXPECT_TRUE(test::ReadFile(companion) == side) << c.records << " records";
@@ -242,8 +242,7 @@ TEST_F(PackageWriterTest, UncommittedPackageLeavesThePreviousOne) {
     test::WriteFile(companion, "old companion");
     for (bool abandon : {true, false}) {
         PackageWriter writer;
-        std::string error;
-        ASSERT_TRUE(writer.Open(package, error)) << error;
+        ASSERT_TRUE(test::Succeeded(writer.Open(package)));
         writer.WriteHeaders(kDate);
         for (std::size_t i = 0; i < 100'000; ++i) writer.Write(Numbered(i));
         if (abandon) writer.Abandon();
@@ -271,18 +270,18 @@ class PackageWriterFailureTest : public PackageWriterTest {
 
 TEST_F(PackageWriterFailureTest, FolderDoesNotExist) {
     const fs::path package = dir_ / "nowhere" / "dog.bin";
-    std::string error;
-    EXPECT_FALSE(WritePackage(package, 3, error));
-    EXPECT_NE(error.find(package.string()), std::string::npos) << error;
+    const Status written = WritePackage(package, 3);
+    EXPECT_FALSE(written);
+    EXPECT_NE(written.Message().find(package.string()), std::string::npos) << written.Message();
     EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
 }
 
 TEST_F(PackageWriterFailureTest, FolderIsReadOnly) {
     fs::permissions(dir_.Path(), test::kReadOnlyForAll);
     const auto run = test::RunAsUnprivilegedUser(dir_.Path(), [&] {
-        std::string error;
-        if (WritePackage(package_, 3, error)) return 1;
-        return error.find(package_.string()) == std::string::npos ? 2 : 0;
+        const Status written = WritePackage(package_, 3);
+        if (written) return 1;
+        return written.Message().find(package_.string()) == std::string::npos ? 2 : 0;
     });
     if (!run.skipped.empty()) GTEST_SKIP() << run.skipped;
     EXPECT_EQ(run.status, 0);
@@ -302,9 +301,9 @@ TEST_F(PackageWriterFailureTest, WriteBeyondTheFileSizeLimit) {
     };
     for (const auto& c : cases) {
         const int status = test::RunUnderFileSizeLimit(c.limit, [&] {
-            std::string error;
-            if (WritePackage(package_, c.records, error)) return 1;
-            return error.find(c.failing.string()) == std::string::npos ? 2 : 0;
+            const Status written = WritePackage(package_, c.records);
+            if (written) return 1;
+            return written.Message().find(c.failing.string()) == std::string::npos ? 2 : 0;
         });
         EXPECT_EQ(status, 0) << c.records << " records";
         ExpectPreviousPackage();

@@ -10,6 +10,7 @@
 #include "device/companion.h"
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -42,13 +43,12 @@ std::vector<PackageRecord> SampleRecords(std::size_t count) {
 
 void WritePackage(const std::filesystem::path& path, const std::vector<PackageRecord>& records) {
     PackageWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(path, error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Open(path)));
     writer.WriteHeaders(kDate);
     for (const auto& record : records) {
         writer.Write(record);
     }
-    ASSERT_TRUE(writer.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
 }
 
 std::vector<PackageEntry> ReadAll(PackageReader& reader) {
@@ -70,11 +70,12 @@ TEST_P(PackageReaderRoundTrip, YieldsTheWrittenRecordsInOrder) {
     ASSERT_EQ(std::filesystem::file_size(dir / "dog.bin"), MainFileLength(records.size()));
 
     PackageReader reader;
-    ASSERT_TRUE(reader.Open(dir / "dog.bin", CompanionPath(dir / "dog.bin"))) << reader.Error();
+    ASSERT_TRUE(reader.Open(dir / "dog.bin", CompanionPath(dir / "dog.bin")))
+        << reader.ReadStatus().Message();
     EXPECT_EQ(reader.Date(), "20240131");
     EXPECT_EQ(reader.RecordCount(), records.size());
     const auto entries = ReadAll(reader);
-    EXPECT_FALSE(reader.Failed()) << reader.Error();
+    EXPECT_TRUE(reader.ReadStatus().Ok()) << reader.ReadStatus().Message();
     ASSERT_EQ(entries.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         ASSERT_EQ(entries[i].index, i);
@@ -151,13 +152,15 @@ TEST_P(PackageReaderFault, NamesTheFileAndOffset) {
     if (reader.Open(main, companion)) {
         ReadAll(reader);
     }
-    ASSERT_TRUE(reader.Fault().has_value()) << reader.Error();
+    ASSERT_TRUE(reader.Fault().has_value()) << reader.ReadStatus().Message();
     EXPECT_EQ(reader.Fault()->file, broken.faultInCompanion ? companion : main);
     EXPECT_EQ(reader.Fault()->offset, broken.offset);
-    EXPECT_NE(reader.Error().find(" at offset " + std::to_string(broken.offset) + ": "),
-              std::string::npos)
-        << reader.Error();
-    EXPECT_NE(reader.Error().find(broken.says), std::string::npos) << reader.Error();
+    EXPECT_NE(
+        reader.ReadStatus().Message().find(" at offset " + std::to_string(broken.offset) + ": "),
+        std::string::npos)
+        << reader.ReadStatus().Message();
+    EXPECT_NE(reader.ReadStatus().Message().find(broken.says), std::string::npos)
+        << reader.ReadStatus().Message();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, PackageReaderFault, ::testing::ValuesIn(kBrokenCases),
@@ -184,8 +187,9 @@ TEST(PackageReader, MissingCompanionIsAReadErrorNotAFault) {
     PackageReader reader;
     EXPECT_FALSE(reader.Open(dir / "dog.bin", CompanionPath(dir / "dog.bin")));
     EXPECT_FALSE(reader.Fault().has_value());
-    EXPECT_EQ(reader.Error(), "Cannot open \"" + CompanionPath(dir / "dog.bin").string() +
-                                  "\": No such file or directory");
+    EXPECT_EQ(reader.ReadStatus().Message(), "Cannot open \"" +
+                                                 CompanionPath(dir / "dog.bin").string() +
+                                                 "\": No such file or directory");
 }
 
 }  // namespace

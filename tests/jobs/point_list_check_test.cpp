@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -23,11 +24,9 @@ std::vector<Finding> CheckLines(const std::vector<std::string>& lines) {
     test::WriteFile(dir.Path() / "points.txt", list);
     std::vector<Finding> findings;
     CheckSummary summary;
-    std::string error;
-    EXPECT_TRUE(CheckPointList(
+    EXPECT_TRUE(test::Succeeded(CheckPointList(
         dir.Path() / "points.txt", [&](const Finding& finding) { findings.push_back(finding); },
-        summary, error))
-        << error;
+        summary)));
     return findings;
 }
 
@@ -151,20 +150,19 @@ TEST(CheckPointList, StreamsAFileAndCounts) {
     test::WriteFile(dir / "points.txt",
                     "\xEF\xBB\xBFIDX,a\r\n1,1,1,1,1,1,1\r\n1,1,1,1,1,1,1\r\n\n");
     CheckSummary summary;
-    std::string error;
     std::vector<Finding> findings;
-    ASSERT_TRUE(CheckPointList(
-        dir / "points.txt", [&](const Finding& finding) { findings.push_back(finding); }, summary,
-        error))
-        << error;
+    ASSERT_TRUE(test::Succeeded(CheckPointList(
+        dir / "points.txt", [&](const Finding& finding) { findings.push_back(finding); },
+        summary)));
     EXPECT_EQ(summary.lines, 4u);
     EXPECT_EQ(summary.Findings(), 2u);
     EXPECT_EQ(summary.counts[static_cast<std::size_t>(FindingKind::kDuplicateId)], 1u);
     EXPECT_EQ(summary.counts[static_cast<std::size_t>(FindingKind::kEmptyLine)], 1u);
 
-    EXPECT_FALSE(CheckPointList(
-        dir / "missing.txt", [](const Finding&) {}, summary, error));
-    EXPECT_EQ(error,
+    const Status missing = CheckPointList(
+        dir / "missing.txt", [](const Finding&) {}, summary);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.Message(),
               "Cannot open \"" + (dir / "missing.txt").string() + "\": No such file or directory");
 }
 

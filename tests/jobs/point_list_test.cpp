@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/point_source.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -80,13 +81,12 @@ class PointFileReaderTest : public ::testing::Test {
         const auto path = dir_ / "points.txt";
         test::WriteFile(path, content);
         PointFileReader reader;
-        std::string error;
-        EXPECT_TRUE(reader.Open(path, error)) << error;
+        EXPECT_TRUE(test::Succeeded(reader.Open(path)));
         EXPECT_EQ(reader.Length(), content.size());
         std::vector<std::string> lines;
         std::string_view line;
         while (reader.ReadLine(line)) lines.emplace_back(line);
-        EXPECT_FALSE(reader.Failed()) << reader.Error();
+        EXPECT_TRUE(test::Succeeded(reader.ReadStatus()));
         return lines;
     }
 
@@ -190,8 +190,7 @@ TEST_F(PointFileReaderTest, KeptSlotsOutliveTheBufferTheyWereReadFrom) {
     test::WriteFile(path, content);
 
     PointListFile source;
-    std::string error;
-    ASSERT_TRUE(source.Open(path, error)) << error;
+    ASSERT_TRUE(test::Succeeded(source.Open(path)));
     PointLine line;
     FieldSlots expected;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -202,30 +201,31 @@ TEST_F(PointFileReaderTest, KeptSlotsOutliveTheBufferTheyWereReadFrom) {
         ASSERT_EQ(line.slots, ViewsOf(expected)) << "line " << i + 1;
     }
     EXPECT_FALSE(source.Next(line));
-    EXPECT_FALSE(source.Failed()) << source.Error();
+    EXPECT_TRUE(test::Succeeded(source.ReadStatus()));
     EXPECT_EQ(line.slots, ViewsOf(expected)) << "after the end";
 }
 
 TEST_F(PointFileReaderTest, OpenReportsAMissingFileByName) {
     const auto path = dir_ / "missing.txt";
     PointFileReader reader;
-    std::string error;
-    EXPECT_FALSE(reader.Open(path, error));
-    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    const Status opened = reader.Open(path);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.Message().find(path.string()), std::string::npos) << opened.Message();
+    EXPECT_NE(opened.Message().find("No such file or directory"), std::string::npos)
+        << opened.Message();
 }
 
 // A folder opens like a file on Linux; its first read must fail, naming it, not end quietly.
 TEST_F(PointFileReaderTest, ReadingAFolderFailsWithItsName) {
     PointFileReader reader;
-    std::string error;
     std::string_view line;
-    if (reader.Open(dir_.Path(), error)) {
+    Status status = reader.Open(dir_.Path());
+    if (status) {
         EXPECT_FALSE(reader.ReadLine(line));
-        ASSERT_TRUE(reader.Failed());
-        error = reader.Error();
+        status = reader.ReadStatus();
+        ASSERT_FALSE(status);
     }
-    EXPECT_NE(error.find(dir_.Path().string()), std::string::npos) << error;
+    EXPECT_NE(status.Message().find(dir_.Path().string()), std::string::npos) << status.Message();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "mapping/cairo_handles.h"
 #include "mapping/map_drawing.h"
 #include "mapping/point_pick.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -94,12 +95,12 @@ TEST(HeldPointsTest, DescribesAPointAsTheFileHoldsIt) {
     const auto package = dir / "dog.bin";
     PackageWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.Open(package, error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Open(package)));
     writer.WriteHeaders({2024, 2, 29});
     for (const char* id : {"1", "2"}) {
         writer.Write(EncodeRecord(PointRow{id, "-33.86785", "151.2093", "55", "271", "6"}));
     }
-    ASSERT_TRUE(writer.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
 
     const struct {
         std::filesystem::path path;

@@ -9,6 +9,7 @@
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 #include "tests/mapping/picture.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -210,12 +211,11 @@ TEST(HeadingTicks, PointTheWaysTheRowsHead) {
 TEST(PackageMap, DrawsTheCompanionsPlacesAndRingsTheMainRecordsPlaces) {
     TempDir dir;
     PackageWriter writer;
-    std::string error;
-    ASSERT_TRUE(writer.Open(dir / "dog.bin", error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Open(dir / "dog.bin")));
     writer.WriteHeaders({2024, 2, 29});
     writer.Write(EncodeRecord(PointRow{"1", "-10.0", "20.0", "60", "90", "4"}));
     writer.Write(EncodeRecord(PointRow{"2", "30.0", "50.0", "60", "90", "5"}));
-    ASSERT_TRUE(writer.Commit(error)) << error;
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
     const Picture picture = Draw(dir, dir / "dog.bin");
 
     // Latitude -10 reads as 157.77216 from 24 bits: off the world, so the box is the true one.

@@ -16,6 +16,7 @@
 #include "device/companion.h"
 #include "io/point_list.h"
 #include "tests/reliability/cli_harness.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::test {
@@ -36,8 +37,7 @@ struct Reading {
 Reading ReadPoints(const std::filesystem::path& path) {
     Reading reading;
     PointFileReader reader;
-    std::string error;
-    EXPECT_TRUE(reader.Open(path, error)) << error;
+    EXPECT_TRUE(test::Succeeded(reader.Open(path)));
     FieldSlots slots;
     HeadingList headings;
     std::string_view line;

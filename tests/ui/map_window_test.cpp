@@ -74,11 +74,10 @@ MapWindow* OpenList(DialogRig& rig, const char* text) {
 
 void WritePackage(const std::filesystem::path& path) {
     tarvelin::PackageWriter writer;
-    std::string error;
-    QVERIFY(writer.Open(path, error));
+    QVERIFY(writer.Open(path).Ok());
     writer.WriteHeaders({2024, 2, 29});
     writer.Write(tarvelin::EncodeRecord(tarvelin::PointRow{"1", "22.5", "113.9", "60", "90", "6"}));
-    QVERIFY(writer.Commit(error));
+    QVERIFY(writer.Commit().Ok());
 }
 
 struct ClickCounter : QObject {
