@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
 #include "jobs/point_list_check.h"
@@ -40,7 +41,8 @@ std::string Count(std::uint64_t count, std::string_view noun) {
 
 std::string SummaryLine(const std::string& points, const CheckSummary& summary) {
     if (summary.Findings() == 0) {
-        return fmt::format("{}: {}, no findings\n", points, Count(summary.lines, "line"));
+        return fmt::format(messages::kCheckClean, points,
+                           Count(summary.lines, messages::kCheckLine));
     }
     std::vector<std::string> counts;
     for (std::size_t index = 0; index < kFindingKinds; ++index) {
@@ -55,8 +57,9 @@ std::string SummaryLine(const std::string& points, const CheckSummary& summary) 
         counts.push_back(noun ? Count(count, KindName(kind))
                               : fmt::format("{} {}", count, KindName(kind)));
     }
-    return fmt::format("{}: {}, {} ({})\n", points, Count(summary.lines, "line"),
-                       Count(summary.Findings(), "finding"), fmt::join(counts, ", "));
+    return fmt::format(messages::kCheckSummary, points, Count(summary.lines, messages::kCheckLine),
+                       Count(summary.Findings(), messages::kCheckFindings),
+                       fmt::join(counts, ", "));
 }
 
 int Check(const std::string& points, const geodata::ImportOptions& source, bool quiet) {
@@ -66,7 +69,7 @@ int Check(const std::string& points, const geodata::ImportOptions& source, bool 
     }
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
-        out.Write(fmt::format("{}:{}: {} {}: {}\n", points, finding.line, finding.field,
+        out.Write(fmt::format(messages::kCheckFinding, points, finding.line, finding.field,
                               QuotedText(finding.text), finding.detail));
     };
     CheckSummary summary;

@@ -34,6 +34,14 @@ inline constexpr const char* kGdalWarning = "warning: GDAL: ";
 inline constexpr const char* kSkippedFeatures = "warning: skipped features that are not points: ";
 inline constexpr const char* kWarning = "warning: ";
 
+// check's report: a finding (the list, the line, the field, its quoted text, what the jobs make
+// of it), and the summary (the list, the count of lines, then of findings and of each kind).
+inline constexpr const char* kCheckFinding = "{}:{}: {} {}: {}\n";
+inline constexpr const char* kCheckClean = "{}: {}, no findings\n";
+inline constexpr const char* kCheckSummary = "{}: {}, {} ({})\n";
+inline constexpr const char* kCheckLine = "line";         // counted: "1 line", "2 lines"
+inline constexpr const char* kCheckFindings = "finding";  // counted the same way
+
 inline constexpr const char* kMapFormatUnknown =
     "OUT must end in .png, .svg or .pdf, or --format name one: ";
 inline constexpr const char* kMapSourceReadTwice =

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/outlets.h"
 
@@ -17,5 +19,47 @@ std::string DeviceWording(const Text& text);
 // Why a job stopped when a failure escaped it; in both front ends alike.
 inline constexpr const char* kOutOfMemory = "out of memory";
 inline constexpr const char* kUnexpectedError = "unexpected error";
+
+// The check's findings. Only the command line runs the check, so they are in English.
+namespace check {
+
+// By FindingKind, for summaries.
+inline constexpr std::array<std::string_view, 10> kKindNames = {
+    "not a number", "out of range", "not in 24 bits", "wraps in 8 bits", "inexact mode",
+    "few fields",   "many fields",  "empty line",     "duplicate id",    "late header",
+};
+// By slot, as users know the fields.
+inline constexpr std::array<std::string_view, 7> kSlotNames = {
+    "id", "longitude", "latitude", "type", "speed", "direction type", "heading",
+};
+inline constexpr const char* kWholeLine = "line";  // the field of a finding about a whole line
+
+inline constexpr const char* kRepeatsPreviousPoint = "repeats the previous point";
+inline constexpr const char* kBecomesEmptyPoint = "becomes a point with empty fields";
+inline constexpr const char* kLateHeader = "header line after the first line: skipped";
+// The count of fields, then the names of the slots they leave.
+inline constexpr const char* kFewFields = "only {} fields: {} keep what earlier lines left in them";
+inline constexpr const char* kManyFields = "{} fields: those after the seventh are ignored";
+inline constexpr const char* kModeNotZero =
+    "reads as 0 but is not exactly \"0\": one heading, not nine";
+inline constexpr const char* kModeNotTwo =
+    "reads as 2 but is not exactly \"2\": one heading, not two";
+inline constexpr const char* kNotPlainDecimal = "not a plain decimal number: read as ";  // value
+// "latitude" or "longitude", then the limit twice.
+inline constexpr const char* kCoordinateOutOfRange = "{} outside -{}..{}";
+inline constexpr const char* kLatitude = "latitude";
+inline constexpr const char* kLongitude = "longitude";
+// kNegative or kTooLarge, then the degrees the 24 bits read.
+inline constexpr const char* kNotIn24Bits = "{}: the main record's 24 bits read {}";
+inline constexpr const char* kNegative = "negative";
+inline constexpr const char* kTooLarge = "167.77216 or more";
+inline constexpr const char* kTypeWraps = "type outside 0..255: the record holds {}";
+inline constexpr const char* kSpeedWraps =
+    "speed of 2560 or more, or -10 or less: the record holds {} tens";
+inline constexpr const char* kHeadingOutOfRange = "heading outside 0..359";
+inline constexpr const char* kDuplicateId =
+    "identifier {} is already used by an earlier point line";
+
+}  // namespace check
 
 }  // namespace tarvelin::messages

@@ -9,6 +9,7 @@
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "device/record_encoding.h"
+#include "jobs/messages.h"
 
 namespace tarvelin {
 
@@ -49,28 +50,16 @@ std::size_t FieldCount(std::string_view line) {
 
 }  // namespace
 
+namespace wording = messages::check;
+
 std::string_view KindName(FindingKind kind) {
-    static constexpr auto kNames = std::to_array<std::string_view>({
-        "not a number",
-        "out of range",
-        "not in 24 bits",
-        "wraps in 8 bits",
-        "inexact mode",
-        "few fields",
-        "many fields",
-        "empty line",
-        "duplicate id",
-        "late header",
-    });
-    static_assert(kNames.size() == kFindingKinds, "a name for every kind");
-    return kNames[static_cast<std::size_t>(kind)];
+    static_assert(wording::kKindNames.size() == kFindingKinds, "a name for every kind");
+    return wording::kKindNames[static_cast<std::size_t>(kind)];
 }
 
 std::string_view SlotName(std::size_t slot) {
-    static constexpr std::array<std::string_view, kSlotCount> kNames = {
-        "id", "longitude", "latitude", "type", "speed", "direction type", "heading",
-    };
-    return kNames[slot];
+    static_assert(wording::kSlotNames.size() == kSlotCount, "a name for every slot");
+    return wording::kSlotNames[slot];
 }
 
 std::uint64_t CheckSummary::Findings() const {
@@ -89,16 +78,15 @@ void PointListCheck::CheckLine(const PointLine& point) {
     if (line.empty()) {
         // An empty line right after a header inherits "IDX" and is skipped with it.
         if (!point.IsHeader()) {
-            ReportLine(
-                line, FindingKind::kEmptyLine,
-                pointSeen_ ? "repeats the previous point" : "becomes a point with empty fields");
+            ReportLine(line, FindingKind::kEmptyLine,
+                       pointSeen_ ? wording::kRepeatsPreviousPoint : wording::kBecomesEmptyPoint);
             pointSeen_ = true;
         }
         return;
     }
     if (point.IsHeader()) {
         if (summary_.lines > 1) {
-            ReportLine(line, FindingKind::kLateHeader, "header line after the first line: skipped");
+            ReportLine(line, FindingKind::kLateHeader, wording::kLateHeader);
         }
         return;
     }
@@ -108,12 +96,9 @@ void PointListCheck::CheckLine(const PointLine& point) {
         for (std::size_t slot = fields; slot < kSlotCount; ++slot) {
             kept += (slot == fields ? "" : ", ") + std::string(SlotName(slot));
         }
-        ReportLine(
-            line, FindingKind::kFewFields,
-            fmt::format("only {} fields: {} keep what earlier lines left in them", fields, kept));
+        ReportLine(line, FindingKind::kFewFields, fmt::format(wording::kFewFields, fields, kept));
     } else if (fields > kSlotCount) {
-        ReportLine(line, FindingKind::kManyFields,
-                   fmt::format("{} fields: those after the seventh are ignored", fields));
+        ReportLine(line, FindingKind::kManyFields, fmt::format(wording::kManyFields, fields));
     }
     CheckFields(std::min(fields, kSlotCount));
     CheckIdentifier();
@@ -122,25 +107,23 @@ void PointListCheck::CheckLine(const PointLine& point) {
 
 void PointListCheck::CheckFields(std::size_t filled) {
     for (std::size_t slot = 0; slot < filled; ++slot) {
-        const std::string_view text = (*slots_)[slot];
+        const std::string_view field = (*slots_)[slot];
         if (slot == kMode) {
-            const std::string_view trimmed = TrimSpaces(text);
+            const std::string_view trimmed = TrimSpaces(field);
             const double value = DecimalValue(trimmed);
-            if (text != "0" && text != "2" && IsPlainDecimal(trimmed) &&
+            if (field != "0" && field != "2" && IsPlainDecimal(trimmed) &&
                 (value == 0 || value == 2)) {
                 Report(slot, FindingKind::kModeNotExact,
-                       value == 0 ? "reads as 0 but is not exactly \"0\": one heading, not nine"
-                                  : "reads as 2 but is not exactly \"2\": one heading, not two");
+                       value == 0 ? wording::kModeNotZero : wording::kModeNotTwo);
             }
             continue;
         }
         if (slot == kAngle && (*slots_)[kMode] == "0") {
             continue;  // nine fixed headings: the angle is not used
         }
-        const double value = DecimalValue(text);
-        if (!IsPlainDecimal(text)) {
-            Report(slot, FindingKind::kNotNumber,
-                   "not a plain decimal number: read as " + DecimalText(value));
+        const double value = DecimalValue(field);
+        if (!IsPlainDecimal(field)) {
+            Report(slot, FindingKind::kNotNumber, wording::kNotPlainDecimal + DecimalText(value));
         }
         switch (slot) {
             case kLonit:
@@ -148,14 +131,15 @@ void PointListCheck::CheckFields(std::size_t filled) {
                 const int limit = slot == kLatit ? 90 : 180;
                 if (value < -limit || value > limit) {
                     Report(slot, FindingKind::kOutOfRange,
-                           fmt::format("{} outside -{}..{}",
-                                       slot == kLatit ? "latitude" : "longitude", limit, limit));
+                           fmt::format(wording::kCoordinateOutOfRange,
+                                       slot == kLatit ? wording::kLatitude : wording::kLongitude,
+                                       limit, limit));
                 }
-                const std::int32_t scaled = EncodeDegrees(DecimalValue(text));
+                const std::int32_t scaled = EncodeDegrees(DecimalValue(field));
                 if (!FitsIn24Bits(scaled)) {
                     Report(slot, FindingKind::kNotIn24Bits,
-                           fmt::format("{}: the main record's 24 bits read {}",
-                                       scaled < 0 ? "negative" : "167.77216 or more",
+                           fmt::format(wording::kNotIn24Bits,
+                                       scaled < 0 ? wording::kNegative : wording::kTooLarge,
                                        DegreesText(Low24Bits(scaled))));
                 }
                 break;
@@ -164,20 +148,16 @@ void PointListCheck::CheckFields(std::size_t filled) {
             case kSpeet: {
                 const std::int32_t stored = Trunc(slot == kType ? value : value / 10.0);
                 if (stored < 0 || stored > 0xFF) {
-                    Report(
-                        slot, FindingKind::kWrapsIn8Bits,
-                        slot == kType
-                            ? fmt::format("type outside 0..255: the record holds {}", stored & 0xFF)
-                            : fmt::format("speed of 2560 or more, or -10 or less: the record "
-                                          "holds {} tens",
-                                          stored & 0xFF));
+                    Report(slot, FindingKind::kWrapsIn8Bits,
+                           slot == kType ? fmt::format(wording::kTypeWraps, stored & 0xFF)
+                                         : fmt::format(wording::kSpeedWraps, stored & 0xFF));
                 }
                 break;
             }
             case kAngle: {
                 const std::int32_t heading = Trunc(value);
                 if (heading < 0 || heading > 359) {
-                    Report(slot, FindingKind::kOutOfRange, "heading outside 0..359");
+                    Report(slot, FindingKind::kOutOfRange, wording::kHeadingOutOfRange);
                 }
                 break;
             }
@@ -191,8 +171,7 @@ void PointListCheck::CheckIdentifier() {
     const auto id = static_cast<std::uint32_t>(Trunc(DecimalValue((*slots_)[kId])));
     if (!identifiers_->addChecked(id)) {
         Report(kId, FindingKind::kDuplicateId,
-               fmt::format("identifier {} is already used by an earlier point line",
-                           static_cast<std::int32_t>(id)));
+               fmt::format(wording::kDuplicateId, static_cast<std::int32_t>(id)));
     }
 }
 
@@ -204,7 +183,7 @@ void PointListCheck::Report(std::size_t slot, FindingKind kind, std::string deta
 
 void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::string detail) {
     ++summary_.counts[static_cast<std::size_t>(kind)];
-    sink_(Finding{summary_.lines, "line", std::string(line), kind, std::move(detail)});
+    sink_(Finding{summary_.lines, wording::kWholeLine, std::string(line), kind, std::move(detail)});
 }
 
 Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
