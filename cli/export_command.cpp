@@ -10,7 +10,6 @@
 #include "core/number_text.h"
 #include "geodata/module_loader.h"
 #include "geodata/point_input.h"
-#include "io/output_place.h"
 
 namespace tarvelin::cli {
 
@@ -74,16 +73,7 @@ int Export(const ExportArguments& arguments) {
     const std::string done = DecimalText(report.features) +
                              (report.package ? " records" : " points") + " written to " +
                              arguments.out + " (" + report.driver + ")\n";
-    if (arguments.out == kStandardStreamName) {
-        std::fputs(done.c_str(), stderr);  // standard output carries the data
-        return kExitOk;
-    }
-    StandardOutput out;
-    out.Write(done);
-    if (Status closed = out.Close(); !closed) {
-        return Failed(closed);
-    }
-    return kExitOk;
+    return PrintCompletion(done, arguments.out);
 }
 
 }  // namespace

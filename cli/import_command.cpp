@@ -56,16 +56,7 @@ int Import(const ImportArguments& arguments) {
     const std::string done = ImportDetailLines(report) +
                              geodata::PointsReadFrom(report, arguments.source) + " written to " +
                              arguments.points + "\n";
-    if (arguments.points == kStandardStreamName) {
-        std::fputs(done.c_str(), stderr);  // standard output carries the point list
-        return kExitOk;
-    }
-    StandardOutput out;
-    out.Write(done);
-    if (Status closed = out.Close(); !closed) {
-        return Failed(closed);
-    }
-    return kExitOk;
+    return PrintCompletion(done, arguments.points);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "cli/commands.h"
 #include "io/file_io.h"
+#include "io/output_place.h"
 
 namespace tarvelin::cli {
 
@@ -30,6 +34,19 @@ Status StandardOutput::Close() {
         return FileFailure("Cannot write", "standard output", errnum_);
     }
     return {};
+}
+
+int PrintCompletion(const std::string& report, const std::string& dataOut) {
+    if (dataOut == kStandardStreamName) {
+        std::fputs(report.c_str(), stderr);
+        return kExitOk;
+    }
+    StandardOutput out;
+    out.Write(report);
+    if (Status closed = out.Close(); !closed) {
+        return Failed(closed);
+    }
+    return kExitOk;
 }
 
 }  // namespace tarvelin::cli

@@ -22,4 +22,8 @@ class StandardOutput {
     int errnum_ = 0;
 };
 
+// Prints a command's completion report on standard output, or on standard error when standard
+// output carries the command's data (`dataOut` is `-`), and gives the command's exit status.
+int PrintCompletion(const std::string& report, const std::string& dataOut);
+
 }  // namespace tarvelin::cli
