@@ -43,13 +43,11 @@ std::optional<PictureFormat> FormatOf(const std::string& out, const std::string&
 int Map(const MapArguments& arguments) {
     const std::optional<PictureFormat> format = FormatOf(arguments.out, arguments.format);
     if (!format) {
-        PrintMessage(messages::kMapFormatUnknown + arguments.out);
-        return kExitUsage;
+        return Failed(Status::Usage(messages::kMapFormatUnknown + arguments.out));
     }
     if (arguments.source == kStandardStreamName) {
         // Fitting the map to the points takes a pass of its own before the drawing.
-        PrintMessage(messages::kMapSourceReadTwice);
-        return kExitUsage;
+        return Failed(Status::Usage(messages::kMapSourceReadTwice));
     }
     std::string error;
     std::vector<std::filesystem::path> inputs{arguments.source, CompanionPath(arguments.source)};
