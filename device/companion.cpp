@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/ascii.h"
+#include "io/file_io.h"
 
 namespace tarvelin {
 
@@ -10,7 +11,7 @@ std::filesystem::path CompanionPath(const std::filesystem::path& packagePath) {
     return std::filesystem::path(packagePath).replace_filename(kCompanionName);
 }
 
-std::string CompanionClash(const std::filesystem::path& packagePath) {
+Status CheckCompanion(const std::filesystem::path& packagePath) {
     const std::filesystem::path companion = CompanionPath(packagePath);
     // Case is ignored: on a FAT memory card, the usual way to a device, both names are one
     // file. Links count too, as the writer follows them.
@@ -19,8 +20,9 @@ std::string CompanionClash(const std::filesystem::path& packagePath) {
         !std::filesystem::equivalent(packagePath, companion, ignored)) {
         return {};
     }
-    return "Cannot create \"" + packagePath.string() + "\": the package and its companion \"" +
-           companion.string() + "\" would be the same file; give the package another name";
+    return Status::Error(PathError("Cannot create", packagePath,
+                                   "the package and its companion \"" + companion.string() +
+                                       "\" would be the same file; give the package another name"));
 }
 
 }  // namespace tarvelin

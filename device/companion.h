@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/status.h"
+
 namespace tarvelin {
 
 inline constexpr const char* kCompanionName = "GpsData16Bit.bin";
@@ -10,8 +12,8 @@ inline constexpr const char* kCompanionName = "GpsData16Bit.bin";
 // "GpsData16Bit.bin" in the package's own folder, the name devices look for.
 std::filesystem::path CompanionPath(const std::filesystem::path& packagePath);
 
-// Empty when the package and its companion are two files; otherwise the message that refuses
+// Success when the package and its companion are two files; otherwise the failure that refuses
 // the package path, because writing one would destroy the other.
-std::string CompanionClash(const std::filesystem::path& packagePath);
+Status CheckCompanion(const std::filesystem::path& packagePath);
 
 }  // namespace tarvelin

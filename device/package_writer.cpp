@@ -28,8 +28,8 @@ PackageDate Today() {
 }
 Status PackageWriter::Open(const std::filesystem::path& packagePath) {
     groupCounter_ = 0;
-    if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
-        return Status::Error(clash);
+    if (Status separate = CheckCompanion(packagePath); !separate) {
+        return separate;
     }
     if (Status opened = main_.Open(packagePath); !opened) {
         return opened;

@@ -32,8 +32,8 @@ class PackagingRun {
     bool Run(const PointInput& points, const std::filesystem::path& packagePath,
              const std::optional<PackageDate>& date) {
         // Refused before the import, whose work would be lost.
-        if (const std::string clash = CompanionClash(packagePath); !clash.empty()) {
-            outlets_.ShowMessage(clash, MessageKind::kError);
+        if (Status separate = CheckCompanion(packagePath); !separate) {
+            ShowFailure(outlets_, separate);
             return false;
         }
         if (Status free = CheckOutputs({packagePath, CompanionPath(packagePath)},

@@ -137,7 +137,7 @@ TEST(CompanionPathTest, IsGpsData16BitInThePackagesFolder) {
     }
 }
 
-TEST(CompanionClashTest, RefusesAPackageThatWouldBeItsOwnCompanion) {
+TEST(CheckCompanionTest, RefusesAPackageThatWouldBeItsOwnCompanion) {
     test::TempDir dir;
     test::WriteFile(dir / kCompanionName, "companion");
     fs::create_symlink(kCompanionName, dir / "link.bin");
@@ -152,16 +152,16 @@ TEST(CompanionClashTest, RefusesAPackageThatWouldBeItsOwnCompanion) {
         {dir / "dog.bin", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(!CompanionClash(c.package).empty(), c.refused) << c.package;
+        EXPECT_EQ(!CheckCompanion(c.package), c.refused) << c.package;
     }
-    EXPECT_EQ(CompanionClash("sub/GpsData16Bit.bin"),
+    EXPECT_EQ(CheckCompanion("sub/GpsData16Bit.bin").Message(),
               "Cannot create \"sub/GpsData16Bit.bin\": the package and its companion "
               "\"sub/GpsData16Bit.bin\" would be the same file; give the package another name");
 
     PackageWriter writer;
     const Status opened = writer.Open(dir / kCompanionName);
     EXPECT_FALSE(opened);
-    EXPECT_EQ(opened.Message(), CompanionClash(dir / kCompanionName));
+    EXPECT_EQ(opened.Message(), CheckCompanion(dir / kCompanionName).Message());
     EXPECT_EQ(test::ReadFile(dir / kCompanionName), "companion");
     EXPECT_EQ(test::FolderListing(dir.Path()), (std::set<std::string>{kCompanionName, "link.bin"}));
 }
