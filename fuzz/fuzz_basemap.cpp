@@ -13,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tarvelin::fuzz;
     const auto source = WriteGisSource(data, size);
     std::vector<tarvelin::Polyline> lines;
-    std::string error;
-    if (tarvelin::geodata::ReadBasemapLines(source, lines, error)) {
+    const tarvelin::Status read = tarvelin::geodata::ReadBasemapLines(source, lines);
+    if (read) {
         Require(!lines.empty(), "a basemap that was read has lines");
         for (const auto& line : lines) {
             Require(line.size() >= 2, "every line has two points or more");
         }
     } else {
-        Require(!error.empty(), "a failure gives its reason");
+        Require(!read.Message().empty(), "a failure gives its reason");
     }
     Require(ScratchListing() == std::set<std::string>{source.filename().string()},
             "nothing is written beside the source");

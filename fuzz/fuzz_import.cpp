@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto source = WriteGisSource(data, size);
     const auto points = ScratchFolder() / "points.txt";
     tarvelin::geodata::ImportReport report;
-    std::string error;
-    const bool imported = tarvelin::geodata::ImportPointList(source, points, {}, report, error);
+    const tarvelin::Status imported =
+        tarvelin::geodata::ImportPointList(source, points, {}, report);
     std::set<std::string> expected = {source.filename().string()};
     if (imported) {
         expected.insert("points.txt");
         CheckPointList(ReadBytes(points));
     } else {
-        Require(!error.empty(), "a failure gives its reason");
+        Require(!imported.Message().empty(), "a failure gives its reason");
     }
     Require(ScratchListing() == expected, "nothing is written beside the source");
     return 0;
