@@ -3,12 +3,20 @@
 #include "core/version.h"
 #include "geodata/geodata_module.h"
 
+namespace {
+
+// The offer's functions stay null: the loader must refuse the module before any is called.
+tarvelin::geodata::GeodataModule StandInOffer() {
+    tarvelin::geodata::GeodataModule offer{};
+    offer.version = STAND_IN_VERSION;
+    offer.size = sizeof(tarvelin::geodata::GeodataModule) + STAND_IN_EXTRA_SIZE;
+    return offer;
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) const tarvelin::geodata::GeodataModule*
 tarvelin_geodata_module() {
-    static const tarvelin::geodata::GeodataModule module = {
-        STAND_IN_VERSION, sizeof(tarvelin::geodata::GeodataModule) + STAND_IN_EXTRA_SIZE,
-        nullptr,          nullptr,
-        nullptr,          nullptr,
-    };
+    static const tarvelin::geodata::GeodataModule module = StandInOffer();
     return &module;
 }
