@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 
 #include "staging/staging_database.h"
 #include "staging/table_cursor.h"
@@ -98,16 +99,23 @@ QString FolderInAboutBoxOfTheDialog() {
     return text;
 }
 
-// Starts the program as the desktop menu does: the folder named in its About box, or an empty
-// text when no dialog came up.
-QString StartFromTheMenu(RecordingPresenter& presenter) {
+// Starts the program as the desktop menu does and lets `inDialog` work in its dialog: the folder
+// named in its About box, or an empty text when no dialog came up.
+using DialogSteps = std::function<void(tarvelin::ui::CTarvelinDlg&, ScriptedChooser&)>;
+QString StartFromTheMenu(RecordingPresenter& presenter, const DialogSteps& inDialog = {}) {
     ScriptedChooser chooser;
     CTarvelinApp app(chooser, presenter, WorkingFolder::kDataFolder);
     QString aboutText;
     // Goes with this scope, so that it cannot fire later when no dialog ran the event loop.
     QTimer looker;
     looker.setSingleShot(true);
-    QObject::connect(&looker, &QTimer::timeout, [&] { aboutText = FolderInAboutBoxOfTheDialog(); });
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<tarvelin::ui::CTarvelinDlg*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && inDialog) {
+            inDialog(*dialog, chooser);
+        }
+        aboutText = FolderInAboutBoxOfTheDialog();
+    });
     looker.start(0);
     app.InitInstance();
     return aboutText;
@@ -126,6 +134,7 @@ class StartUpTest : public QObject {
     void dataFolderKeepsItsStore();
     void dataFolderThatCannotBeMadeIsReported();
     void menuStartWorksInAFreshAccount();
+    void menuStartMakesAPackageAndAnEarthFile();
     void dialogResultDecidesTheConnection_data();
     void dialogResultDecidesTheConnection();
     void lockAdmitsOneHolder();
@@ -274,6 +283,44 @@ void StartUpTest::menuStartWorksInAFreshAccount() {
     copy.kill();
     QVERIFY(copy.waitForFinished(10000));
     tarvelin::staging::StagingDatabase opened(store);
+}
+
+// A new user's first jobs, on the store the menu start made.
+void StartUpTest::menuStartMakesAPackageAndAnEarthFile() {
+    TempDir home;
+    ScopedCurrentPath startedIn(home.Path());
+    ScopedEnv homeVariable("HOME", home.Path().string());
+    ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
+    const auto points = home / "points.txt";
+    tarvelin::test::WriteFile(points, "IDX\n1,113.0,23.0,1,60,1,0\n2,113.0,22.0,1,60,1,0\n");
+    RecordingPresenter presenter;
+
+    const QString aboutText = StartFromTheMenu(
+        presenter, [&](tarvelin::ui::CTarvelinDlg& dialog, ScriptedChooser& chooser) {
+            const auto click = [&](const char* button) {
+                dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            };
+            const auto browse = [&](const char* button, const std::filesystem::path& answer) {
+                chooser.answers.emplace_back(QString::fromStdString(answer.string()));
+                click(button);
+            };
+            browse("pointListBrowse", points);
+            browse("packageBrowse", home / "dog.bin");
+            click("packageJobButton");
+            click("startButton");
+            browse("earthBrowse", home / "earth.txt");
+            click("earthJobButton");
+            click("startButton");
+        });
+
+    QVERIFY(!aboutText.isEmpty());
+    QCOMPARE(presenter.shown,
+             (QStringList{Shown("info", "data switch ok！"), Shown("info", "Earth data ok！")}));
+    QVERIFY(std::filesystem::file_size(home / "dog.bin") > 0);
+    QVERIFY(std::filesystem::exists(home / "GpsData16Bit.bin"));
+    QCOMPARE(tarvelin::test::ReadFile(home / "earth.txt"),
+             std::string("1-113.0-60-1-0(23.0,1)\r\n2-113.0-60-1-0(22.0,1)\r\n"));
+    QVERIFY(!std::filesystem::exists(home / "GpsData.mdb"));
 }
 
 void StartUpTest::dialogResultDecidesTheConnection_data() {
