@@ -49,7 +49,6 @@ int Map(const MapArguments& arguments) {
         // Fitting the map to the points takes a pass of its own before the drawing.
         return Failed(Status::Usage(messages::kMapSourceReadTwice));
     }
-    std::string error;
     std::vector<std::filesystem::path> inputs{arguments.source, CompanionPath(arguments.source)};
     if (!arguments.basemap.empty()) {
         inputs.emplace_back(arguments.basemap);
@@ -62,9 +61,9 @@ int Map(const MapArguments& arguments) {
     if (!points) {
         return kExitFailed;
     }
-    const std::unique_ptr<MapSource> source = OpenMapSource(*points, error);
-    if (source == nullptr) {
-        return Failed(error);
+    const Result<std::unique_ptr<MapSource>> source = OpenMapSource(*points);
+    if (!source) {
+        return Failed(source.Failure());
     }
     WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
@@ -81,9 +80,10 @@ int Map(const MapArguments& arguments) {
     options.name = std::filesystem::path(arguments.source).filename().string();
     options.basemap = &basemap;
     options.world = arguments.basemap == kNoBasemap ? nullptr : &world;
-    if (!WriteMapPicture(arguments.out, *format, arguments.width, arguments.height, *source,
-                         options, error)) {
-        return Failed(error);
+    if (Status written = WriteMapPicture(arguments.out, *format, arguments.width, arguments.height,
+                                         **source, options);
+        !written) {
+        return Failed(written);
     }
     return kExitOk;
 }

@@ -23,9 +23,17 @@ class [[nodiscard]] Status {
         return Status(MessageKind::kUsage, std::move(message));
     }
 
+    // The work was given up because its user asked: a failure with nothing to report.
+    static Status Stopped() {
+        Status stopped(MessageKind::kError, {});
+        stopped.stopped_ = true;
+        return stopped;
+    }
+
     bool Ok() const { return !failed_; }
     explicit operator bool() const { return Ok(); }
-    // Empty on success.
+    bool WasStopped() const { return stopped_; }
+    // Empty on success and after a stop.
     const std::string& Message() const { return message_; }
     MessageKind Kind() const { return kind_; }
 
@@ -34,6 +42,7 @@ class [[nodiscard]] Status {
         : failed_(true), kind_(kind), message_(std::move(message)) {}
 
     bool failed_ = false;
+    bool stopped_ = false;
     MessageKind kind_ = MessageKind::kError;
     std::string message_;
 };

@@ -14,26 +14,25 @@ struct Stopped {};
 
 }  // namespace
 
-std::unique_ptr<HeldPoints> HeldPoints::Load(std::unique_ptr<MapSource> source,
-                                             const std::atomic<bool>& stop, std::string& error) {
+Result<std::unique_ptr<HeldPoints>> HeldPoints::Load(std::unique_ptr<MapSource> source,
+                                                     const std::atomic<bool>& stop) {
     std::unique_ptr<HeldPoints> held(new HeldPoints(std::move(source)));
     MapExtent extent;
     try {
-        if (!held->source_->Read(
-                MapDetail::kHeadings,
-                [&](const MapPoint& point) {
-                    if (held->Count() % kStopCheckEvery == 0 && stop.load()) {
-                        throw Stopped{};
-                    }
-                    held->Add(point);
-                    extent.Add(point);
-                },
-                error)) {
-            return nullptr;
+        if (Status read =
+                held->source_->Read(MapDetail::kHeadings,
+                                    [&](const MapPoint& point) {
+                                        if (held->Count() % kStopCheckEvery == 0 && stop.load()) {
+                                            throw Stopped{};
+                                        }
+                                        held->Add(point);
+                                        extent.Add(point);
+                                    });
+            !read) {
+            return read;
         }
     } catch (const Stopped&) {
-        error.clear();
-        return nullptr;
+        return Status::Stopped();
     }
     held->box_ = extent.box;
     return held;
@@ -54,13 +53,12 @@ void HeldPoints::Add(const MapPoint& point) {
     angleEnds_.push_back(static_cast<std::uint32_t>(halfAngles_.size()));
 }
 
-bool HeldPoints::Read(MapDetail detail, const Visit& visit, std::string& error) {
+Status HeldPoints::Read(MapDetail detail, const Visit& visit) {
     const bool headings = detail == MapDetail::kHeadings && angleEnds_.size() == Count();
     MapPoint point;
     for (std::size_t i = 0; i < lat_.size(); ++i) {
         if (i % kStopCheckEvery == 0 && stop_ != nullptr && stop_->load()) {
-            error.clear();
-            return false;
+            return Status::Stopped();
         }
         point.lat = lat_[i];
         point.lon = lon_[i];
@@ -71,7 +69,7 @@ bool HeldPoints::Read(MapDetail detail, const Visit& visit, std::string& error) 
         }
         visit(point);
     }
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin

@@ -18,21 +18,20 @@ namespace tarvelin {
 // Describe() asks the file itself.
 class HeldPoints : public MapSource {
   public:
-    // Reads every point of `source` once. Null, with `error` set, when it cannot be read; null,
-    // with `error` empty, when `stop` was raised meanwhile.
-    static std::unique_ptr<HeldPoints> Load(std::unique_ptr<MapSource> source,
-                                            const std::atomic<bool>& stop, std::string& error);
+    // Reads every point of `source` once. Fails when it cannot be read, and with
+    // Status::Stopped() when `stop` was raised meanwhile.
+    static Result<std::unique_ptr<HeldPoints>> Load(std::unique_ptr<MapSource> source,
+                                                    const std::atomic<bool>& stop);
 
-    // Read() gives up, false with `error` empty, once `stop` is raised; null: never.
+    // Read() gives up with Status::Stopped() once `stop` is raised; null: never.
     void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
 
-    bool Read(MapDetail detail, const Visit& visit, std::string& error) override;
+    Status Read(MapDetail detail, const Visit& visit) override;
     std::string Date() const override { return source_->Date(); }
     bool HoldsRecords() const override { return source_->HoldsRecords(); }
     bool HeldInMemory() const override { return true; }
-    bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
-                  std::string& error) override {
-        return source_->Describe(ordinal, stop, text, error);
+    Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop) override {
+        return source_->Describe(ordinal, stop);
     }
 
     std::uint64_t Count() const { return lat_.size(); }

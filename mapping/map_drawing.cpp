@@ -143,13 +143,12 @@ void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double
 
 // Up to kVectorPoints: every dot a vector shape, few enough to be held; up to
 // kPointsWithHeadings also a tick per heading and a bigger dot.
-bool DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                      Counts& counts, std::string& error) {
+Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
+                        Counts& counts) {
     Marks marks(view, few ? kFewMarkSize : kMarkSize);
     std::vector<VectorDot> dots;
-    const bool read = source.Read(
-        few ? MapDetail::kHeadings : MapDetail::kTypes,
-        [&](const MapPoint& point) {
+    Status read =
+        source.Read(few ? MapDetail::kHeadings : MapDetail::kTypes, [&](const MapPoint& point) {
             const auto place = marks.Add(point, counts);
             if (!place) {
                 return;
@@ -162,8 +161,7 @@ bool DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, 
                 {}};
             std::copy_n(point.halfAngles.begin(), dot.headings, dot.halfAngles.begin());
             dots.push_back(dot);
-        },
-        error);
+        });
     marks.StrokeRings(context);
     if (few) {
         DrawTicks(context, dots);
@@ -183,15 +181,14 @@ double DeviceScale(cairo_t* context) {
 
 // Many points: every dot is set straight into a raster the size of the plot, so the time per
 // point stays tiny and memory depends on the canvas alone.
-bool DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, Counts& counts,
-                      std::string& error) {
+Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, Counts& counts) {
     const double scale = DeviceScale(context);
     const int width = static_cast<int>(std::ceil(view.PlotWidth() * scale));
     const int height = static_cast<int>(std::ceil(view.PlotHeight() * scale));
     CairoSurface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (const auto status = cairo_surface_status(layer.get()); status != CAIRO_STATUS_SUCCESS) {
-        error = std::string("cannot draw the points: ") + cairo_status_to_string(status);
-        return false;
+        return Status::Error(std::string("cannot draw the points: ") +
+                             cairo_status_to_string(status));
     }
     cairo_surface_flush(layer.get());
     unsigned char* pixels = cairo_image_surface_get_data(layer.get());
@@ -209,32 +206,29 @@ bool DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, 
     const double top = view.PlotTop();
     Marks marks(view, kMarkSize);
 
-    const bool read = source.Read(
-        MapDetail::kTypes,
-        [&](const MapPoint& point) {
-            const auto place = marks.Add(point, counts);
-            if (!place) {
-                return;
+    Status read = source.Read(MapDetail::kTypes, [&](const MapPoint& point) {
+        const auto place = marks.Add(point, counts);
+        if (!place) {
+            return;
+        }
+        const auto cx = static_cast<int>(std::floor((view.X(place->lon) - left) * scale));
+        const auto cy = static_cast<int>(std::floor((view.Y(place->lat) - top) * scale));
+        const Stencil& stencil = *stencils[point.type];
+        const std::uint32_t colour = argb[point.type];
+        for (int row = 0; row < 5; ++row) {
+            const int y = cy - 2 + row;
+            if (y < 0 || y >= height) {
+                continue;
             }
-            const auto cx = static_cast<int>(std::floor((view.X(place->lon) - left) * scale));
-            const auto cy = static_cast<int>(std::floor((view.Y(place->lat) - top) * scale));
-            const Stencil& stencil = *stencils[point.type];
-            const std::uint32_t colour = argb[point.type];
-            for (int row = 0; row < 5; ++row) {
-                const int y = cy - 2 + row;
-                if (y < 0 || y >= height) {
-                    continue;
-                }
-                auto* line = reinterpret_cast<std::uint32_t*>(pixels + std::ptrdiff_t{y} * stride);
-                for (int column = 0; column < 5; ++column) {
-                    const int x = cx - 2 + column;
-                    if ((stencil[row] >> (4 - column) & 1) != 0 && x >= 0 && x < width) {
-                        line[x] = colour;
-                    }
+            auto* line = reinterpret_cast<std::uint32_t*>(pixels + std::ptrdiff_t{y} * stride);
+            for (int column = 0; column < 5; ++column) {
+                const int x = cx - 2 + column;
+                if ((stencil[row] >> (4 - column) & 1) != 0 && x >= 0 && x < width) {
+                    line[x] = colour;
                 }
             }
-        },
-        error);
+        }
+    });
     marks.StrokeRings(context);
     cairo_surface_mark_dirty(layer.get());
     cairo_save(context);
@@ -347,22 +341,26 @@ void ClipToPlot(cairo_t* context, const MapView& view) {
 
 }  // namespace
 
-bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
-             const MapOptions& options, std::string& error) {
+Status DrawMap(cairo_t* context, double width, double height, MapSource& source,
+               const MapOptions& options) {
     MapExtent extent;
     // A source held in memory is read again; any other is kept in a spill for the second pass.
     const bool held = source.HeldInMemory();
     PointSpill spill;
-    if ((!held && !spill.Open(error)) || !source.Read(
-                                             MapDetail::kTypes,
-                                             [&](const MapPoint& point) {
-                                                 extent.Add(point);
-                                                 if (!held) {
-                                                     spill.Add(point);
-                                                 }
-                                             },
-                                             error)) {
-        return false;
+    if (!held) {
+        if (Status opened = spill.Open(); !opened) {
+            return opened;
+        }
+    }
+    if (Status read = source.Read(MapDetail::kTypes,
+                                  [&](const MapPoint& point) {
+                                      extent.Add(point);
+                                      if (!held) {
+                                          spill.Add(point);
+                                      }
+                                  });
+        !read) {
+        return read;
     }
     MapSource& again = held ? source : spill;
     const MapView view = options.extent ? MapView::Showing(width, height, *options.extent)
@@ -370,10 +368,12 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     const BasemapLayers* world = nullptr;
     if (options.world != nullptr) {
         const GeoBox& visible = view.Visible();
-        world = options.world->ForSpan(visible.east - visible.west, error);
-        if (world == nullptr) {
-            return false;
+        const Result<const BasemapLayers*> layers =
+            options.world->ForSpan(visible.east - visible.west);
+        if (!layers) {
+            return layers.Failure();
         }
+        world = *layers;
     }
 
     cairo_set_source_rgb(context, 1, 1, 1);
@@ -400,18 +400,18 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     const bool vector =
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
     Counts counts;
-    bool drawn = false;
+    Status drawn;
     // The spill holds no headings, so the few points that show them are read afresh.
     if (extent.onMap <= kPointsWithHeadings) {
-        drawn = DrawVectorPoints(context, view, source, true, counts, error);
+        drawn = DrawVectorPoints(context, view, source, true, counts);
     } else if (vector && extent.onMap <= kVectorPoints) {
-        drawn = DrawVectorPoints(context, view, again, false, counts, error);
+        drawn = DrawVectorPoints(context, view, again, false, counts);
     } else {
-        drawn = DrawRasterPoints(context, view, again, counts, error);
+        drawn = DrawRasterPoints(context, view, again, counts);
     }
     cairo_restore(context);
     if (!drawn) {
-        return false;
+        return drawn;
     }
     if (counts.points == 0) {
         DrawNoPoints(context, view);
@@ -425,10 +425,9 @@ bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
     DrawTitle(context, width, options, source, counts);
 
     if (const auto status = cairo_status(context); status != CAIRO_STATUS_SUCCESS) {
-        error = std::string("cannot draw the map: ") + cairo_status_to_string(status);
-        return false;
+        return Status::Error(std::string("cannot draw the map: ") + cairo_status_to_string(status));
     }
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin

@@ -31,9 +31,9 @@ struct MapOptions {
 // Draws the map of `source` on a width x height canvas (in the context's user units): one pass
 // over the source for the extent, which keeps the points in a temporary file for the pass that
 // draws (a second pass over the source only for the few points drawn with their headings). Uses
-// nothing but its arguments, so a front end may draw on another thread. False, with `error` set,
-// when the source or the basemap cannot be read or cairo fails; the canvas is then incomplete.
-bool DrawMap(cairo_t* context, double width, double height, MapSource& source,
-             const MapOptions& options, std::string& error);
+// nothing but its arguments, so a front end may draw on another thread. Fails when the source
+// or the basemap cannot be read or cairo fails; the canvas is then incomplete.
+Status DrawMap(cairo_t* context, double width, double height, MapSource& source,
+               const MapOptions& options);
 
 }  // namespace tarvelin

@@ -41,8 +41,9 @@ CairoSurface CreateSurface(PictureFormat format, OutputFile& output, int width, 
     return CairoSurface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
 }
 
-std::string CairoError(const std::filesystem::path& target, cairo_status_t status) {
-    return "Cannot draw \"" + target.string() + "\": " + cairo_status_to_string(status);
+Status CairoFailure(const std::filesystem::path& target, cairo_status_t status) {
+    return Status::Error("Cannot draw \"" + target.string() +
+                         "\": " + cairo_status_to_string(status));
 }
 
 }  // namespace
@@ -63,44 +64,38 @@ std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path) 
     return std::nullopt;
 }
 
-bool WriteMapPicture(const std::filesystem::path& target, PictureFormat format, int width,
-                     int height, MapSource& source, const MapOptions& options, std::string& error) {
+Status WriteMapPicture(const std::filesystem::path& target, PictureFormat format, int width,
+                       int height, MapSource& source, const MapOptions& options) {
     OutputFile output;
     if (Status opened = output.Open(target); !opened) {
-        error = opened.Message();
-        return false;
+        return opened;
     }
     CairoSurface surface = CreateSurface(format, output, width, height);
     if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
-        error = CairoError(target, status);
-        return false;
+        return CairoFailure(target, status);
     }
     {
         CairoContext context(cairo_create(surface.get()));
         if (format == PictureFormat::kPdf) {
             cairo_scale(context.get(), kPointsPerPixel, kPointsPerPixel);
         }
-        if (!DrawMap(context.get(), width, height, source, options, error)) {
-            return false;
+        if (Status drawn = DrawMap(context.get(), width, height, source, options); !drawn) {
+            return drawn;
         }
     }
     if (format == PictureFormat::kPng) {
         const auto status =
             cairo_surface_write_to_png_stream(surface.get(), WriteToOutput, &output);
         if (status != CAIRO_STATUS_SUCCESS) {
-            error = CairoError(target, status);
-            return false;
+            return CairoFailure(target, status);
         }
     }
     // A vector surface writes its last bytes when it is finished.
     cairo_surface_finish(surface.get());
     if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
-        error = CairoError(target, status);
-        return false;
+        return CairoFailure(target, status);
     }
-    const Status committed = output.Commit();
-    error = committed.Message();
-    return committed.Ok();
+    return output.Commit();
 }
 
 }  // namespace tarvelin

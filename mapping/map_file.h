@@ -14,9 +14,9 @@ enum class PictureFormat { kPng, kSvg, kPdf };
 std::optional<PictureFormat> PictureFormatOf(const std::filesystem::path& path);
 
 // Draws the map into a picture file through the jobs' output writer: the target is replaced
-// only by a complete picture, and a failure leaves it as it was. False, with `error` naming the
-// file (or the source) and the reason.
-bool WriteMapPicture(const std::filesystem::path& target, PictureFormat format, int width,
-                     int height, MapSource& source, const MapOptions& options, std::string& error);
+// only by a complete picture, and a failure leaves it as it was. Fails naming the file (or the
+// source) and the reason.
+Status WriteMapPicture(const std::filesystem::path& target, PictureFormat format, int width,
+                       int height, MapSource& source, const MapOptions& options);
 
 }  // namespace tarvelin

@@ -1,6 +1,7 @@
 #include "mapping/map_source.h"
 
 #include <array>
+#include <optional>
 
 #include "core/decimal_value.h"
 #include "core/headings.h"
@@ -39,81 +40,74 @@ class PointListSource : public MapSource {
   public:
     explicit PointListSource(PointInput input) : input_(std::move(input)) {}
 
-    bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
+    Status Read(MapDetail detail, const Visit& visit) override {
         HeadingList headings;
         std::array<std::uint8_t, 9> halfAngles{};
         MapPoint point;
-        return EachPoint(
-            [&](const PointLine& line) {
-                const FieldViews& slots = line.slots;
-                point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
-                point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
-                if (detail != MapDetail::kPlaces) {
-                    point.type = EncodeType(DecimalValue(slots[kType]));
+        return EachPoint([&](const PointLine& line) {
+            const FieldViews& slots = line.slots;
+            point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
+            point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
+            if (detail != MapDetail::kPlaces) {
+                point.type = EncodeType(DecimalValue(slots[kType]));
+            }
+            if (detail == MapDetail::kHeadings) {
+                // Each row's half angle exactly as the package would store it.
+                ExpandHeadings(slots[kMode], slots[kAngle], headings);
+                for (std::size_t i = 0; i < headings.size(); ++i) {
+                    halfAngles[i] = EncodeHalfAngle(DecimalValue(headings[i]));
                 }
-                if (detail == MapDetail::kHeadings) {
-                    // Each row's half angle exactly as the package would store it.
-                    ExpandHeadings(slots[kMode], slots[kAngle], headings);
-                    for (std::size_t i = 0; i < headings.size(); ++i) {
-                        halfAngles[i] = EncodeHalfAngle(DecimalValue(headings[i]));
-                    }
-                    point.halfAngles = std::span(halfAngles.data(), headings.size());
-                }
-                visit(point);
-                return true;
-            },
-            error);
+                point.halfAngles = std::span(halfAngles.data(), headings.size());
+            }
+            visit(point);
+            return true;
+        });
     }
 
-    bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
-                  std::string& error) override {
+    Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop) override {
         std::uint64_t seen = 0;
-        bool found = false;
+        std::optional<std::string> text;
         bool stopped = false;
-        if (!EachPoint(
-                [&](const PointLine& line) {
-                    if (seen % kStopCheckEvery == 0 && stop.load()) {
-                        stopped = true;
-                        return false;
-                    }
-                    if (seen++ < ordinal) {
-                        return true;
-                    }
-                    // A GIS file's points have no lines of their own: they are numbered.
-                    text = (input_.IsCopy() ? "point " + DecimalText(seen)
-                                            : "line " + DecimalText(line.number)) +
-                           ": " + FieldsText(line.slots);
-                    found = true;
+        if (Status read = EachPoint([&](const PointLine& line) {
+                if (seen % kStopCheckEvery == 0 && stop.load()) {
+                    stopped = true;
                     return false;
-                },
-                error)) {
-            return false;
+                }
+                if (seen++ < ordinal) {
+                    return true;
+                }
+                // A GIS file's points have no lines of their own: they are numbered.
+                text = (input_.IsCopy() ? "point " + DecimalText(seen)
+                                        : "line " + DecimalText(line.number)) +
+                       ": " + FieldsText(line.slots);
+                return false;
+            });
+            !read) {
+            return read;
         }
-        if (!found && !stopped) {
-            error = NoLongerHeld(input_.Path());
+        if (stopped) {
+            return Status::Stopped();
         }
-        return found;
+        if (!text) {
+            return Status::Error(NoLongerHeld(input_.Path()));
+        }
+        return std::move(*text);
     }
 
   private:
     // Every line but the headers, in order, until `each` returns false.
-    bool EachPoint(const std::function<bool(const PointLine&)>& each, std::string& error) const {
+    Status EachPoint(const std::function<bool(const PointLine&)>& each) const {
         PointListFile reader;
         if (Status opened = input_.Open(reader); !opened) {
-            error = opened.Message();
-            return false;
+            return opened;
         }
         PointLine line;
         while (reader.Next(line)) {
             if (!line.IsHeader() && !each(line)) {
-                return true;
+                return {};
             }
         }
-        if (!reader.ReadStatus()) {
-            error = reader.ReadStatus().Message();
-            return false;
-        }
-        return true;
+        return reader.ReadStatus();
     }
 
     PointInput input_;
@@ -125,11 +119,10 @@ class PackageSource : public MapSource {
     PackageSource(std::filesystem::path path, std::string date)
         : path_(std::move(path)), date_(std::move(date)) {}
 
-    bool Read(MapDetail detail, const Visit& visit, std::string& error) override {
+    Status Read(MapDetail detail, const Visit& visit) override {
         const Result<std::unique_ptr<PackageReader>> opened = GpsDataFormat().OpenReader(path_);
         if (!opened) {
-            error = opened.Failure().Message();
-            return false;
+            return opened.Failure();
         }
         PackageReader* reader = opened->get();
         {
@@ -145,39 +138,34 @@ class PackageSource : public MapSource {
                 visit(point);
             }
         }
-        if (!reader->ReadStatus()) {
-            error = reader->ReadStatus().Message();
-            return false;
-        }
-        return true;
+        return reader->ReadStatus();
     }
 
-    bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
-                  std::string& error) override {
+    Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop) override {
         const Result<std::unique_ptr<PackageReader>> opened = GpsDataFormat().OpenReader(path_);
         if (!opened) {
-            error = opened.Failure().Message();
-            return false;
+            return opened.Failure();
         }
         PackageReader* reader = opened->get();
         PackageEntry entry;
         while (reader->Next(entry)) {
             if (entry.index % kStopCheckEvery == 0 && stop.load()) {
-                return false;
+                return Status::Stopped();
             }
             if (entry.index == ordinal) {
                 const PackageRecord& record = entry.record;
-                text = "record " + DecimalText(entry.index + 1) + ": ID " +
+                return "record " + DecimalText(entry.index + 1) + ": ID " +
                        DecimalText(std::int64_t{record.id}) + ", LAT " + DegreesText(record.lat) +
                        ", LON " + DegreesText(record.lon) + ", TYPE " +
                        DecimalText(std::uint64_t{record.type}) + ", SPEED " +
                        DecimalText(std::uint64_t{record.speed} * 10) + ", ANGLE " +
                        DecimalText(std::uint64_t{record.halfAngle} * 2);
-                return true;
             }
         }
-        error = reader->ReadStatus() ? NoLongerHeld(path_) : reader->ReadStatus().Message();
-        return false;
+        if (!reader->ReadStatus()) {
+            return reader->ReadStatus();
+        }
+        return Status::Error(NoLongerHeld(path_));
     }
 
     std::string Date() const override { return date_; }
@@ -190,28 +178,25 @@ class PackageSource : public MapSource {
 
 }  // namespace
 
-bool MapSource::Describe(std::uint64_t, const std::atomic<bool>&, std::string&,
-                         std::string& error) {
-    error = "this map source does not name its points";
-    return false;
+Result<std::string> MapSource::Describe(std::uint64_t, const std::atomic<bool>&) {
+    return Status::Error("this map source does not name its points");
 }
 
-std::unique_ptr<MapSource> OpenMapSource(const PointInput& input, std::string& error) {
+Result<std::unique_ptr<MapSource>> OpenMapSource(const PointInput& input) {
     const DeviceFormat& format = GpsDataFormat();
     if (!input.IsCopy() && format.Sniff(input.Path())) {
         const Result<std::unique_ptr<PackageReader>> reader = format.OpenReader(input.Path());
         if (!reader) {
-            error = reader.Failure().Message();
-            return nullptr;
+            return reader.Failure();
         }
-        return std::make_unique<PackageSource>(input.Path(), (*reader)->Date());
+        return std::unique_ptr<MapSource>(
+            std::make_unique<PackageSource>(input.Path(), (*reader)->Date()));
     }
     PointListFile reader;
     if (Status opened = input.Open(reader); !opened) {
-        error = opened.Message();
-        return nullptr;
+        return opened;
     }
-    return std::make_unique<PointListSource>(input);
+    return std::unique_ptr<MapSource>(std::make_unique<PointListSource>(input));
 }
 
 }  // namespace tarvelin

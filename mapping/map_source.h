@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "core/status.h"
 #include "io/point_source.h"
 
 namespace tarvelin {
@@ -36,10 +37,9 @@ class MapSource {
     using Visit = std::function<void(const MapPoint&)>;
 
     virtual ~MapSource() = default;
-    // Every point in file order, with the fields `detail` asks for. False, with `error` naming
-    // the file and the reason, when the file cannot be read (for a package: when its layout is
-    // broken).
-    virtual bool Read(MapDetail detail, const Visit& visit, std::string& error) = 0;
+    // Every point in file order, with the fields `detail` asks for. Fails, naming the file and
+    // the reason, when the file cannot be read (for a package: when its layout is broken).
+    virtual Status Read(MapDetail detail, const Visit& visit) = 0;
     // A package's header date as eight digits; empty for a point list.
     virtual std::string Date() const { return {}; }
     // True for a package, whose points are its records (a point of mode "0" is nine of them).
@@ -49,15 +49,14 @@ class MapSource {
     // The point that Read() visits as number `ordinal` (from 0), as the file holds it: a
     // list's line number (a GIS file's: the point's number) and its seven fields, or a
     // package's record number and its values.
-    // False, with `error` set, when the file cannot be read or no longer holds that point;
-    // false, with `error` empty, once `stop` is raised (the file is read up to the point).
-    virtual bool Describe(std::uint64_t ordinal, const std::atomic<bool>& stop, std::string& text,
-                          std::string& error);
+    // Fails when the file cannot be read or no longer holds that point, and with
+    // Status::Stopped() once `stop` is raised (the file is read up to the point).
+    virtual Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop);
 };
 
 // A package when the file begins with a package header (eight digits, then 0xFF), read with
 // its companion at CompanionPath; otherwise a point list, read with the jobs' slot rules.
-// Null, with `error` naming the file and the reason, when it cannot be opened.
-std::unique_ptr<MapSource> OpenMapSource(const PointInput& input, std::string& error);
+// Fails, naming the file and the reason, when it cannot be opened.
+Result<std::unique_ptr<MapSource>> OpenMapSource(const PointInput& input);
 
 }  // namespace tarvelin

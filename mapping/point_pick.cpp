@@ -14,17 +14,14 @@ PointPick::PointPick(const MapView& view, double cell)
       rows_(static_cast<int>(std::ceil(view.PlotHeight() / cell))),
       cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
 
-bool PointPick::AddAll(MapSource& source, std::string& error) {
+Status PointPick::AddAll(MapSource& source) {
     std::uint64_t ordinal = 0;
-    return source.Read(
-        MapDetail::kPlaces,
-        [&](const MapPoint& point) {
-            if (const Place place = TruePlace(point); InWorld(place)) {
-                Add(ordinal, place.lon, place.lat);
-            }
-            ++ordinal;
-        },
-        error);
+    return source.Read(MapDetail::kPlaces, [&](const MapPoint& point) {
+        if (const Place place = TruePlace(point); InWorld(place)) {
+            Add(ordinal, place.lon, place.lat);
+        }
+        ++ordinal;
+    });
 }
 
 void PointPick::Add(std::uint64_t ordinal, double lon, double lat) {

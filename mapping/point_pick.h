@@ -16,8 +16,8 @@ class PointPick {
     explicit PointPick(const MapView& view, double cell = 3);
 
     // Every point of `source` at its true place, numbered in the order Read() visits them.
-    // False, with `error` set, when the source fails.
-    bool AddAll(MapSource& source, std::string& error);
+    // Fails when the source does.
+    Status AddAll(MapSource& source);
     void Add(std::uint64_t ordinal, double lon, double lat);
     // The number of the point nearest (x, y) in the canvas's units, no farther than `radius`.
     std::optional<std::uint64_t> Nearest(double x, double y, double radius) const;

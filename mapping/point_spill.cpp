@@ -23,15 +23,14 @@ PointSpill::~PointSpill() {
     }
 }
 
-bool PointSpill::Open(std::string& error) {
+Status PointSpill::Open() {
     const Result<int> opened = OpenNamelessTemporary("tarvelin-map", folder_);
     if (!opened) {
-        error = opened.Failure().Message();
-        return false;
+        return opened.Failure();
     }
     fd_ = *opened;
     buffer_.reserve(kRecord * kBufferRecords);
-    return true;
+    return {};
 }
 
 void PointSpill::Add(const MapPoint& point) {
@@ -53,10 +52,9 @@ bool PointSpill::Flush() {
     return writeErrno_ == 0;
 }
 
-bool PointSpill::Read(MapDetail, const Visit& visit, std::string& error) {
+Status PointSpill::Read(MapDetail, const Visit& visit) {
     if (!Flush()) {
-        error = FileError("Cannot write a temporary file in", folder_, writeErrno_);
-        return false;
+        return FileFailure("Cannot write a temporary file in", folder_, writeErrno_);
     }
     buffer_.resize(kRecord * kBufferRecords);
     MapPoint point;
@@ -66,8 +64,7 @@ bool PointSpill::Read(MapDetail, const Visit& visit, std::string& error) {
             continue;
         }
         if (got < 0) {
-            error = FileError("Cannot read a temporary file in", folder_, errno);
-            return false;
+            return FileFailure("Cannot read a temporary file in", folder_, errno);
         }
         if (got == 0) {
             break;
@@ -86,7 +83,7 @@ bool PointSpill::Read(MapDetail, const Visit& visit, std::string& error) {
         offset += static_cast<off_t>(whole);
     }
     buffer_.clear();
-    return true;
+    return {};
 }
 
 }  // namespace tarvelin

@@ -19,12 +19,12 @@ class PointSpill : public MapSource {
     PointSpill& operator=(const PointSpill&) = delete;
     ~PointSpill() override;
 
-    // False, with `error` naming the folder and the reason, when no temporary file can be made.
-    bool Open(std::string& error);
+    // Fails, naming the folder and the reason, when no temporary file can be made.
+    Status Open();
     void Add(const MapPoint& point);
-    // False, with `error` set, when the file could not be written or read back; each point
-    // comes with MapDetail::kTypes whatever `detail` asks.
-    bool Read(MapDetail detail, const Visit& visit, std::string& error) override;
+    // Fails when the file could not be written or read back; each point comes with
+    // MapDetail::kTypes whatever `detail` asks.
+    Status Read(MapDetail detail, const Visit& visit) override;
 
   private:
     bool Flush();

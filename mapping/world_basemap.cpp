@@ -92,8 +92,7 @@ void DecodeLines(Decoder& decoder, std::vector<Polyline>& lines) {
 
 }  // namespace
 
-bool ReadBasemapLayers(const std::filesystem::path& path, BasemapLayers& layers,
-                       std::string& error) {
+Result<BasemapLayers> ReadBasemapLayers(const std::filesystem::path& path) {
     InputFile file;
     std::string bytes;
     Status read = file.Open(path);
@@ -103,9 +102,9 @@ bool ReadBasemapLayers(const std::filesystem::path& path, BasemapLayers& layers,
         read = file.ReadStatus();
     }
     if (!read) {
-        error = read.Message();
-        return false;
+        return read;
     }
+    BasemapLayers layers;
     Decoder decoder(bytes);
     bool magic = bytes.size() >= kMagic.size() && bytes.starts_with(kMagic);
     if (magic) {
@@ -129,10 +128,10 @@ bool ReadBasemapLayers(const std::filesystem::path& path, BasemapLayers& layers,
         }
     }
     if (!magic || decoder.Failed()) {
-        error = "Cannot read the basemap \"" + path.string() + "\": not a basemap file";
-        return false;
+        return Status::Error("Cannot read the basemap \"" + path.string() +
+                             "\": not a basemap file");
     }
-    return true;
+    return layers;
 }
 
 std::filesystem::path WorldBasemap::InstalledFolder() {
@@ -146,19 +145,21 @@ WorldBasemap::WorldBasemap(std::filesystem::path folder) : folder_(std::move(fol
 
 const char* WorldBasemap::FileForSpan(double lonSpan) { return kFiles[ScaleForSpan(lonSpan)]; }
 
-const BasemapLayers* WorldBasemap::ForSpan(double lonSpan, std::string& error) {
+Result<const BasemapLayers*> WorldBasemap::ForSpan(double lonSpan) {
     const std::size_t index = ScaleForSpan(lonSpan);
     Scale& scale = scales_[index];
     std::call_once(scale.read, [&] {
-        auto layers = std::make_unique<BasemapLayers>();
-        if (ReadBasemapLayers(folder_ / kFiles[index], *layers, scale.error)) {
-            scale.layers = std::move(layers);
+        Result<BasemapLayers> layers = ReadBasemapLayers(folder_ / kFiles[index]);
+        if (layers) {
+            scale.layers = std::make_unique<BasemapLayers>(std::move(*layers));
+        } else {
+            scale.failure = layers.Failure();
         }
     });
     if (scale.layers == nullptr) {
-        error = scale.error;
+        return scale.failure;
     }
-    return scale.layers.get();
+    return static_cast<const BasemapLayers*>(scale.layers.get());
 }
 
 }  // namespace tarvelin

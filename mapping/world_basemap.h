@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "mapping/polyline.h"
 
 namespace tarvelin {
@@ -20,10 +21,8 @@ struct BasemapLayers {
     std::vector<Polyline> borders;
 };
 
-// False, with `error` naming the file and the reason, when it cannot be read or is not a
-// basemap file.
-bool ReadBasemapLayers(const std::filesystem::path& path, BasemapLayers& layers,
-                       std::string& error);
+// Fails, naming the file and the reason, when it cannot be read or is not a basemap file.
+Result<BasemapLayers> ReadBasemapLayers(const std::filesystem::path& path);
 
 // The shipped basemap at the scale that suits a view, each scale read on first use and kept.
 // Safe to use from several threads.
@@ -36,8 +35,8 @@ class WorldBasemap {
     // The file of the scale that suits a view `lonSpan` degrees of longitude wide: 1:110 m for
     // views wider than kCoarseFrom, 1:10 m for those no wider than kFineUpTo, 1:50 m between.
     static const char* FileForSpan(double lonSpan);
-    // The layers of that file. Null, with `error` set, when the file cannot be read.
-    const BasemapLayers* ForSpan(double lonSpan, std::string& error);
+    // The layers of that file, never null; fails when the file cannot be read.
+    Result<const BasemapLayers*> ForSpan(double lonSpan);
 
     static constexpr double kCoarseFrom = 90;
     // A city, or the Map window zoomed in on one: where 1:50 m shows its steps of kilometres.
@@ -47,7 +46,7 @@ class WorldBasemap {
     struct Scale {
         std::once_flag read;
         std::unique_ptr<BasemapLayers> layers;
-        std::string error;
+        Status failure;
     };
     std::filesystem::path folder_;
     Scale scales_[3];  // in the order of kFiles: coarse to fine

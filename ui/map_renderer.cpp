@@ -12,19 +12,18 @@ namespace {
 
 // Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32. The map
 // is laid out in the window's own units and scaled to the screen's pixels.
-bool DrawInto(QImage& image, MapSource& source, const MapOptions& options, std::string& error) {
+Status DrawInto(QImage& image, MapSource& source, const MapOptions& options) {
     CairoSurface surface(cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
         static_cast<int>(image.bytesPerLine())));
     if (const auto status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
-        error = cairo_status_to_string(status);
-        return false;
+        return Status::Error(cairo_status_to_string(status));
     }
     CairoContext context(cairo_create(surface.get()));
     const double scale = image.devicePixelRatio();
     cairo_scale(context.get(), scale, scale);
-    const bool drawn = DrawMap(context.get(), image.width() / scale, image.height() / scale, source,
-                               options, error);
+    Status drawn =
+        DrawMap(context.get(), image.width() / scale, image.height() / scale, source, options);
     cairo_surface_flush(surface.get());
     return drawn;
 }
@@ -110,14 +109,15 @@ void MapRenderer::Work() {
             const std::uint64_t ordinal = *std::exchange(describe_, std::nullopt);
             stopDescribe_ = false;
             lock.unlock();
-            std::string text;
-            std::string error;
-            const bool described =
-                held_ != nullptr && held_->Describe(ordinal, stopDescribe_, text, error);
-            if (!described && error.empty()) {
+            if (held_ == nullptr) {
                 continue;
             }
-            const QString shown = QString::fromStdString(described ? text : error);
+            const Result<std::string> described = held_->Describe(ordinal, stopDescribe_);
+            if (!described && described.Failure().WasStopped()) {
+                continue;
+            }
+            const QString shown =
+                QString::fromStdString(described ? *described : described.Failure().Message());
             QMetaObject::invokeMethod(
                 this, [this, ordinal, shown] { emit Described(ordinal, shown); },
                 Qt::QueuedConnection);
@@ -128,23 +128,32 @@ void MapRenderer::Work() {
 void MapRenderer::Load(const std::filesystem::path& path) {
     held_.reset();
     sourceName_ = path.filename().string();
-    std::string error;
+    sourceError_ = QString::fromStdString(LoadHeld(path).Message());
+    if (held_ != nullptr) {
+        held_->StopOn(&stopDraw_);
+    }
+}
+
+// A stop leaves no text to show: the window asked for it.
+Status MapRenderer::LoadHeld(const std::filesystem::path& path) {
     // A GIS file as the jobs read it: imported through the geodata module first.
     geodata::ImportOptions options;
     options.stop = &stopLoad_;
     geodata::ImportReport report;
     const Result<PointInput> input = geodata::OpenPointInput(path, options, report);
     if (!input) {
-        error = input.Failure().Message();
+        return input.Failure();
     }
-    std::unique_ptr<MapSource> source = input ? OpenMapSource(*input, error) : nullptr;
-    if (source != nullptr) {
-        held_ = HeldPoints::Load(std::move(source), stopLoad_, error);
+    Result<std::unique_ptr<MapSource>> source = OpenMapSource(*input);
+    if (!source) {
+        return source.Failure();
     }
-    if (held_ != nullptr) {
-        held_->StopOn(&stopDraw_);
+    Result<std::unique_ptr<HeldPoints>> held = HeldPoints::Load(std::move(*source), stopLoad_);
+    if (!held) {
+        return held.Failure();
     }
-    sourceError_ = QString::fromStdString(error);
+    held_ = std::move(*held);
+    return {};
 }
 
 MapPicture MapRenderer::Render(const DrawRequest& request) {
@@ -163,19 +172,19 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
                                        : MapView(width, height, held_->Box().value_or(GeoBox{}));
     QImage image(request.size * request.scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(request.scale);
-    std::string error;
     if (image.isNull()) {
         picture.error = QStringLiteral("not enough memory for a picture of this size");
         return picture;
     }
-    if (!DrawInto(image, *held_, {.name = sourceName_, .world = &world_, .extent = request.shown},
-                  error)) {
-        picture.error = QString::fromStdString(error);
+    if (Status drawn = DrawInto(image, *held_,
+                                {.name = sourceName_, .world = &world_, .extent = request.shown});
+        !drawn) {
+        picture.error = QString::fromStdString(drawn.Message());
         return picture;
     }
     auto pick = std::make_shared<PointPick>(view);
-    if (!pick->AddAll(*held_, error)) {
-        picture.error = QString::fromStdString(error);
+    if (Status added = pick->AddAll(*held_); !added) {
+        picture.error = QString::fromStdString(added.Message());
         return picture;
     }
     picture.image = std::move(image);

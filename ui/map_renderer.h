@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/status.h"
 #include "mapping/map_view.h"
 #include "mapping/point_pick.h"
 #include "mapping/world_basemap.h"
@@ -68,6 +69,7 @@ class MapRenderer : public QObject {
 
     void Work();
     void Load(const std::filesystem::path& path);
+    Status LoadHeld(const std::filesystem::path& path);
     MapPicture Render(const DrawRequest& request);
 
     WorldBasemap world_;

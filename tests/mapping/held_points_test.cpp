@@ -23,21 +23,21 @@ using test::WriteFile;
 const std::atomic<bool> kNeverStop{false};
 
 std::unique_ptr<HeldPoints> Hold(const std::filesystem::path& path) {
-    std::string error;
-    std::unique_ptr<MapSource> source = OpenMapSource(path, error);
-    EXPECT_NE(source, nullptr) << error;
-    std::unique_ptr<HeldPoints> held =
-        source ? HeldPoints::Load(std::move(source), kNeverStop, error) : nullptr;
-    EXPECT_NE(held, nullptr) << error;
-    return held;
+    Result<std::unique_ptr<MapSource>> source = OpenMapSource(path);
+    EXPECT_TRUE(test::Succeeded(source.Failure()));
+    if (!source) {
+        return nullptr;
+    }
+    Result<std::unique_ptr<HeldPoints>> held = HeldPoints::Load(std::move(*source), kNeverStop);
+    EXPECT_TRUE(test::Succeeded(held.Failure()));
+    return held ? std::move(*held) : nullptr;
 }
 
 // The pixels of the map of `source` on an 800 x 500 image.
 std::vector<unsigned char> Pixels(MapSource& source) {
     CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 500));
     CairoContext context(cairo_create(surface.get()));
-    std::string error;
-    EXPECT_TRUE(DrawMap(context.get(), 800, 500, source, {.name = "points.txt"}, error)) << error;
+    EXPECT_TRUE(test::Succeeded(DrawMap(context.get(), 800, 500, source, {.name = "points.txt"})));
     cairo_surface_flush(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     return {data, data + cairo_image_surface_get_stride(surface.get()) * 500};
@@ -61,13 +61,12 @@ TEST(HeldPointsTest, DrawsTheSameMapAsTheFile) {
         TempDir dir;
         const auto path = dir / "points.txt";
         WriteFile(path, Points(count));
-        std::string error;
-        const auto fromFile = OpenMapSource(path, error);
-        ASSERT_NE(fromFile, nullptr) << error;
+        const auto fromFile = OpenMapSource(path);
+        ASSERT_TRUE(test::Succeeded(fromFile.Failure()));
         const auto held = Hold(path);
         ASSERT_NE(held, nullptr);
         EXPECT_EQ(held->Count(), static_cast<std::uint64_t>(count));
-        EXPECT_TRUE(Pixels(*fromFile) == Pixels(*held)) << count << " points";
+        EXPECT_TRUE(Pixels(**fromFile) == Pixels(*held)) << count << " points";
     }
 }
 
@@ -75,15 +74,17 @@ TEST(HeldPointsTest, GivesUpOnceStopped) {
     TempDir dir;
     const auto path = dir / "points.txt";
     WriteFile(path, Points(10));
-    std::string error;
     const std::atomic<bool> stop{true};
-    EXPECT_EQ(HeldPoints::Load(OpenMapSource(path, error), stop, error), nullptr);
-    EXPECT_TRUE(error.empty());
+    const auto loaded = HeldPoints::Load(std::move(*OpenMapSource(path)), stop);
+    EXPECT_TRUE(!loaded && loaded.Failure().WasStopped());
+    EXPECT_EQ(loaded.Failure().Message(), "");
     const auto held = Hold(path);
     held->StopOn(&stop);
-    EXPECT_FALSE(held->Read(
-        MapDetail::kTypes, [](const MapPoint&) {}, error));
-    EXPECT_TRUE(error.empty());
+    const Status read = held->Read(MapDetail::kTypes, [](const MapPoint&) {});
+    EXPECT_TRUE(!read && read.WasStopped());
+    EXPECT_EQ(read.Message(), "");
+    const auto described = held->Describe(0, stop);
+    EXPECT_TRUE(!described && described.Failure().WasStopped());
 }
 
 // A point is named by the number Read() gave it: its line with the fields it keeps from the
@@ -94,7 +95,6 @@ TEST(HeldPointsTest, DescribesAPointAsTheFileHoldsIt) {
     WriteFile(list, "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,113.9,22.5,3,60,2,90\n\n7,114.25\n");
     const auto package = dir / "dog.bin";
     PackageWriter writer;
-    std::string error;
     ASSERT_TRUE(test::Succeeded(writer.Open(package)));
     writer.WriteHeaders({2024, 2, 29});
     for (const char* id : {"1", "2"}) {
@@ -113,15 +113,15 @@ TEST(HeldPointsTest, DescribesAPointAsTheFileHoldsIt) {
         {package, 1, "record 2: ID 2, LAT -33.86784, LON 151.20930, TYPE 6, SPEED 50, ANGLE 270"},
     };
     for (const auto& [path, ordinal, expected] : cases) {
-        const auto held = Hold(path);
-        std::string text;
-        EXPECT_TRUE(held->Describe(ordinal, kNeverStop, text, error)) << error;
-        EXPECT_EQ(text, expected);
+        const auto described = Hold(path)->Describe(ordinal, kNeverStop);
+        ASSERT_TRUE(test::Succeeded(described.Failure()));
+        EXPECT_EQ(*described, expected);
     }
-    std::string text;
-    EXPECT_FALSE(Hold(list)->Describe(3, kNeverStop, text, error));
-    EXPECT_NE(error.find("points.txt: the file no longer holds this point"), std::string::npos)
-        << error;
+    const auto beyond = Hold(list)->Describe(3, kNeverStop);
+    EXPECT_TRUE(!beyond && !beyond.Failure().WasStopped());
+    EXPECT_NE(beyond.Failure().Message().find("points.txt: the file no longer holds this point"),
+              std::string::npos)
+        << beyond.Failure().Message();
 }
 
 // The point on top wins a cell; nothing farther than the radius is found.

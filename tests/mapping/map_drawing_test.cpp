@@ -24,14 +24,12 @@ constexpr int kHeight = 600;
 
 // Draws `source` into a PNG and reads it back.
 Picture Draw(const TempDir& dir, const std::filesystem::path& source) {
-    std::string error;
-    const auto opened = OpenMapSource(source, error);
-    EXPECT_NE(opened, nullptr) << error;
+    const auto opened = OpenMapSource(source);
+    EXPECT_TRUE(test::Succeeded(opened.Failure()));
     const auto png = dir / "map.png";
-    if (opened != nullptr) {
-        EXPECT_TRUE(WriteMapPicture(png, PictureFormat::kPng, kWidth, kHeight, *opened,
-                                    {.name = "points.txt"}, error))
-            << error;
+    if (opened) {
+        EXPECT_TRUE(test::Succeeded(WriteMapPicture(png, PictureFormat::kPng, kWidth, kHeight,
+                                                    **opened, {.name = "points.txt"})));
     }
     Picture picture(png);
     EXPECT_TRUE(picture.Loaded());
@@ -289,12 +287,10 @@ TEST(VectorDots, StayVectorsInSvg) {
         list += "1," + std::to_string(100 + i * 0.001) + ",10.0,1,60,1,90\n";
     }
     WriteFile(dir / "points.txt", list);
-    std::string error;
-    const auto source = OpenMapSource(dir / "points.txt", error);
-    ASSERT_NE(source, nullptr) << error;
-    ASSERT_TRUE(WriteMapPicture(dir / "map.svg", PictureFormat::kSvg, kWidth, kHeight, *source,
-                                {.name = "points.txt"}, error))
-        << error;
+    const auto source = OpenMapSource(dir / "points.txt");
+    ASSERT_TRUE(test::Succeeded(source.Failure()));
+    ASSERT_TRUE(test::Succeeded(WriteMapPicture(dir / "map.svg", PictureFormat::kSvg, kWidth,
+                                                kHeight, **source, {.name = "points.txt"})));
     EXPECT_EQ(test::ReadFile(dir / "map.svg").find("<image"), std::string::npos);
 }
 

@@ -11,6 +11,7 @@
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 #include "tests/mapping/picture.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -46,9 +47,9 @@ TEST(WorldBasemap, ShipsEveryScaleSplitAtTheDateLine) {
     WorldBasemap world(WorldBasemap::InstalledFolder());
     for (const double span : {360.0, 30.0, 5.0}) {
         SCOPED_TRACE(span);
-        std::string error;
-        const BasemapLayers* layers = world.ForSpan(span, error);
-        ASSERT_NE(layers, nullptr) << error;
+        const Result<const BasemapLayers*> found = world.ForSpan(span);
+        ASSERT_TRUE(test::Succeeded(found.Failure()));
+        const BasemapLayers* layers = *found;
         EXPECT_GT(layers->land.size(), 100u);
         EXPECT_GT(layers->coastlines.size(), 100u);
         EXPECT_GT(layers->borders.size(), 100u);
@@ -102,13 +103,12 @@ TEST(WorldBasemap, ACityShowsCoastlineDetail) {
     const auto draw = [&](const std::filesystem::path& folder, const char* name,
                           PictureFormat format) {
         WorldBasemap world(folder);
-        std::string error;
-        const auto source = OpenMapSource(dir / "points.txt", error);
-        EXPECT_NE(source, nullptr) << error;
+        const auto source = OpenMapSource(dir / "points.txt");
+        ASSERT_TRUE(test::Succeeded(source.Failure()));
         const MapOptions options{
             .name = "points.txt", .world = &world, .extent = GeoBox{113.85, 22.15, 114.45, 22.55}};
-        EXPECT_TRUE(WriteMapPicture(dir / name, format, 900, 700, *source, options, error))
-            << error;
+        EXPECT_TRUE(
+            test::Succeeded(WriteMapPicture(dir / name, format, 900, 700, **source, options)));
     };
     draw(WorldBasemap::InstalledFolder(), "fine.png", PictureFormat::kPng);
     draw(dir / "coarse", "coarse.png", PictureFormat::kPng);
@@ -133,15 +133,15 @@ TEST(WorldBasemap, RefusesAFileThatIsNotOne) {
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
         test::WriteFile(dir / name, bytes);
-        BasemapLayers layers;
-        std::string error;
-        EXPECT_FALSE(ReadBasemapLayers(dir / name, layers, error));
-        EXPECT_NE(error.find(name), std::string::npos) << error;
+        const Result<BasemapLayers> read = ReadBasemapLayers(dir / name);
+        ASSERT_FALSE(read);
+        EXPECT_NE(read.Failure().Message().find(name), std::string::npos)
+            << read.Failure().Message();
     }
-    BasemapLayers layers;
-    std::string error;
-    EXPECT_FALSE(ReadBasemapLayers(dir / "missing.tvbm", layers, error));
-    EXPECT_NE(error.find("missing.tvbm"), std::string::npos) << error;
+    const Result<BasemapLayers> missing = ReadBasemapLayers(dir / "missing.tvbm");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.Failure().Message().find("missing.tvbm"), std::string::npos)
+        << missing.Failure().Message();
 }
 
 }  // namespace
