@@ -292,7 +292,7 @@ bool IsTextFile(const std::filesystem::path& path) {
 Status ImportList(const std::filesystem::path& source, ListSink& points,
                   const ImportOptions& options, ImportReport& report) {
     if (options.ChoosesAnything()) {
-        return Status::Error(ChoiceInPointList(source));
+        return Status::Error(ChoiceOutsideGisFile(source));
     }
     report.pointList = true;
     return CopyPointList(source, points, report.points);
@@ -400,7 +400,7 @@ class LayerReader {
         };
         for (const auto& feature : layer) {
             if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
-                return Status::Error({});  // given up as asked: nothing to report
+                return Status::Stopped();
             }
             progress_.Feature(++number_);
             const OGRGeometry* geometry = feature->GetGeometryRef();

@@ -37,10 +37,10 @@ struct ImportOptions {
     }
 };
 
-// Why `options` cannot be used on the point list `list`.
-inline std::string ChoiceInPointList(const std::filesystem::path& list) {
-    return "\"" + list.string() +
-           "\" is a point list: a layer, a field or a filter cannot be chosen in it";
+// Why `options` cannot be used on `path`, a point list or a package.
+inline std::string ChoiceOutsideGisFile(const std::filesystem::path& path) {
+    return "\"" + path.string() +
+           "\" is not a GIS file: a layer, a field or a filter cannot be chosen in it";
 }
 
 // Features that gave no point, by kind, and the feature ids of the first few.

@@ -46,7 +46,7 @@ Result<PointInput> OpenPointInput(const std::filesystem::path& path, const Impor
     report = {};
     if (!IsGisFileName(path)) {
         if (options.ChoosesAnything()) {
-            return Status::Error(ChoiceInPointList(path));
+            return Status::Error(ChoiceOutsideGisFile(path));
         }
         return PointInput(path);
     }

@@ -274,13 +274,24 @@ TEST(GisJobsTest, OptionsAreHonouredAndRefusedWhereNothingCanBeChosen) {
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_NE(missing.err.find("No field \"velocity\""), std::string::npos) << missing.err;
     WriteFile(dir / "list.txt", kList);
-    const auto chosen = RunCli({"package", dir / "list.txt", dir / "dog.bin", "--layer", "x"});
-    EXPECT_EQ(chosen.exitStatus, 1);
-    EXPECT_EQ(chosen.err, "\"" + (dir / "list.txt").string() +
-                              "\" is a point list: a layer, a field or a filter cannot be chosen "
-                              "in it\n");
-    EXPECT_EQ(test::FolderListing(dir.Path()),
-              (std::set<std::string>{"cameras.geojson", "earth.txt", "list.txt"}));
+    // A package has no layers or fields either.
+    WriteFile(dir / "old.bin", "20240229" + std::string(1016, '\xFF'));
+    const auto before = test::FolderListing(dir.Path());
+    const struct {
+        std::vector<std::string> arguments;
+        std::filesystem::path named;
+    } cases[] = {
+        {{"package", dir / "list.txt", dir / "dog.bin", "--layer", "x"}, dir / "list.txt"},
+        {{"map", dir / "old.bin", dir / "x.png", "--layer", "a"}, dir / "old.bin"},
+    };
+    for (const auto& [arguments, named] : cases) {
+        const auto chosen = RunCli(arguments);
+        EXPECT_EQ(chosen.exitStatus, 1);
+        EXPECT_EQ(chosen.err, "\"" + named.string() +
+                                  "\" is not a GIS file: a layer, a field or a filter cannot be "
+                                  "chosen in it\n");
+        EXPECT_EQ(test::FolderListing(dir.Path()), before);
+    }
 }
 
 // What import refuses, the jobs refuse with the same words; and no job leaves a temporary file.

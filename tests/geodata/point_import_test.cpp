@@ -183,7 +183,7 @@ TEST(PointImportTest, APointListIsReadAsTheJobsReadIt) {
     layer.layer = "x";
     const Imported refused = Import("list.txt", body, layer);
     EXPECT_FALSE(refused.ok);
-    EXPECT_NE(refused.error.find("is a point list"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("is not a GIS file"), std::string::npos) << refused.error;
 }
 
 TEST(PointImportTest, ProgressCountsTheFeaturesRead) {
