@@ -34,6 +34,7 @@ std::string Collection(const std::vector<std::string>& features, const std::stri
 
 struct Imported {
     bool ok = false;
+    bool stopped = false;
     std::string points;
     ImportReport report;
     std::string error;
@@ -48,6 +49,7 @@ Imported Import(const std::string& name, const std::string& content,
     Imported result;
     const Status status = ImportPointList(source, dir / "points.txt", options, result.report);
     result.ok = status.Ok();
+    result.stopped = status.WasStopped();
     result.error = status.Message();
     result.listing = test::FolderListing(dir.Path());
     if (fs::exists(dir / "points.txt")) {
@@ -244,6 +246,7 @@ TEST(PointImportTest, StopsMidWayWritingNothing) {
     };
     const Imported result = Import("many.geojson", Collection(features), options);
     EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.stopped);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(last, 10);
     EXPECT_LT(result.report.points, 300u);
