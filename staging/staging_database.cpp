@@ -116,9 +116,9 @@ void StagingDatabase::Reclaim() {
     // After a write that failed (a full disk) SQLite leaves the journal hot and the file at the
     // size it grew to, for the next reader to roll back. Reading now does it, so the space comes
     // back before the run ends rather than at some later open.
-    const char* file = sqlite3_db_filename(connection_, "main");
+    const std::filesystem::path file = File();
     std::error_code ignored;
-    if (file == nullptr || !std::filesystem::exists(std::string(file) + "-journal", ignored)) {
+    if (file.empty() || !std::filesystem::exists(file.string() + "-journal", ignored)) {
         return;
     }
     try {
