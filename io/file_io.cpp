@@ -54,6 +54,8 @@ int SyncOne(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::filesystem::path DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 int SyncFolder(const std::filesystem::path& folder) { return SyncOne(folder); }
 
 int SyncToDisk(const std::filesystem::path& path) {

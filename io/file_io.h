@@ -27,6 +27,10 @@ int WriteAll(int fd, const char* data, std::size_t size);
 // naming the folder and the reason; `folder` is set either way.
 Result<int> OpenNamelessTemporary(std::string_view stem, std::filesystem::path& folder);
 
+// A name of the file open as `fd`, which may have no name of its own: opening it gives a
+// descriptor with an offset of its own, and linkat with AT_SYMLINK_FOLLOW gives the file a name.
+std::filesystem::path DescriptorPath(int fd);
+
 // Makes what another writer left at `path` durable before it is renamed into place: a file,
 // or a folder with the files in it. 0 when done, else the errno of the step that failed.
 int SyncToDisk(const std::filesystem::path& path);

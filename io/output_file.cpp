@@ -118,7 +118,7 @@ Status OutputFile::Finish() {
         Fail("Cannot write", errno);
     }
     if (status_ && file && linkedName_.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        const std::filesystem::path self = DescriptorPath(fd_);
         const auto name = TemporaryName(place_.path);
         ::unlink(name.c_str());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

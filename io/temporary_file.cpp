@@ -47,9 +47,6 @@ Status TemporaryFile::Finish() {
     return {};
 }
 
-// Opening the descriptor's /proc name gives a reader an offset of its own.
-std::filesystem::path TemporaryFile::ReadPath() const {
-    return "/proc/self/fd/" + std::to_string(fd_);
-}
+std::filesystem::path TemporaryFile::ReadPath() const { return DescriptorPath(fd_); }
 
 }  // namespace tarvelin
