@@ -7,9 +7,6 @@ namespace tarvelin {
 
 namespace {
 
-// How often a long pass looks at its stop flag.
-constexpr std::uint64_t kStopCheckEvery = 1 << 16;
-
 struct Stopped {};
 
 }  // namespace

@@ -14,9 +14,6 @@ namespace tarvelin {
 
 namespace {
 
-// How often a long search looks at its stop flag.
-constexpr std::uint64_t kStopCheckEvery = 1 << 16;
-
 // The names the list's own header line gives its fields.
 constexpr std::array<const char*, 7> kFieldNames = {"IDX",   "LON", "LAT",  "TYPE",
                                                     "SPEED", "DIR", "ANGLE"};

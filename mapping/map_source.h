@@ -30,6 +30,9 @@ struct MapPoint {
     std::span<const std::uint8_t> halfAngles;
 };
 
+// How often a long pass over a source's points looks at its stop flag.
+constexpr std::uint64_t kStopCheckEvery = 1 << 16;
+
 // A point list or a package, read afresh on every pass so that memory does not grow with the
 // file.
 class MapSource {
