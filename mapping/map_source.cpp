@@ -122,18 +122,16 @@ class PackageSource : public MapSource {
             return opened.Failure();
         }
         PackageReader* reader = opened->get();
-        {
-            PackageEntry entry;
-            MapPoint point;
-            while (reader->Next(entry)) {
-                point.lat = entry.record.lat;
-                point.lon = entry.record.lon;
-                point.type = entry.record.type;
-                if (detail == MapDetail::kHeadings) {
-                    point.halfAngles = std::span(&entry.record.halfAngle, 1);
-                }
-                visit(point);
+        PackageEntry entry;
+        MapPoint point;
+        while (reader->Next(entry)) {
+            point.lat = entry.record.lat;
+            point.lon = entry.record.lon;
+            point.type = entry.record.type;
+            if (detail == MapDetail::kHeadings) {
+                point.halfAngles = std::span(&entry.record.halfAngle, 1);
             }
+            visit(point);
         }
         return reader->ReadStatus();
     }
@@ -159,8 +157,8 @@ class PackageSource : public MapSource {
                        DecimalText(std::uint64_t{record.halfAngle} * 2);
             }
         }
-        if (!reader->ReadStatus()) {
-            return reader->ReadStatus();
+        if (Status read = reader->ReadStatus(); !read) {
+            return read;
         }
         return Status::Error(NoLongerHeld(path_));
     }
