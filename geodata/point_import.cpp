@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/ascii.h"
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "geodata/field_spellings.h"
@@ -280,11 +281,7 @@ std::vector<std::string> Defaults(const DefaultCounts& counts, std::uint64_t poi
 }
 
 bool IsTextFile(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension == ".txt";
+    return EqualIgnoringAsciiCase(path.extension().string(), ".txt");
 }
 
 // A point list is read as the jobs read it; the options that pick layers, fields or features
