@@ -421,8 +421,7 @@ class LayerReader {
                 }
             }
             if (lines_.size() >= (1 << 16)) {
-                out_.Write(lines_);
-                lines_.clear();
+                Flush();
             }
         }
         report_.layers.push_back({layer.GetName(), report_.points - before});
