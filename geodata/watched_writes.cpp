@@ -43,6 +43,7 @@ class LatchingHandle : public VSIVirtualHandle {
     explicit LatchingHandle(VSIVirtualHandle* inner) : inner_(inner) {}
 
     int Seek(vsi_l_offset offset, int whence) override {
+        errno = 0;
         return Checked(inner_->Seek(offset, whence) != 0);
     }
     vsi_l_offset Tell() override { return inner_->Tell(); }
