@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -95,6 +96,8 @@ class MainDialogTest : public QObject {
     void switchingJobsKeepsThePaths();
     void keysEndTheDialog_data();
     void keysEndTheDialog();
+    void pathEditsShowOnlyWhatBrowseChose_data();
+    void pathEditsShowOnlyWhatBrowseChose();
     void modeBoxTakesOnlyDigits();
     void aboutBoxOpensWithF1();
     void windowIconComesInEverySize();
@@ -374,6 +377,46 @@ void MainDialogTest::keysEndTheDialog() {
 
     QVERIFY(!rig.dialog->isVisible());
     QCOMPARE(rig.dialog->result(), result);
+    QVERIFY(rig.presenter.shown.isEmpty());
+}
+
+void MainDialogTest::pathEditsShowOnlyWhatBrowseChose_data() {
+    QTest::addColumn<QString>("path");  // its Browse button and edit
+    QTest::addColumn<bool>("browsed");
+
+    for (const char* path : {"pointList", "package", "earth"}) {
+        QTest::newRow(qPrintable(QString(path) + ", empty")) << path << false;
+        QTest::newRow(qPrintable(QString(path) + ", browsed")) << path << true;
+    }
+}
+
+// Typing, deleting and pasting change none of the three edits: what they show is what Browse
+// chose, the path the jobs use, and a typed path can never look chosen.
+void MainDialogTest::pathEditsShowOnlyWhatBrowseChose() {
+    QFETCH(QString, path);
+    QFETCH(bool, browsed);
+
+    DialogRig rig;
+    rig.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
+    const QString editName = path + "Edit";
+    auto& edit = rig.Find<QLineEdit>(editName.toLatin1().constData());
+    const auto chosen = rig.folder / "chosen.txt";
+    if (browsed) {
+        rig.Browse((path + "Browse").toLatin1().constData(), chosen);
+    }
+    const QString shown = browsed ? ToQString(chosen) : QString();
+    QCOMPARE(edit.text(), shown);
+
+    edit.setFocus();
+    QTest::keyClicks(&edit, ToQString(rig.folder / "typed.txt"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QApplication::clipboard()->setText(ToQString(rig.folder / "pasted.txt"));
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit.text(), shown);
+    QVERIFY(edit.isReadOnly());
     QVERIFY(rig.presenter.shown.isEmpty());
 }
 
