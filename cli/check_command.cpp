@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,29 +9,12 @@
 #include "cli/messages.h"
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
+#include "core/quoted_text.h"
 #include "jobs/point_list_check.h"
 
 namespace tarvelin::cli {
 
 namespace {
-
-// Quoted, with control bytes, quotes and backslashes escaped, so that no text of the list can
-// move the cursor or hide part of the report. Other bytes pass as they are.
-std::string QuotedText(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            fmt::format_to(std::back_inserter(quoted), "\\x{:02x}", byte);
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 
 // "1 line", "2 lines".
 std::string Count(std::uint64_t count, std::string_view noun) {

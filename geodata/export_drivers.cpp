@@ -1,5 +1,6 @@
 #include "geodata/export_drivers.h"
 
+#include <cpl_string.h>
 #include <ogrsf_frmts.h>
 
 #include "core/ascii.h"
@@ -41,7 +42,7 @@ const DriverStyle& StyleOf(const GDALDriver& driver) {
         {"LIBKML", {}, {}, "name", "description", true, true},
         // Fields that are not GPX's own go into <extensions>, read back as "ogr_" + name.
         {"GPX", {"GPX_USE_EXTENSIONS=YES"}, {}, "name", "desc", true, true, false, true},
-        {"CSV", {}, {"GEOMETRY=AS_XY"}, nullptr, nullptr},
+        {"CSV", {}, {"GEOMETRY=AS_XY"}, nullptr, nullptr, false, false, false, false, true},
         // Texts in UTF-8, so that no character is lost to the default Latin-1.
         {"ESRI Shapefile", {}, {"ENCODING=UTF-8"}, nullptr, nullptr, false, false, true},
         // Its spatial index would put the features in another order than the list's.
@@ -55,6 +56,27 @@ const DriverStyle& StyleOf(const GDALDriver& driver) {
         }
     }
     return plain;
+}
+
+std::string TextTrouble(std::string_view text, const DriverStyle& style, std::string_view driver) {
+    if (text.find('\0') != std::string_view::npos) {
+        return "holds a NUL byte, which " + std::string(driver) + " cannot";
+    }
+    if (!CPLIsUTF8(text.data(), static_cast<int>(text.size()))) {
+        return "is not UTF-8 text";
+    }
+    if (style.xml) {
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+                return "holds a control character, which XML cannot";
+            }
+        }
+    }
+    if (style.carriageReturnBreaks && text.find('\r') != std::string_view::npos) {
+        return "holds a carriage return, which " + std::string(driver) +
+               " reads back as a line break";
+    }
+    return {};
 }
 
 std::vector<const char*> NullTerminated(std::vector<const char*> options) {

@@ -26,9 +26,17 @@ struct DriverStyle {
     // Fields other than the driver's own whose type the reader guesses from the values: a
     // field whose texts all look like numbers comes back as numbers ("00" as 0).
     bool typedExtensions = false;
+    // The reader takes a carriage return inside a field for a line break (GDAL's CSV reader).
+    bool carriageReturnBreaks = false;
 };
 
 const DriverStyle& StyleOf(const GDALDriver& driver);
+
+// Empty when `driver`, written with `style`, holds `text` as a text field and gives it back;
+// otherwise why not, as said of the text: it holds a NUL byte (GDAL's texts end at one), it is
+// not UTF-8, it holds a control character that XML cannot, or a carriage return the reader
+// would take for a line break.
+std::string TextTrouble(std::string_view text, const DriverStyle& style, std::string_view driver);
 
 // The options as GDAL takes them, ending in a null.
 std::vector<const char*> NullTerminated(std::vector<const char*> options);

@@ -109,7 +109,8 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
         }
         const std::string where = PointWhere(source, line, ++point);
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-            if (const std::string trouble = TextTrouble(slots[slot], style.xml); !trouble.empty()) {
+            if (const std::string trouble = TextTrouble(slots[slot], style, report.driver);
+                !trouble.empty()) {
                 return Status::Error("The " + std::string(kSlotFields[slot]) + " text of " + where +
                                      " " + trouble);
             }

@@ -1,7 +1,5 @@
 #include "geodata/list_texts.h"
 
-#include <cpl_string.h>
-
 #include <cmath>
 
 #include "core/decimal_value.h"
@@ -50,20 +48,6 @@ void ToSlotText(std::string& stored) {
         stored.pop_back();
         stored.erase(0, 1);
     }
-}
-
-std::string TextTrouble(std::string_view text, bool xml) {
-    if (!CPLIsUTF8(text.data(), static_cast<int>(text.size()))) {
-        return "is not UTF-8 text";
-    }
-    if (xml) {
-        for (const char c : text) {
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-                return "holds a control character, which XML cannot";
-            }
-        }
-    }
-    return {};
 }
 
 bool GeometryGivesBack(std::string_view text) {

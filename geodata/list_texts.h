@@ -35,10 +35,6 @@ void ToSlotText(std::string& stored);
 // every writer keeps. Other coordinates need their text stored beside the geometry.
 bool GeometryGivesBack(std::string_view text);
 
-// Empty when a GIS file can hold `text` as text; otherwise why not: it is not UTF-8, or (with
-// `xml`) it holds a control character XML cannot.
-std::string TextTrouble(std::string_view text, bool xml);
-
 // Whether a coordinate read back as `coordinate` still lies where the exported `value` said:
 // within a billionth of a degree (and a few units in the last place of large values), or, for
 // a `longitude`, the same after reducing `value` to -180..180 as KML and GPX hold it.

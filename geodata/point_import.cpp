@@ -6,6 +6,7 @@
 #include "core/ascii.h"
 #include "core/decimal_value.h"
 #include "core/number_text.h"
+#include "core/quoted_text.h"
 #include "geodata/field_spellings.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/list_lines.h"
@@ -202,11 +203,12 @@ class LineWriter {
             return Status::Error(Where(feature) + ": the position " + DecimalText(lon) + ", " +
                                  DecimalText(lat) + " is no WGS 84 longitude and latitude");
         }
+        // A carriage return is data in a point list, also before the CR LF that ends a line.
         for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-            if (slots_[slot].find_first_of(",\r\n") != std::string::npos) {
-                return Status::Error(Where(feature) + ": the " + std::string(SlotName(slot)) +
-                                     " \"" + slots_[slot] +
-                                     "\" holds a comma or a line break, which a point list cannot");
+            if (slots_[slot].find_first_of(",\n") != std::string::npos) {
+                return Status::Error(Where(feature) + ": the " + std::string(SlotName(slot)) + " " +
+                                     QuotedText(slots_[slot]) +
+                                     " holds a comma or a line break, which a point list cannot");
             }
         }
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {

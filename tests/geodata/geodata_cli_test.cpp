@@ -131,9 +131,52 @@ const char* const kNumbersOnlyList =
     "1,2,3,04,5,00,7\n"
     "2,2.50,3,4,5e1,1,8.0\n";
 
+// Carriage returns are data in a point list, even before a CR LF; the one at the very end
+// belongs to the last line. CSV, KML and GPX refuse them at export.
+const char* const kCarriageReturnList =
+    "2,113.5,22.5,a\rb,\r60,2,90\r\r\n"
+    "1,113,22,3,60,1,9\r";
+
 TEST(RoundTripTest, AHostileListComesBackInEveryFormat) {
     ExpectRoundTrips(kHostileList, kRoundTripFormats);
     ExpectRoundTrips(kNumbersOnlyList, kRoundTripFormats);
+    ExpectRoundTrips(kCarriageReturnList, {"geojson", "gpkg", "shp", "fgb"});
+}
+
+// Refused before anything is placed, with what the text holds and the format that cannot.
+TEST(RoundTripTest, TextsAFormatCannotGiveBackAreRefusedWithTheReason) {
+    test::TempDir dir;
+    test::WriteFile(dir / "cr.txt", kCarriageReturnList);
+    test::WriteFile(dir / "nul.txt", std::string("1,113,22,3\0,60,1,9\n", 19));
+    const auto said = [&dir](const char* source, const std::string& reason) {
+        return "The type text of line 1 of \"" + (dir / source).string() + "\" " + reason + "\n";
+    };
+    const struct {
+        const char* source;
+        const char* out;
+        std::string reason;
+    } cases[] = {
+        {"cr.txt", "out.csv", "holds a carriage return, which CSV reads back as a line break"},
+        {"cr.txt", "out.kml", "holds a control character, which XML cannot"},
+        {"nul.txt", "out.geojson", "holds a NUL byte, which GeoJSON cannot"},
+        {"nul.txt", "out.gpx", "holds a NUL byte, which GPX cannot"},
+    };
+    for (const auto& [source, out, reason] : cases) {
+        SCOPED_TRACE(out);
+        const auto refused = RunCli({"export", dir / source, dir / out});
+        EXPECT_EQ(refused.exitStatus, 1);
+        EXPECT_EQ(refused.err, said(source, reason));
+        EXPECT_FALSE(fs::exists(dir / out));
+    }
+    // What a point list cannot hold is quoted as check quotes it.
+    test::WriteFile(dir / "break.geojson",
+                    R"({"type": "FeatureCollection", "features": [{"type": "Feature",
+"geometry": {"type": "Point", "coordinates": [1, 2]}, "properties": {"type": "3\r\n"}}]})");
+    const auto broken = RunCli({"import", dir / "break.geojson", dir / "back.txt"});
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_NE(broken.err.find("the type \"3\\x0d\\x0a\" holds a comma or a line break"),
+              std::string::npos)
+        << broken.err;
 }
 
 TEST(RoundTripTest, APackageComesBackInEveryFormat) {

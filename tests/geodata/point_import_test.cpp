@@ -357,7 +357,7 @@ TEST(PointImportTest, BadInputsFailWithTheReasonAndWriteNothing) {
         {"break.geojson",
          Collection({Feature(R"("type":"3\r\n")", R"({"type":"Point","coordinates":[1,2]})")}),
          {},
-         "the type \"3\r\n\" holds a comma or a line break"},
+         "the type \"3\\x0d\\x0a\" holds a comma or a line break"},
         {"header.geojson",
          Collection({Feature(R"("idx":"IDX")", R"({"type":"Point","coordinates":[1,2]})")}),
          {},
