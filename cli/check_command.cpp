@@ -9,6 +9,7 @@
 #include "cli/messages.h"
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
+#include "core/number_text.h"
 #include "core/quoted_text.h"
 #include "jobs/point_list_check.h"
 
@@ -16,15 +17,13 @@ namespace tarvelin::cli {
 
 namespace {
 
-// "1 line", "2 lines".
-std::string Count(std::uint64_t count, std::string_view noun) {
-    return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
-}
+// A field of a binary file may be megabytes long: its start says enough.
+constexpr std::size_t kQuotedFieldBytes = 60;
 
 std::string SummaryLine(const std::string& points, const CheckSummary& summary) {
     if (summary.Findings() == 0) {
         return fmt::format(messages::kCheckClean, points,
-                           Count(summary.lines, messages::kCheckLine));
+                           CountText(summary.lines, messages::kCheckLine));
     }
     std::vector<std::string> counts;
     for (std::size_t index = 0; index < kFindingKinds; ++index) {
@@ -36,12 +35,12 @@ std::string SummaryLine(const std::string& points, const CheckSummary& summary) 
         // Most kinds read as "3 not a number"; those that name a thing take its plural.
         const bool noun = kind == FindingKind::kEmptyLine || kind == FindingKind::kDuplicateId ||
                           kind == FindingKind::kLateHeader;
-        counts.push_back(noun ? Count(count, KindName(kind))
+        counts.push_back(noun ? CountText(count, KindName(kind))
                               : fmt::format("{} {}", count, KindName(kind)));
     }
-    return fmt::format(messages::kCheckSummary, points, Count(summary.lines, messages::kCheckLine),
-                       Count(summary.Findings(), messages::kCheckFindings),
-                       fmt::join(counts, ", "));
+    return fmt::format(
+        messages::kCheckSummary, points, CountText(summary.lines, messages::kCheckLine),
+        CountText(summary.Findings(), messages::kCheckFindings), fmt::join(counts, ", "));
 }
 
 int Check(const std::string& points, const geodata::ImportOptions& source, bool quiet) {
@@ -52,7 +51,8 @@ int Check(const std::string& points, const geodata::ImportOptions& source, bool 
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
         out.Write(fmt::format(messages::kCheckFinding, points, finding.line, finding.field,
-                              QuotedText(finding.text), finding.detail));
+                              QuotedText(finding.text, ForeignBytes::kAsTheyAre, kQuotedFieldBytes),
+                              finding.detail));
     };
     CheckSummary summary;
     const Status read = CheckPointList(*input, print, summary);
@@ -77,7 +77,8 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
         *command,
         "The list is read exactly as the jobs read it. Each finding is one line:\n"
         "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it, FIELD being id, longitude,\n"
-        "latitude, type, speed, direction type or heading (line for the whole line). A summary\n"
+        "latitude, type, speed, direction type or heading (line for the whole line); a TEXT\n"
+        "longer than 60 bytes is cut there and followed by ... and its length. A summary\n"
         "line with the count of each kind ends the report (not with --quiet). Nothing is\n"
         "changed: the jobs' output stays the same.\n"
         "\n"

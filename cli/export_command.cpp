@@ -70,9 +70,8 @@ int Export(const ExportArguments& arguments) {
     if (arguments.quiet) {
         return kExitOk;
     }
-    const std::string done = DecimalText(report.features) +
-                             (report.package ? " records" : " points") + " written to " +
-                             arguments.out + " (" + report.driver + ")\n";
+    const std::string done = CountText(report.features, report.package ? "record" : "point") +
+                             " written to " + arguments.out + " (" + report.driver + ")\n";
     return PrintCompletion(done, arguments.out);
 }
 

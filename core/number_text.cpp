@@ -17,6 +17,14 @@ std::string DecimalText(double value) {
     return std::string(digits, end);
 }
 
+std::string CountText(std::uint64_t count, std::string_view one) {
+    return CountText(count, one, std::string(one) + "s");
+}
+
+std::string CountText(std::uint64_t count, std::string_view one, std::string_view many) {
+    return DecimalText(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string PlainDecimalText(double value) {
     // Room for the longest: 309 digits before the point, or 324 zeros and 17 digits after it.
     char digits[400];

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarvelin {
 
@@ -15,6 +16,10 @@ std::string DecimalText(double value);
 std::string PlainDecimalText(double value);
 // Degrees from a count of 0.00001 degrees, always with five decimals: -3386784 is "-33.86784".
 std::string DegreesText(std::int64_t hundredThousandths);
+// A count and its noun, singular for one: "1 point", "2 points"; `many` where the plural is
+// not the noun with an "s".
+std::string CountText(std::uint64_t count, std::string_view one);
+std::string CountText(std::uint64_t count, std::string_view one, std::string_view many);
 // "0x0A"
 std::string HexByte(std::uint8_t value);
 

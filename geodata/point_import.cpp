@@ -275,7 +275,7 @@ std::vector<std::string> Defaults(const DefaultCounts& counts, std::uint64_t poi
             defaults.emplace_back(Roles()[role].defaultDescription);
             if (counts[role] < points) {
                 defaults.back() +=
-                    " (" + DecimalText(counts[role]) + " of " + DecimalText(points) + " points)";
+                    " (" + DecimalText(counts[role]) + " of " + CountText(points, "point") + ")";
             }
         }
     }
@@ -452,7 +452,7 @@ std::string DescribeSkipped(const SkippedFeatures& skipped) {
     const auto add = [&](std::uint64_t count, std::string_view one, std::string_view many) {
         if (count > 0) {
             text += text.empty() ? "" : ", ";
-            text += DecimalText(count) + " " + std::string(count == 1 ? one : many);
+            text += CountText(count, one, many);
         }
     };
     add(skipped.lines, "line", "lines");

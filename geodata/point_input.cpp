@@ -63,7 +63,7 @@ Result<PointInput> OpenPointInput(const std::filesystem::path& path, const Impor
 }
 
 std::string PointsReadFrom(const ImportReport& report, const std::string& source) {
-    std::string words = DecimalText(report.points) + " points from ";
+    std::string words = CountText(report.points, "point") + " from ";
     if (report.pointList) {
         return words + "point list \"" + source + "\"";
     }

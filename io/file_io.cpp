@@ -7,14 +7,16 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/quoted_text.h"
+
 namespace tarvelin {
 
 std::string PathError(std::string_view what, const std::filesystem::path& path,
                       std::string_view reason) {
     std::string text(what);
-    text += " \"";
-    text += path.string();
-    text += "\": ";
+    text += ' ';
+    text += QuotedText(path.string(), ForeignBytes::kEscaped);
+    text += ": ";
     text += reason;
     return text;
 }

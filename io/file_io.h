@@ -9,7 +9,8 @@
 
 namespace tarvelin {
 
-// "<what> "<path>": <reason>": the form of every file error the program reports.
+// "<what> "<path>": <reason>": the form of every file error the program reports, the path
+// quoted as QuotedText escapes a file name.
 std::string PathError(std::string_view what, const std::filesystem::path& path,
                       std::string_view reason);
 // PathError with the system's text for `errnum` as the reason.

@@ -37,8 +37,9 @@ inline constexpr const char* kWholeLine = "line";  // the field of a finding abo
 inline constexpr const char* kRepeatsPreviousPoint = "repeats the previous point";
 inline constexpr const char* kBecomesEmptyPoint = "becomes a point with empty fields";
 inline constexpr const char* kLateHeader = "header line after the first line: skipped";
-// The count of fields, then the names of the slots they leave.
-inline constexpr const char* kFewFields = "only {} fields: {} keep what earlier lines left in them";
+// The count of fields ("1 field", "3 fields"), then the names of the slots they leave.
+inline constexpr const char* kFewFields = "only {}: {} keep what earlier lines left in them";
+inline constexpr const char* kField = "field";
 inline constexpr const char* kManyFields = "{} fields: those after the seventh are ignored";
 inline constexpr const char* kModeNotZero =
     "reads as 0 but is not exactly \"0\": one heading, not nine";

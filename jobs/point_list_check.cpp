@@ -96,7 +96,8 @@ void PointListCheck::CheckLine(const PointLine& point) {
         for (std::size_t slot = fields; slot < kSlotCount; ++slot) {
             kept += (slot == fields ? "" : ", ") + std::string(SlotName(slot));
         }
-        ReportLine(line, FindingKind::kFewFields, fmt::format(wording::kFewFields, fields, kept));
+        ReportLine(line, FindingKind::kFewFields,
+                   fmt::format(wording::kFewFields, CountText(fields, wording::kField), kept));
     } else if (fields > kSlotCount) {
         ReportLine(line, FindingKind::kManyFields, fmt::format(wording::kManyFields, fields));
     }

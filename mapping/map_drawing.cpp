@@ -242,10 +242,6 @@ Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source
     return read;
 }
 
-std::string Count(std::uint64_t count, const char* one, const char* many) {
-    return DecimalText(count) + " " + (count == 1 ? one : many);
-}
-
 void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
     struct Line {
         std::string label;
@@ -269,7 +265,7 @@ void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
         }
     }
     if (otherTypes > 0) {
-        lines.push_back({Count(otherTypes, "more type", "more types"), otherCount});
+        lines.push_back({CountText(otherTypes, "more type"), otherCount});
     }
     lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, MarkLayer::Kind::kRing});
     lines.push_back(
@@ -317,9 +313,8 @@ void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
 
 void DrawTitle(cairo_t* context, double width, const MapOptions& options, const MapSource& source,
                const Counts& counts) {
-    std::string title = options.name + " — " +
-                        (source.HoldsRecords() ? Count(counts.points, "record", "records")
-                                               : Count(counts.points, "point", "points"));
+    std::string title =
+        options.name + " — " + CountText(counts.points, source.HoldsRecords() ? "record" : "point");
     if (const std::string date = source.Date(); date.size() == 8) {
         title += " — dated " + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6);
     }

@@ -73,6 +73,30 @@ TEST(QuietOption, LeavesOnlyTheDataAndTheErrors) {
     EXPECT_NE(failed.err.find("missing.txt"), std::string::npos) << failed.err;
 }
 
+// A name that a terminal would garble is printed escaped, as check quotes a field.
+TEST(FileNames, AreEscapedInMessages) {
+    test::TempDir dir;
+    const auto result = RunCli({"earth", "a\xff\x1b[2Jb.txt", "earth.txt"}, dir.Path());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "Cannot open \"a\\xff\\x1b[2Jb.txt\": No such file or directory\n");
+    const auto named = RunCli({"earth", "点位.txt", "earth.txt"}, dir.Path());
+    EXPECT_EQ(named.err, "Cannot open \"点位.txt\": No such file or directory\n");
+}
+
+// Every count says "1 point", never "1 points".
+TEST(Counts, OneIsSingular) {
+    test::TempDir dir;
+    test::WriteFile(dir / "one.txt", "7,113.1,22.5,3,60,1,90\n");
+    const auto exported = RunCli({"export", "one.txt", "one.geojson"}, dir.Path());
+    EXPECT_EQ(exported.out, "1 point written to one.geojson (GeoJSON)\n") << exported.err;
+    const auto imported = RunCli({"import", "one.geojson", "again.txt"}, dir.Path());
+    EXPECT_NE(imported.out.find("\n1 point from layer \"one\" written to again.txt\n"),
+              std::string::npos)
+        << imported.out;
+    EXPECT_NE(RunCli({"check", "one.txt"}, dir.Path()).out.find("1 line, no findings"),
+              std::string::npos);
+}
+
 TEST(UnknownCommand, IsNamedWithTheNearestCommand) {
     struct Case {
         std::vector<std::string> args;

@@ -216,6 +216,28 @@ TEST(CheckCommand, ExitStatusTellsCleanFoundUsageAndUnreadable) {
     EXPECT_EQ(RunCli({"check", dir.Path().string()}).exitStatus, 3);
 }
 
+// A binary file read as a list has fields of megabytes: a finding quotes their start.
+TEST(CheckCommand, QuotesTheStartOfALongField) {
+    TempDir dir;
+    const std::string points = (dir / "blob.txt").string();
+    const std::string start(58, 'x');
+    WriteFile(points,
+              start + "\xe7\x82\xb9" + std::string(3'000'000, 'y') + ",113,22,3,60,1,90\n1,2\n");
+    const auto result = RunCli({"check", points});
+    EXPECT_EQ(result.exitStatus, 1);
+    // Cut before the character that the 60th byte would split.
+    EXPECT_EQ(result.out, points + ":1: id \"" + start +
+                              "\"... (3000061 bytes): not a plain decimal number: read as 0\n" +
+                              points +
+                              ":2: line \"1,2\": only 2 fields: latitude, type, speed, "
+                              "direction type, heading keep what earlier lines left in them\n" +
+                              points + ": 2 lines, 2 findings (1 not a number, 1 few fields)\n");
+    const std::string one = (dir / "one.txt").string();
+    WriteFile(one, "7\n");
+    EXPECT_NE(RunCli({"check", one}).out.find(":1: line \"7\": only 1 field: longitude,"),
+              std::string::npos);
+}
+
 TEST(ReadbackCommands, HelpShowsAnExample) {
     for (const char* command : {"dump", "check"}) {
         const auto result = RunCli({command, "--help"});
