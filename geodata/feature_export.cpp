@@ -115,12 +115,11 @@ Status ExportToStream(const PointInput& source, const fs::path& out, GDALDriver&
         const fs::path& named = source.Path();
         const std::string layer =
             named == kStandardStreamName ? std::string("points") : named.stem().string();
-        written = WriteDataset(kStreamName, layer, source, out, driver, progress, report);
-        if (written) {
-            written = watch.Outcome(out);
-        }
+        written = watch.Reasoned(
+            WriteDataset(kStreamName, layer, source, out, driver, progress, report), out);
     }
-    return written ? stream.Commit() : written;
+    // A stream that failed (a closed pipe) has the cause in its own words.
+    return written || stream.Failed() ? stream.Commit() : written;
 }
 
 Status ExportToFile(const PointInput& source, const fs::path& out, const fs::path& target,
@@ -140,11 +139,10 @@ Status ExportToFile(const PointInput& source, const fs::path& out, const fs::pat
     Status written;
     {
         const WriteWatch watch;
-        written = WriteDataset(memory ? memory->Path() : WriteWatch::LocalPath(temporary.path),
-                               target.stem().string(), source, out, driver, progress, report);
-        if (written) {
-            written = watch.Outcome(out);
-        }
+        written = watch.Reasoned(
+            WriteDataset(memory ? memory->Path() : WriteWatch::LocalPath(temporary.path),
+                         target.stem().string(), source, out, driver, progress, report),
+            out);
     }
     if (written && memory) {
         written = memory->CopyOut(out);

@@ -186,13 +186,13 @@ std::string WriteWatch::LocalPath(const std::filesystem::path& path) {
     return std::string(kPrefix) + std::filesystem::absolute(path).string();
 }
 
-Status WriteWatch::Outcome(const std::filesystem::path& out) const {
+Status WriteWatch::Reasoned(Status written, const std::filesystem::path& out) const {
     WatchState& state = State();
     const std::lock_guard lock(state.mutex);
     if (state.failure != 0) {
         return FileFailure("Cannot write", out, state.failure);
     }
-    return {};
+    return written;
 }
 
 }  // namespace tarvelin::geodata

@@ -25,8 +25,10 @@ class WriteWatch {
 
     // The name under which GDAL writes `path` through the watch.
     static std::string LocalPath(const std::filesystem::path& path);
-    // The first failure, as one in writing `out`.
-    Status Outcome(const std::filesystem::path& out) const;
+    // The outcome of writing `out` that GDAL gave as `written`, with the first failure the
+    // watch saw in its place: that is the cause (a full disk), where GDAL's own words for what
+    // followed from it are not ("disk I/O error", "unknown reason").
+    Status Reasoned(Status written, const std::filesystem::path& out) const;
 };
 
 }  // namespace tarvelin::geodata

@@ -191,8 +191,9 @@ TEST_F(DiskFull, StoreOnAFullDiskGetsItsSpaceBack) {
     EXPECT_FALSE(std::filesystem::exists(outputs_ / "package.bin"));
 }
 
-// GDAL's text writers go on after a failed write; the export must fail all the same, with the
-// file that was there before left whole.
+// GDAL's writers go on after a failed write, or give a reason of their own for it; the export
+// of every format must fail all the same, naming the file and the disk's reason, with the file
+// that was there before left whole.
 TEST_F(DiskFull, ExportThatOutgrowsTheDiskFails) {
     const SmallFileSystem disk("1m");
     if (!disk.Mounted()) {
@@ -200,15 +201,19 @@ TEST_F(DiskFull, ExportThatOutgrowsTheDiskFails) {
     }
     const auto& folder = disk.Path();
     std::string text;
-    for (int i = 0; i < 20'000; ++i) {
+    // More than the smallest format, CSV, needs.
+    for (int i = 0; i < 40'000; ++i) {
         text += std::to_string(i) + ",113.5,22.5,1,60,0,90\n";
     }
     WriteFile(points_, text);
-    for (const char* name : {"out.geojson", "out.kml", "out.gpx"}) {
+    const auto names = {"out.geojson", "out.kml", "out.gpx", "out.gpkg",
+                        "out.csv",     "out.shp", "out.fgb"};
+    for (const char* name : names) {
         WriteFile(folder / name, kPrevious);
     }
     const auto before = TakeSnapshot(folder);
-    for (const char* name : {"out.geojson", "out.kml", "out.gpx"}) {
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
         const auto out = folder / name;
         ExpectCleanFailure(Run({"export", points_.string(), out.string()}), Named(out, ENOSPC),
                            folder, before);
