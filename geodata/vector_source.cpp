@@ -8,6 +8,7 @@
 
 #include "core/number_text.h"
 #include "geodata/gdal_errors.h"
+#include "geodata/geopackage_source.h"
 #include "geodata/lon_lat.h"
 #include "geodata/read_watch.h"
 #include "geodata/source_policy.h"
@@ -225,9 +226,17 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path) {
     if (Status chosen = OpenOptions(absolute, path, name, options); !chosen) {
         return chosen;
     }
-    const bool watched = file && ReadsFrontToBack(name);
-    GDALDatasetUniquePtr dataset =
-        Open(watched ? fs::path(WatchedReadPath(absolute)) : absolute, name, options);
+    GDALDatasetUniquePtr dataset;
+    if (file && EQUAL(name, "GPKG")) {
+        GeoPackageView view;
+        if (Status made = view.Make(absolute, path); !made) {
+            return made;
+        }
+        dataset = Open(view.Name(), name, view.OpenOptions());
+    } else {
+        const bool watched = file && ReadsFrontToBack(name);
+        dataset = Open(watched ? fs::path(WatchedReadPath(absolute)) : absolute, name, options);
+    }
     if (!dataset) {
         return Status::Error(PathError("Cannot open", path, capture.Reason()));
     }
