@@ -21,6 +21,7 @@ struct WatchState {
     std::mutex mutex;  // GDAL may write from worker threads
     int failure = 0;
     OutputFile* stream = nullptr;
+    bool streamOpened = false;
 };
 
 WatchState& State() {
@@ -141,11 +142,15 @@ class StreamFilesystem : public VSIFilesystemHandler {
     VSIVirtualHandle* Open(const char* name, const char* access, bool, CSLConstList) override {
         WatchState& state = State();
         const std::lock_guard lock(state.mutex);
-        if (state.stream == nullptr || std::strcmp(name, kStandardOutput) != 0 ||
+        // A driver that writes a folder of files names its one file inside it (CSV's
+        // "/vsistdout/points.csv"); a second file would be mixed into the same stream.
+        if (state.stream == nullptr || state.streamOpened ||
+            !std::string_view(name).starts_with(kStandardOutput) ||
             std::strchr(access, 'w') == nullptr) {
             errno = ENOENT;
             return nullptr;
         }
+        state.streamOpened = true;
         return new StreamHandle(*state.stream);
     }
     int Stat(const char*, VSIStatBufL*, int) override {
@@ -174,6 +179,7 @@ WriteWatch::WriteWatch(OutputFile* stream) {
     const std::lock_guard lock(state.mutex);
     state.failure = 0;
     state.stream = stream;
+    state.streamOpened = false;
 }
 
 WriteWatch::~WriteWatch() {

@@ -106,6 +106,25 @@ TEST_F(OutputPolicy, FifosAndDevicesAreWrittenAsStreams) {
     }
 }
 
+// CSV is a folder of files to GDAL unless named ".csv"; as a stream it is the one file.
+TEST_F(OutputPolicy, CsvIsWrittenAsAStreamToo) {
+    const auto csv = [this](const std::string& out) {
+        return RunCli({"export", points_.string(), out, "--format", "CSV"});
+    };
+    ASSERT_EQ(csv((dir_ / "points.csv").string()).exitStatus, 0);
+    const std::string expected = ReadFile(dir_ / "points.csv");
+    const auto dash = csv("-");
+    EXPECT_EQ(dash.exitStatus, 0) << dash.err;
+    EXPECT_EQ(dash.out, expected);
+    const auto fifo = dir_ / "out.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFifoWhile(fifo, [&] { EXPECT_EQ(csv(fifo.string()).exitStatus, 0); }), expected);
+    const auto full = csv("/dev/full");
+    EXPECT_EQ(full.exitStatus, 1);
+    EXPECT_NE(full.err.find("\"/dev/full\": No space left on device"), std::string::npos)
+        << full.err;
+}
+
 // `-` is standard output for OUT and standard input for a point list; the data is then all
 // that standard output carries.
 TEST_F(OutputPolicy, DashIsTheStandardStream) {
