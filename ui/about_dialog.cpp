@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "core/version.h"
 #include "ui/resources.h"
 #include "ui_about_dialog.h"
 
@@ -12,6 +13,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     const QIcon icon = ApplicationIcon();
     setWindowIcon(icon);
     ui_->iconLabel->setPixmap(icon.pixmap(ui_->iconLabel->size()));
+    ui_->versionLabel->setText(QString::fromUtf8("Tarvelin，") + QString::fromUtf8(kVersion) +
+                               QString::fromUtf8(" 版"));
     // The store and the jobs' relative paths live in the current folder, which a start from the
     // desktop menu chose without the user.
     const QString folder = "Data folder: " + QDir::toNativeSeparators(QDir::currentPath());

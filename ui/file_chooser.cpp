@@ -1,6 +1,7 @@
 #include "ui/file_chooser.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tarvelin::ui {
 namespace {
@@ -36,7 +37,7 @@ void UseSuffixOfChosenType(QFileDialog& dialog) {
 }  // namespace
 
 std::optional<QString> DialogFileChooser::Choose(const FileRequest& request) {
-    QFileDialog dialog(request.owner, request.title);
+    QFileDialog dialog(request.owner, request.title, folder_);
     const bool opening = request.kind == FileRequest::Kind::kOpen;
     dialog.setAcceptMode(opening ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // The Open dialog does not insist on an existing file either; a missing point list is
@@ -53,7 +54,9 @@ std::optional<QString> DialogFileChooser::Choose(const FileRequest& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    folder_ = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 }  // namespace tarvelin::ui

@@ -26,11 +26,20 @@ class FileChooser {
     virtual ~FileChooser() = default;
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> Choose(const FileRequest& request) = 0;
+    // The folder the next file dialog opens in, until a choice is made elsewhere. A chooser
+    // that answers without a dialog has no use for it.
+    virtual void StartIn(const QString& /*folder*/) {}
 };
 
+// Each dialog opens in the folder of the last choice; before any, in the folder StartIn
+// named, else where Qt opens it (the current folder).
 class DialogFileChooser : public FileChooser {
   public:
     std::optional<QString> Choose(const FileRequest& request) override;
+    void StartIn(const QString& folder) override { folder_ = folder; }
+
+  private:
+    QString folder_;
 };
 
 }  // namespace tarvelin::ui

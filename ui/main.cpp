@@ -5,9 +5,17 @@
 
 #include "core/version.h"
 #include "jobs/front_end_steps.h"
+#include "ui/display_presence.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/tarvelin_app.h"
+
+namespace {
+
+constexpr std::string_view kDataFolderOption = "--data-folder";
+constexpr int kExitUsage = 2;
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A file-size limit must show up as a failed write that is reported, not kill the process.
@@ -17,7 +25,7 @@ int main(int argc, char** argv) {
     bool inDataFolder = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
-        if (option == "--data-folder") {
+        if (option == kDataFolderOption) {
             inDataFolder = true;
         }
         if (option == "--version") {
@@ -39,14 +47,33 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (tarvelin::ui::NoDisplayToStartOn(argc, argv)) {
+        std::cerr << "tarvelin: no display to show the dialog on (DISPLAY and WAYLAND_DISPLAY are "
+                     "unset): start it in a desktop session, under xvfb-run, or unseen with "
+                     "-platform offscreen\n";
+        return 1;
+    }
     try {
+        // Takes Qt's own options (-platform, -style, ...) out of argv.
         QApplication application(argc, argv);
+        for (int i = 1; i < argc; ++i) {
+            if (std::string_view(argv[i]) != kDataFolderOption) {
+                std::cerr << "tarvelin: unknown option \"" << argv[i]
+                          << "\"; tarvelin --help lists the options\n";
+                return kExitUsage;
+            }
+        }
         tarvelin::ui::DialogFileChooser chooser;
-        tarvelin::ui::BoxMessagePresenter presenter;
-        tarvelin::ui::CTarvelinApp app(chooser, presenter,
+        tarvelin::ui::BoxMessagePresenter boxes;
+        tarvelin::ui::UnseenMessagePresenter unseen;
+        tarvelin::ui::MessagePresenter* presenter = &boxes;
+        if (tarvelin::ui::PlatformIsUnseen()) {
+            presenter = &unseen;
+        }
+        tarvelin::ui::CTarvelinApp app(chooser, *presenter,
                                        inDataFolder ? tarvelin::ui::WorkingFolder::kDataFolder
                                                     : tarvelin::ui::WorkingFolder::kCurrent);
-        app.InitInstance();
+        return app.InitInstance();
     } catch (const tarvelin::ui::LockError& error) {
         std::cerr << "tarvelin: " << error.what() << '\n';
         return 1;
@@ -55,5 +82,4 @@ int main(int argc, char** argv) {
                   << tarvelin::EscapedFailureReason(std::current_exception()) << '\n';
         return 1;
     }
-    return 0;
 }

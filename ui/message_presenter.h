@@ -20,4 +20,12 @@ class BoxMessagePresenter : public MessagePresenter {
     void Present(QWidget* owner, const QString& text, const QString& caption) override;
 };
 
+// For a platform that shows nothing (offscreen): a box there would wait for an answer that can
+// never come, so none is shown. What the start-up refuses is also on standard error.
+class UnseenMessagePresenter : public MessagePresenter {
+  public:
+    void Present(QWidget* /*owner*/, const QString& /*text*/, const QString& /*caption*/) override {
+    }
+};
+
 }  // namespace tarvelin::ui

@@ -1,5 +1,6 @@
 #include "ui/tarvelin_app.h"
 
+#include <QDir>
 #include <filesystem>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "ui/data_folder.h"
+#include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
 #include "ui/messages.h"
 #include "ui/tarvelin_dialog.h"
@@ -15,6 +17,11 @@
 namespace tarvelin::ui {
 namespace {
 
+constexpr int kExitDone = 0;
+constexpr int kExitRefused = 1;
+
+constexpr const char* kAlreadyRunning =
+    ": another copy is already running for this user (one runs at a time); use its window";
 constexpr const char* kMissingStoreRemedy =
     "; make one there with \"tarvelin-cli init-db\", or start \"tarvelin --data-folder\" to "
     "work in the program's own folder";
@@ -31,17 +38,21 @@ void CTarvelinApp::Refuse(const std::string& text, const std::string& reason) {
     presenter_.Present(nullptr, QString::fromStdString(text), QString::fromUtf8(kApplicationTitle));
 }
 
-void CTarvelinApp::InitInstance() {
+int CTarvelinApp::InitInstance() {
     if (!lock_.Acquire()) {
-        return;  // another copy runs; this one ends without a word
+        // No box: the copy that runs is the one to use, and its window stays as it is.
+        std::cerr << kApplicationTitle << kAlreadyRunning << std::endl;
+        return kExitDone;
     }
     if (folder_ == WorkingFolder::kDataFolder) {
         try {
             EnterDataFolder(DataFolderPath());
         } catch (const DataFolderError& e) {
             Refuse(e.what(), e.what());
-            return;
+            return kExitRefused;
         }
+        // The data folder is the program's own, hidden: the user's files are elsewhere.
+        chooser_.StartIn(QDir::homePath());
     }
     try {
         connection_ = std::make_unique<staging::StagingDatabase>(staging::kStagingFileName);
@@ -51,7 +62,7 @@ void CTarvelinApp::InitInstance() {
                "cannot open the staging database " +
                    (std::filesystem::current_path(ignored) / staging::kStagingFileName).string() +
                    ": " + e.what() + kMissingStoreRemedy);
-        return;
+        return kExitRefused;
     }
     CTarvelinDlg dialog(*connection_, chooser_, presenter_);
     if (dialog.exec() == QDialog::Accepted) {
@@ -60,6 +71,7 @@ void CTarvelinApp::InitInstance() {
         }
         connection_.reset();
     }
+    return kExitDone;
 }
 
 }  // namespace tarvelin::ui

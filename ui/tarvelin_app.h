@@ -26,8 +26,10 @@ class CTarvelinApp {
                  WorkingFolder folder = WorkingFolder::kCurrent);
     ~CTarvelinApp();
 
-    // Does the whole run. Throws LockError when the single-instance lock cannot be set up.
-    void InitInstance();
+    // Does the whole run and gives the process's exit status: 0 after the dialog or when
+    // another copy runs, 1 when the start was refused (its message shown, its reason on
+    // standard error). Throws LockError when the single-instance lock cannot be set up.
+    int InitInstance();
 
     // The connection while it is held, else null.
     const staging::StagingDatabase* Connection() const { return connection_.get(); }

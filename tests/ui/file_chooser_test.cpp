@@ -81,6 +81,7 @@ class FileChooserTest : public QObject {
     void browseOpensTheFileDialogItDescribes();
     void typedNameGetsTheChosenTypesSuffix_data();
     void typedNameGetsTheChosenTypesSuffix();
+    void dialogOpensWhereTheLastChoiceWasMade();
 };
 
 void FileChooserTest::browseOpensTheFileDialogItDescribes_data() {
@@ -222,6 +223,40 @@ void FileChooserTest::typedNameGetsTheChosenTypesSuffix() {
     if (saving) {
         QVERIFY2(questions.constFirst().contains(expected), qPrintable(questions.constFirst()));
     }
+}
+
+// First in the folder the start named, then in that of the last file chosen, whichever Browse
+// chose it.
+void FileChooserTest::dialogOpensWhereTheLastChoiceWasMade() {
+    RealFileDialogs rig;
+    const TempDir start;
+    const TempDir elsewhere;
+    rig.chooser.StartIn(ToQString(start.Path()));
+    QStringList openedIn;
+    const auto answer = [&](const std::optional<QString>& folder) {
+        QTimer::singleShot(0, [&openedIn, folder] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (files == nullptr) {
+                return;
+            }
+            openedIn.append(files->directory().absolutePath());
+            if (!folder) {
+                files->reject();
+                return;
+            }
+            files->setDirectory(*folder);
+            files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText("dog.bin");
+            QMetaObject::invokeMethod(files, "accept");
+        });
+    };
+    answer(ToQString(elsewhere.Path()));
+    rig.dialog->findChild<QPushButton*>("packageBrowse")->click();
+    answer(std::nullopt);
+    rig.dialog->findChild<QPushButton*>("pointListBrowse")->click();
+
+    QCOMPARE(openedIn, (QStringList{ToQString(start.Path()), ToQString(elsewhere.Path())}));
+    QCOMPARE(rig.dialog->findChild<QLineEdit*>("packageEdit")->text(),
+             ToQString(elsewhere / "dog.bin"));
 }
 
 QTEST_MAIN(FileChooserTest)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/version.h"
 #include "device/companion.h"
 #include "staging/table_cursor.h"
 #include "tests/geodata/gis_fixtures.h"
@@ -443,15 +444,18 @@ void MainDialogTest::aboutBoxOpensWithF1() {
     rig.dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(rig.dialog.get()));
     bool aboutShown = false;
+    QString version;
     QTimer::singleShot(0, [&] {
         auto* about = qobject_cast<tarvelin::ui::CAboutDlg*>(QApplication::activeModalWidget());
         aboutShown = about != nullptr;
         if (about) {
+            version = about->findChild<QLabel*>("versionLabel")->text();
             about->accept();
         }
     });
     QTest::keyClick(rig.dialog.get(), Qt::Key_F1);
     QVERIFY(aboutShown);
+    QCOMPARE(version, QString("Tarvelin，%1 版").arg(tarvelin::kVersion));
     QVERIFY(rig.dialog->isVisible());
 }
 

@@ -86,6 +86,29 @@ QProcessEnvironment OffscreenEnvironment(const TempDir& runtime) {
     return environment;
 }
 
+// A copy of the program started offscreen in `folder` and run to its end.
+struct Ended {
+    bool ended = false;
+    int exitCode = -1;
+    QString errors;
+};
+Ended RunToItsEnd(const QStringList& arguments, const QProcessEnvironment& environment,
+                  const std::filesystem::path& folder) {
+    QProcess copy;
+    copy.setProcessEnvironment(environment);
+    copy.setWorkingDirectory(QString::fromStdString(folder.string()));
+    copy.start(QStringLiteral(TARVELIN_BINARY), arguments);
+    Ended ended;
+    ended.ended = copy.waitForFinished(10000) && copy.exitStatus() == QProcess::NormalExit;
+    if (!ended.ended) {
+        copy.kill();
+        copy.waitForFinished(10000);
+    }
+    ended.exitCode = copy.exitCode();
+    ended.errors = QString::fromUtf8(copy.readAllStandardError());
+    return ended;
+}
+
 // The folder named in the About box that the modal dialog opens, or an empty text when no
 // dialog came up; closes the dialog.
 QString FolderInAboutBoxOfTheDialog() {
@@ -128,7 +151,12 @@ class StartUpTest : public QObject {
 
   private slots:
     void missingDatabaseShowsMessageAndNoDialog();
-    void missingDatabaseIsExplainedOnStandardError();
+    void refusedStartOffscreenExplainsAndEnds_data();
+    void refusedStartOffscreenExplainsAndEnds();
+    void withoutADisplayTheWayOutIsSaid_data();
+    void withoutADisplayTheWayOutIsSaid();
+    void unknownArgumentIsRefused_data();
+    void unknownArgumentIsRefused();
     void dataFolderIsMadeWithAStoreAndTheDialogComesUp_data();
     void dataFolderIsMadeWithAStoreAndTheDialogComesUp();
     void dataFolderKeepsItsStore();
@@ -141,7 +169,7 @@ class StartUpTest : public QObject {
     void lockFallsBackToAPrivateFolder();
     void lockRefusesUnsafePlaces_data();
     void lockRefusesUnsafePlaces();
-    void secondCopyEndsSilently();
+    void secondCopySaysThatOneRuns();
 };
 
 void StartUpTest::missingDatabaseShowsMessageAndNoDialog() {
@@ -171,24 +199,100 @@ void StartUpTest::missingDatabaseShowsMessageAndNoDialog() {
     QVERIFY(!std::filesystem::exists(folder / "GpsData.mdb"));
 }
 
-void StartUpTest::missingDatabaseIsExplainedOnStandardError() {
+void StartUpTest::refusedStartOffscreenExplainsAndEnds_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("dataHomeIsAFile");
+    QTest::addColumn<QString>("reason");  // {folder}: the folder it was started in
+
+    QTest::newRow("no store") << QStringList{} << false << "{folder}/GpsData.mdb";
+    // Qt's own options are Qt's, not unknown ones.
+    QTest::newRow("no store, platform named")
+        << QStringList{"-platform", "offscreen"} << false << "{folder}/GpsData.mdb";
+    QTest::newRow("data folder that cannot be made")
+        << QStringList{"--data-folder"} << true
+        << "Cannot make the data folder \"{folder}/file/tarvelin\"";
+}
+
+// Nobody sees a message box offscreen: the reason and the way out go to standard error, and
+// the program ends at once with status 1 instead of waiting on the box.
+void StartUpTest::refusedStartOffscreenExplainsAndEnds() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, dataHomeIsAFile);
+    QFETCH(QString, reason);
+
     TempDir folder;
     TempDir runtime;
-    QProcess copy;
-    copy.setProcessEnvironment(OffscreenEnvironment(runtime));
-    copy.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
-    copy.start(QStringLiteral(TARVELIN_BINARY), {});
-    QVERIFY(copy.waitForStarted());
+    QProcessEnvironment environment = OffscreenEnvironment(runtime);
+    if (dataHomeIsAFile) {
+        tarvelin::test::WriteFile(folder / "file", "");
+        environment.insert("XDG_DATA_HOME", QString::fromStdString((folder / "file").string()));
+    }
+    const Ended copy = RunToItsEnd(arguments, environment, folder.Path());
 
-    // The message box stays (offscreen nobody can see it), but the reason is out at once.
-    QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += copy.readAllStandardError()).contains('\n'), 10000);
-    const QString text = QString::fromUtf8(errors);
-    QVERIFY2(text.contains(QString::fromStdString((folder / "GpsData.mdb").string())) &&
-                 text.contains("init-db") && text.contains("--data-folder"),
-             qPrintable(text));
-    copy.kill();
-    QVERIFY(copy.waitForFinished(10000));
+    QVERIFY2(copy.ended, qPrintable(copy.errors));
+    QCOMPARE(copy.exitCode, 1);
+    QVERIFY2(copy.errors.contains(reason.replace("{folder}", folder.Path().c_str())),
+             qPrintable(copy.errors));
+    QVERIFY2(dataHomeIsAFile ||
+                 (copy.errors.contains("init-db") && copy.errors.contains("--data-folder")),
+             qPrintable(copy.errors));
+}
+
+void StartUpTest::withoutADisplayTheWayOutIsSaid_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("no platform") << QStringList{}
+                                 << "tarvelin: no display to show the dialog on (DISPLAY and "
+                                    "WAYLAND_DISPLAY are unset): start it in a desktop session, "
+                                    "under xvfb-run, or unseen with -platform offscreen\n";
+    // Started, and refused for the missing store instead.
+    QTest::newRow("platform named") << QStringList{"--platform", "offscreen"} << "GpsData.mdb";
+}
+
+// Qt itself would abort (status 134) with a report that speaks of reinstalling.
+void StartUpTest::withoutADisplayTheWayOutIsSaid() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+
+    TempDir folder;
+    TempDir runtime;
+    QProcessEnvironment environment = OffscreenEnvironment(runtime);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
+        environment.remove(name);
+    }
+    const Ended copy = RunToItsEnd(arguments, environment, folder.Path());
+
+    QVERIFY2(copy.ended, qPrintable(copy.errors));
+    QCOMPARE(copy.exitCode, 1);
+    QVERIFY2(said.endsWith('\n') ? copy.errors == said : copy.errors.contains(said),
+             qPrintable(copy.errors));
+}
+
+void StartUpTest::unknownArgumentIsRefused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("option") << QStringList{"--bogus"} << "--bogus";
+    QTest::newRow("after Qt's options")
+        << QStringList{"-platform", "offscreen", "--data-folder", "-x"} << "-x";
+    QTest::newRow("argument") << QStringList{"points.txt"} << "points.txt";
+}
+
+// Refused before the store is looked for or a dialog comes up.
+void StartUpTest::unknownArgumentIsRefused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refused);
+
+    TempDir folder;
+    TempDir runtime;
+    tarvelin::staging::StagingDatabase::Create(folder / "GpsData.mdb");
+    const Ended copy = RunToItsEnd(arguments, OffscreenEnvironment(runtime), folder.Path());
+
+    QVERIFY2(copy.ended, qPrintable(copy.errors));
+    QCOMPARE(copy.exitCode, 2);
+    QCOMPARE(copy.errors,
+             "tarvelin: unknown option \"" + refused + "\"; tarvelin --help lists the options\n");
 }
 
 void StartUpTest::dataFolderIsMadeWithAStoreAndTheDialogComesUp_data() {
@@ -218,9 +322,13 @@ void StartUpTest::dataFolderIsMadeWithAStoreAndTheDialogComesUp() {
     }
     ScopedEnv dataHomeVariable("XDG_DATA_HOME", dataHomeValue);
     RecordingPresenter presenter;
-    const QString aboutText = StartFromTheMenu(presenter);
+    QString startFolder;
+    const QString aboutText = StartFromTheMenu(
+        presenter, [&](auto&, ScriptedChooser& chooser) { startFolder = chooser.startFolder; });
 
     const auto folder = home / expected.toStdString() / "tarvelin";
+    // The file dialogs open where the user's files are, not in the hidden data folder.
+    QCOMPARE(startFolder, QString::fromStdString(home.Path().string()));
     QCOMPARE(aboutText, "Data folder: " + QString::fromStdString(folder.string()));
     QVERIFY(presenter.shown.isEmpty());
     struct stat info {};
@@ -362,6 +470,7 @@ void StartUpTest::dialogResultDecidesTheConnection() {
 
     QVERIFY(dialogShown);
     QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(chooser.startFolder.isEmpty());  // a start from a shell: the current folder
     QCOMPARE(app.Connection() != nullptr, keepsConnection);
     QVERIFY(!keepsConnection || app.Connection()->IsOpen());
 }
@@ -436,7 +545,7 @@ void StartUpTest::lockRefusesUnsafePlaces() {
     QCOMPARE(tarvelin::test::ReadFile(target), std::string("keep"));
 }
 
-void StartUpTest::secondCopyEndsSilently() {
+void StartUpTest::secondCopySaysThatOneRuns() {
     TempDir folder;
     TempDir runtime;
     tarvelin::staging::StagingDatabase::Create(folder / "GpsData.mdb");
@@ -453,11 +562,11 @@ void StartUpTest::secondCopyEndsSilently() {
     QVERIFY(start(first));
     QTRY_VERIFY_WITH_TIMEOUT(HoldsFlock(first.processId(), lockFile), 10000);
 
-    QProcess second;
-    QVERIFY(start(second));
-    QVERIFY(second.waitForFinished(10000));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
+    const Ended second = RunToItsEnd({}, environment, folder.Path());
+    QVERIFY(second.ended);
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.errors, QString("tarvelin: another copy is already running for this user (one "
+                                    "runs at a time); use its window\n"));
     QCOMPARE(first.state(), QProcess::Running);
     QVERIFY(HoldsFlock(first.processId(), lockFile));
 

@@ -30,9 +30,11 @@ QString Shown(const QString& caption, const QString& text);
 class ScriptedChooser : public ui::FileChooser {
   public:
     std::optional<QString> Choose(const ui::FileRequest& request) override;
+    void StartIn(const QString& folder) override { startFolder = folder; }
 
     std::deque<std::optional<QString>> answers;
     std::vector<ui::FileRequest> requests;
+    QString startFolder;
 };
 
 }  // namespace tarvelin::test
