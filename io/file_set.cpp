@@ -208,6 +208,12 @@ Status WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& ste
     if (::close(fd) != 0 && errnum == 0) {
         errnum = errno;
     }
+    // The temporaries' names, linked or created just now, must be on the disk before the record
+    // that names them: else a power cut can keep the record and lose a temporary, and completing
+    // the commit would then place only part of the set.
+    if (errnum == 0) {
+        errnum = SyncFolder(folder);
+    }
     if (errnum == 0 && ::rename(temporary.c_str(), record.c_str()) != 0) {
         errnum = errno;
     }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Drawn at each sync, besides the states where nothing and everything since reached the disk.
-constexpr int kDrawsPerSync = 12;
+// At each sync: the states where nothing and everything since reached the disk; where few names
+// changed since, every combination of them; and this many drawn at random (scripts/run-crash-long
+// asks for thousands through TARVELIN_CRASH_DRAWS). A state met before is not checked again.
+constexpr int kDrawsPerSync = 40;
+constexpr std::size_t kMostNameChangesEnumerated = 8;
 constexpr long long kRowsBefore = 3;
 
 std::string Points(int count, int mode) {
@@ -33,6 +39,22 @@ std::string Points(int count, int mode) {
                 std::to_string((i * 7919) % 100000) + ",1,60," + std::to_string(mode) + ",90\n";
     }
     return text;
+}
+
+int DrawsPerSync() {
+    const char* asked = std::getenv("TARVELIN_CRASH_DRAWS");
+    return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : kDrawsPerSync;
+}
+
+std::size_t Fingerprint(const std::map<fs::path, std::string>& state) {
+    std::size_t print = state.size();
+    for (const auto& [path, content] : state) {
+        for (const std::size_t part :
+             {std::hash<std::string>{}(path.string()), std::hash<std::string>{}(content)}) {
+            print = print * 1000003 ^ part;
+        }
+    }
+    return print;
 }
 
 class CrashSimulation : public ::testing::Test {
@@ -109,25 +131,41 @@ class CrashSimulation : public ::testing::Test {
         DiskModel model(roots);
         const std::vector<IoEvent> events = RecordedRun(points, roots);
         std::mt19937 random(20240229);
+        const int draws = DrawsPerSync();
+        int drawn = 0;
         int states = 0;
         int syncs = 0;
+        std::set<std::size_t> seen;
         std::vector<std::string> failures;
+        const auto check = [&](std::size_t at, const std::string& how,
+                               const std::map<fs::path, std::string>& state) {
+            ++drawn;
+            if (!seen.insert(Fingerprint(state)).second) {
+                return;
+            }
+            ++states;
+            if (const std::string problem = Check(state, roots, withPackage); !problem.empty()) {
+                failures.push_back("before event " + std::to_string(at) + ", drawn as " + how +
+                                   ": " + problem);
+            }
+        };
         const auto checkStates = [&](std::size_t at) {
             using Draw = DiskModel::Draw;
-            std::vector<Draw> draws{Draw::kNothing, Draw::kEverything};
-            for (int i = 0; i < kDrawsPerSync; ++i) {
-                draws.push_back(i % 2 == 0 ? Draw::kEach : Draw::kPrefix);
-            }
-            for (const Draw draw : draws) {
-                ++states;
-                if (const std::string problem =
-                        Check(model.State(draw, random), roots, withPackage);
-                    !problem.empty()) {
-                    constexpr const char* kDrawNames[] = {"nothing", "everything", "each",
-                                                          "prefix"};
-                    failures.push_back("before event " + std::to_string(at) + ", drawn as " +
-                                       kDrawNames[static_cast<int>(draw)] + ": " + problem);
+            check(at, "nothing", model.State(Draw::kNothing, random));
+            check(at, "everything", model.State(Draw::kEverything, random));
+            if (const std::size_t names = model.PendingNameChanges();
+                names <= kMostNameChangesEnumerated) {
+                for (std::uint64_t picked = 0; picked < (std::uint64_t{1} << names); ++picked) {
+                    for (const Draw contents : {Draw::kEverything, Draw::kNothing}) {
+                        check(at, "names " + std::to_string(picked),
+                              model.State(picked, contents, random));
+                    }
                 }
+            }
+            for (int i = 0; i < draws; ++i) {
+                const bool each = i % 2 == 0;
+                check(at, each ? "each" : "prefix",
+                      model.State(each ? Draw::kEach : Draw::kPrefix, random));
             }
         };
         for (std::size_t i = 0; i < events.size(); ++i) {
@@ -138,8 +176,10 @@ class CrashSimulation : public ::testing::Test {
             model.Apply(events[i]);
         }
         checkStates(events.size());
-        std::printf("crash simulation: %zu file operations, %d syncs, %d states tried, %zu bad\n",
-                    events.size(), syncs, states, failures.size());
+        std::printf(
+            "crash simulation: %zu file operations, %d syncs, %d states drawn, %d distinct ones "
+            "checked, %zu bad\n",
+            events.size(), syncs, drawn, states, failures.size());
         RecordProperty("states", states);
         EXPECT_GT(syncs, 0) << "the recorder saw no sync";
         for (std::size_t i = 0; i < failures.size() && i < 10; ++i) {

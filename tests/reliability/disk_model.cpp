@@ -225,21 +225,44 @@ std::string DiskModel::FileState(const File& file, Draw draw, std::mt19937& rand
     return state;
 }
 
+std::size_t DiskModel::PendingNameChanges() const {
+    std::size_t count = 0;
+    for (const auto& [path, folder] : folders_) {
+        count += folder.changes.size();
+    }
+    return count;
+}
+
 std::map<std::filesystem::path, std::string> DiskModel::State(Draw draw,
+                                                              std::mt19937& random) const {
+    return Build(draw, nullptr, random);
+}
+
+std::map<std::filesystem::path, std::string> DiskModel::State(std::uint64_t names, Draw contents,
+                                                              std::mt19937& random) const {
+    return Build(contents, &names, random);
+}
+
+std::map<std::filesystem::path, std::string> DiskModel::Build(Draw draw,
+                                                              const std::uint64_t* picked,
                                                               std::mt19937& random) const {
     std::map<std::filesystem::path, std::string> state;
     std::map<int, const std::string*> drawn;  // a file under two names is one file
+    std::size_t pending = 0;
     for (const auto& [path, folder] : folders_) {
         std::map<std::string, int> names = folder.durable;
         std::size_t reached = folder.changes.size();
         if (draw == Draw::kNothing) {
             reached = 0;
-        } else if (draw == Draw::kPrefix) {
+        } else if (draw == Draw::kPrefix && picked == nullptr) {
             reached = Pick(folder.changes.size() + 1, random);
         }
-        for (std::size_t i = 0; i < folder.changes.size(); ++i) {
+        for (std::size_t i = 0; i < folder.changes.size(); ++i, ++pending) {
             const NameChange& change = folder.changes[i];
-            if (draw == Draw::kEach ? !Coin(random) : i >= reached) {
+            const bool happened = picked != nullptr     ? ((*picked >> pending) & 1) != 0
+                                  : draw == Draw::kEach ? Coin(random)
+                                                        : i < reached;
+            if (!happened) {
                 continue;
             }
             if (change.file < 0) {

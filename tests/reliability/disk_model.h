@@ -43,6 +43,15 @@ class DiskModel {
     // Path → content of every file that has a name in that state.
     std::map<std::filesystem::path, std::string> State(Draw draw, std::mt19937& random) const;
 
+    // The names created, renamed, linked or removed since their folder's last sync, in all
+    // folders together.
+    std::size_t PendingNameChanges() const;
+    // The state in which exactly the pending name changes that `names` picks reached the disk
+    // (bit i for the i-th, counted as PendingNameChanges counts them), with the files' contents
+    // drawn as `contents` says.
+    std::map<std::filesystem::path, std::string> State(std::uint64_t names, Draw contents,
+                                                       std::mt19937& random) const;
+
   private:
     struct File {
         std::string current;
@@ -73,6 +82,8 @@ class DiskModel {
     void Name(const std::filesystem::path& path, int file, const std::string& moved = {});
     void Change(File& file, std::uint64_t from, std::uint64_t to);
     std::string FileState(const File& file, Draw draw, std::mt19937& random) const;
+    std::map<std::filesystem::path, std::string> Build(Draw draw, const std::uint64_t* names,
+                                                       std::mt19937& random) const;
 
     std::vector<File> files_;
     std::map<std::filesystem::path, Folder> folders_;
