@@ -2,6 +2,7 @@
 
 #include <cpl_conv.h>
 
+#include <map>
 #include <memory>
 
 #include "geodata/gdal_errors.h"
@@ -76,20 +77,24 @@ Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>
     }
     GDALDataset& dataset = **opened;
     GdalErrorCapture capture;
+    std::vector<OGRLayer*> layers;
+    std::map<const OGRLayer*, LonLatTransform> transforms;
     for (OGRLayer* layer : dataset.GetLayers()) {
-        LonLatTransform transform;
         std::string crs;
-        if (Status known = transform.Init(SourceCrs(dataset, *layer, crs)); !known) {
+        if (Status known = transforms[layer].Init(SourceCrs(dataset, *layer, crs)); !known) {
             return Status::Error(PathError("Cannot read", path, known.Message()));
         }
-        for (const auto& feature : *layer) {
-            if (const OGRGeometry* geometry = feature->GetGeometryRef()) {
-                AddGeometry(*geometry, transform, lines);
+        layers.push_back(layer);
+    }
+    static_cast<void>(
+        ForEachFeature(dataset, layers, [&](OGRLayer& layer, const OGRFeature& feature) {
+            if (const OGRGeometry* geometry = feature.GetGeometryRef()) {
+                AddGeometry(*geometry, transforms.at(&layer), lines);
             }
-        }
-        if (capture.Failed()) {
-            return Status::Error(PathError("Cannot read", path, capture.Reason()));
-        }
+            return Status();
+        }));
+    if (capture.Failed()) {
+        return Status::Error(PathError("Cannot read", path, capture.Reason()));
     }
     if (lines.empty()) {
         return Status::Error(PathError("Cannot read", path, "no lines or polygons in it"));

@@ -1,6 +1,7 @@
 #include "geodata/point_import.h"
 
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "core/ascii.h"
@@ -331,14 +332,14 @@ class ImportProgress {
           fileSize_(features_ == 0 ? WatchedSize(dataset) : 0),
           percent_(report, features_ > 0 ? features_ : fileSize_ * layers.size()) {}
 
-    void NextLayer() { layersBegun_ += 1; }
+    // The features that follow are those of the layer numbered `index` from 0.
+    void AtLayer(std::size_t index) { layer_ = index; }
 
     void Feature(std::uint64_t number) {
         if (features_ > 0) {
             percent_.Done(number);
         } else if (fileSize_ > 0) {
-            percent_.Done((layersBegun_ - 1) * fileSize_ +
-                          std::min(WatchedReadPosition(), fileSize_));
+            percent_.Done(layer_ * fileSize_ + std::min(WatchedReadPosition(), fileSize_));
         }
     }
 
@@ -346,10 +347,10 @@ class ImportProgress {
     std::uint64_t features_;
     std::uint64_t fileSize_;
     PercentProgress percent_;
-    std::uint64_t layersBegun_ = 0;
+    std::uint64_t layer_ = 0;
 };
 
-// Reads the point features of one layer into `out`, which is written out in blocks.
+// Reads the point features of the layers into `out`, which is written out in blocks.
 class LayerReader {
   public:
     LayerReader(ListSink& out, DefaultCounts& defaultCounts, ImportProgress& progress,
@@ -360,10 +361,11 @@ class LayerReader {
           report_(report),
           capture_(capture) {}
 
-    Status Read(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options) {
-        progress_.NextLayer();
-        LayerFields fields;
-        if (Status found = FindFields(layer, options, fields); !found) {
+    // Readies `layer` to be read: its fields, its filter and its CRS.
+    Status Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options) {
+        auto state = std::make_unique<LayerState>();
+        state->layer = &layer;
+        if (Status found = FindFields(layer, options, state->fields); !found) {
             return found;
         }
         if (!options.where.empty() &&
@@ -371,63 +373,58 @@ class LayerReader {
             return Status::Error("--where \"" + options.where + "\": " + capture_.Reason());
         }
         if (options.where.empty()) {
-            IgnoreOtherFields(layer, fields);
+            IgnoreOtherFields(layer, state->fields);
         }
-        LonLatTransform toLonLat;
         std::string crs;
-        if (Status known = toLonLat.Init(SourceCrs(dataset, layer, crs)); !known) {
+        if (Status known = state->toLonLat.Init(SourceCrs(dataset, layer, crs)); !known) {
             return Status::Error("Layer \"" + std::string(layer.GetName()) +
                                  "\": " + known.Message());
         }
         if (report_.crs.empty()) {
             report_.crs = crs;
         }
-        LineWriter writer(layer, fields, defaultCounts_);
-        const std::uint64_t before = report_.points;
-        const auto writePoint = [&](const OGRPoint& point, const OGRFeature& feature) {
-            if (point.IsEmpty()) {
-                return Status();
+        state->writer = std::make_unique<LineWriter>(layer, state->fields, defaultCounts_);
+        layers_.push_back(std::move(state));
+        return {};
+    }
+
+    Status Read(OGRLayer& layer, const OGRFeature& feature, const ImportOptions& options) {
+        if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
+            return Status::Stopped();
+        }
+        LayerState& state = StateOf(layer);
+        progress_.Feature(++number_);
+        const OGRGeometry* geometry = feature.GetGeometryRef();
+        const GeometryKind kind = KindOf(geometry);
+        if (kind != GeometryKind::kPoints) {
+            CountSkipped(kind, feature.GetFID(), report_.skipped);
+            return {};
+        }
+        if (Status set = state.writer->SetFeature(feature, number_); !set) {
+            return set;
+        }
+        if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
+            if (Status written = WritePoint(state, *geometry->toPoint(), feature); !written) {
+                return written;
             }
-            double x = point.getX();
-            double y = point.getY();
-            if (!toLonLat.Apply(x, y)) {
-                return Status::Error(writer.Where(feature) +
-                                     ": no WGS 84 position: " + capture_.Reason());
-            }
-            ++report_.points;
-            return writer.Append(feature, x, y, lines_);
-        };
-        for (const auto& feature : layer) {
-            if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
-                return Status::Stopped();
-            }
-            progress_.Feature(++number_);
-            const OGRGeometry* geometry = feature->GetGeometryRef();
-            const GeometryKind kind = KindOf(geometry);
-            if (kind != GeometryKind::kPoints) {
-                CountSkipped(kind, feature->GetFID(), report_.skipped);
-                continue;
-            }
-            if (Status set = writer.SetFeature(*feature, number_); !set) {
-                return set;
-            }
-            if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
-                if (Status written = writePoint(*geometry->toPoint(), *feature); !written) {
+        } else {
+            for (const OGRPoint* part : *geometry->toMultiPoint()) {
+                if (Status written = WritePoint(state, *part, feature); !written) {
                     return written;
                 }
-            } else {
-                for (const OGRPoint* part : *geometry->toMultiPoint()) {
-                    if (Status written = writePoint(*part, *feature); !written) {
-                        return written;
-                    }
-                }
-            }
-            if (lines_.size() >= (1 << 16)) {
-                Flush();
             }
         }
-        report_.layers.push_back({layer.GetName(), report_.points - before});
+        if (lines_.size() >= (1 << 16)) {
+            Flush();
+        }
         return {};
+    }
+
+    // The layers read, with their counts, in the order they were begun.
+    void Report() const {
+        for (const auto& state : layers_) {
+            report_.layers.push_back({state->layer->GetName(), state->points});
+        }
     }
 
     void Flush() {
@@ -436,11 +433,49 @@ class LayerReader {
     }
 
   private:
+    struct LayerState {
+        OGRLayer* layer = nullptr;
+        LayerFields fields;
+        LonLatTransform toLonLat;
+        std::unique_ptr<LineWriter> writer;  // refers to `fields`
+        std::uint64_t points = 0;
+    };
+
+    // Features come layer after layer, or all mixed where a driver reads its layers in one pass.
+    LayerState& StateOf(const OGRLayer& layer) {
+        if (current_ == nullptr || current_->layer != &layer) {
+            for (std::size_t i = 0; i < layers_.size(); ++i) {
+                if (layers_[i]->layer == &layer) {
+                    current_ = layers_[i].get();
+                    progress_.AtLayer(i);
+                }
+            }
+        }
+        return *current_;
+    }
+
+    Status WritePoint(LayerState& state, const OGRPoint& point, const OGRFeature& feature) {
+        if (point.IsEmpty()) {
+            return {};
+        }
+        double x = point.getX();
+        double y = point.getY();
+        if (!state.toLonLat.Apply(x, y)) {
+            return Status::Error(state.writer->Where(feature) +
+                                 ": no WGS 84 position: " + capture_.Reason());
+        }
+        ++report_.points;
+        ++state.points;
+        return state.writer->Append(feature, x, y, lines_);
+    }
+
     ListSink& out_;
     DefaultCounts& defaultCounts_;
     ImportProgress& progress_;
     ImportReport& report_;
     GdalErrorCapture& capture_;
+    std::vector<std::unique_ptr<LayerState>> layers_;
+    LayerState* current_ = nullptr;
     std::string lines_;
     std::uint64_t number_ = 0;  // features read, over all layers
 };
@@ -519,11 +554,19 @@ Status ImportPoints(const std::filesystem::path& source, ListSink& out,
     ImportProgress progress(options.progress, **dataset, layers);
     LayerReader reader(out, defaultCounts, progress, report, capture);
     for (OGRLayer* layer : layers) {
-        if (Status read = reader.Read(**dataset, *layer, options); !read) {
-            return read;
+        if (Status begun = reader.Begin(**dataset, *layer, options); !begun) {
+            return begun;
         }
     }
+    if (Status read = ForEachFeature(**dataset, layers,
+                                     [&](OGRLayer& layer, const OGRFeature& feature) {
+                                         return reader.Read(layer, feature, options);
+                                     });
+        !read) {
+        return read;
+    }
     reader.Flush();
+    reader.Report();
     if (capture.Failed()) {
         return Status::Error(PathError("Cannot read", source, capture.Reason()));
     }

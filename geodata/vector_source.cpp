@@ -1,5 +1,6 @@
 #include "geodata/vector_source.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <system_error>
@@ -116,6 +117,11 @@ Status OpenOptions(const fs::path& path, const fs::path& shown, const char* driv
     if (EQUAL(driver, "GML")) {
         options.emplace_back("WRITE_GFS=NO");  // no schema file beside the source
         options.emplace_back("DOWNLOAD_SCHEMA=NO");
+    } else if (EQUAL(driver, "OSM")) {
+        // GDAL's own node index is a little faster but refuses the largest node ids
+        // (2^63 - 1), which a file may hold.
+        options.emplace_back("USE_CUSTOM_INDEXING=NO");
+        options.emplace_back("INTERLEAVED_READING=YES");
     } else if (EQUAL(driver, "CSV")) {
         const GDALDatasetUniquePtr plain = Open(path, driver, {});
         if (plain && plain->GetLayerCount() > 0) {
@@ -160,6 +166,10 @@ bool HasPoint(OGRLayer& layer) {
     }
     layer.ResetReading();
     return found;
+}
+
+bool ReadsLayersInOnePass(GDALDataset& dataset) {
+    return dataset.TestCapability(ODsCRandomLayerRead) != 0;
 }
 
 std::string LayerList(GDALDataset& dataset) {
@@ -276,20 +286,54 @@ Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
 
 Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset,
                                            const std::filesystem::path& path) {
+    const GdalErrorCapture capture;
+    const bool onePass = ReadsLayersInOnePass(dataset);
     std::vector<OGRLayer*> layers;
     for (OGRLayer* layer : dataset.GetLayers()) {
         const OGRwkbGeometryType type = wkbFlatten(layer->GetGeomType());
         const bool mayHold =
             IsPointType(type) || type == wkbUnknown || type == wkbGeometryCollection;
-        if (mayHold && HasPoint(*layer)) {
+        if (onePass ? IsPointType(type) : mayHold && HasPoint(*layer)) {
             layers.push_back(layer);
         }
+    }
+    if (capture.Failed()) {
+        return Status::Error(PathError("Cannot read", path, capture.Reason()));
     }
     if (layers.empty()) {
         return Status::Error(PathError("No layer with point features in", path,
                                        "its layers are " + LayerList(dataset)));
     }
     return layers;
+}
+
+Status ForEachFeature(GDALDataset& dataset, const std::vector<OGRLayer*>& layers,
+                      const std::function<Status(OGRLayer&, const OGRFeature&)>& each) {
+    if (!ReadsLayersInOnePass(dataset)) {
+        for (OGRLayer* layer : layers) {
+            for (const auto& feature : *layer) {
+                if (Status done = each(*layer, *feature); !done) {
+                    return done;
+                }
+            }
+        }
+        return {};
+    }
+    dataset.ResetReading();
+    for (;;) {
+        OGRLayer* layer = nullptr;
+        const OGRFeatureUniquePtr feature(
+            dataset.GetNextFeature(&layer, nullptr, nullptr, nullptr));
+        if (!feature) {
+            return {};
+        }
+        if (std::find(layers.begin(), layers.end(), layer) == layers.end()) {
+            continue;
+        }
+        if (Status done = each(*layer, *feature); !done) {
+            return done;
+        }
+    }
 }
 
 }  // namespace tarvelin::geodata

@@ -4,6 +4,7 @@
 #include <ogrsf_frmts.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,17 @@ Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
                              const std::filesystem::path& path);
 
 // The layers holding a point or multi-point feature, in the dataset's order; a failure saying
-// so when there are none. Layers of unknown geometry type are read until a point turns up;
-// every layer is left rewound.
+// so when there are none, or naming GDAL's reason when it could not read them. Layers of
+// unknown geometry type are read until a point turns up, except in a dataset that reads all
+// its layers at once, where that would mean reading the whole file: there the layers declared
+// to hold points count. Every layer is left rewound.
 Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset, const std::filesystem::path& path);
+
+// Calls `each` with every feature of `layers` and its layer, until `each` fails: layer after
+// layer, or, where the dataset reads all its layers in one pass over the file (OpenStreetMap),
+// in the order the file holds them, so that no layer's features pile up while another is read.
+Status ForEachFeature(GDALDataset& dataset, const std::vector<OGRLayer*>& layers,
+                      const std::function<Status(OGRLayer&, const OGRFeature&)>& each);
 
 // Point or multi-point, whatever the dimensions.
 bool IsPointType(OGRwkbGeometryType type);
