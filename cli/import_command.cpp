@@ -99,7 +99,7 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         "Each point of a multi-point gives a line; lines, polygons and empty geometries are\n"
         "skipped with a warning that counts them. A value holding a comma or a line break, a\n"
         "missing named field, or a layer without points fails with exit status 1 and writes\n"
-        "nothing.",
+        "nothing; a file without any feature (an export of no points) gives a list of none.",
         {"tarvelin-cli import phone.gpx points.txt",
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
          "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});

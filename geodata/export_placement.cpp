@@ -48,6 +48,17 @@ void TemporaryDataset::Remove() const {
     }
 }
 
+bool TemporaryDataset::Empty() const {
+    std::error_code failure;
+    for (const fs::path& file : Files(failure)) {
+        if (!fs::is_regular_file(fs::symlink_status(file, failure)) ||
+            fs::file_size(file, failure) != 0) {
+            return false;
+        }
+    }
+    return !failure;
+}
+
 // Synced first, as every output is, so that a crash after the rename cannot leave a target
 // whose data never reached the disk.
 Status TemporaryDataset::Place(const fs::path& out, bool shapefile) const {

@@ -18,6 +18,9 @@ struct TemporaryDataset {
 
     std::vector<std::filesystem::path> Files(std::error_code& failure) const;
     void Remove() const;
+    // Whether the dataset is nothing but empty files (GDAL's FlatGeobuf writer without a
+    // feature), which no reader opens.
+    bool Empty() const;
     // Syncs the files, then places them over `out`'s as one FileSet; for a shapefile, the old
     // sidecars that the new set lacks go with it. A failure names `out` and the reason, and
     // the temporaries are then gone unless the set's record holds them for completion.

@@ -147,6 +147,14 @@ Status ExportToFile(const PointInput& source, const fs::path& out, const fs::pat
     if (written && memory) {
         written = memory->CopyOut(out);
     }
+    if (written && report.features == 0 && temporary.Empty()) {
+        written = Status::Error(PathError("Cannot write", out,
+                                          std::string("the source holds no point, and GDAL "
+                                                      "writes ") +
+                                              driver.GetDescription() +
+                                              " without points as an empty file, which no "
+                                              "reader opens"));
+    }
     memory.reset();
     if (!written) {
         temporary.Remove();

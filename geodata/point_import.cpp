@@ -570,7 +570,9 @@ Status ImportPoints(const std::filesystem::path& source, ListSink& out,
     if (capture.Failed()) {
         return Status::Error(PathError("Cannot read", source, capture.Reason()));
     }
-    if (report.points == 0) {
+    // Only a file without any feature gives an empty list; a filter that matched nothing, or
+    // features that are no points, give none.
+    if (report.points == 0 && (!options.where.empty() || HasFeature(**dataset))) {
         std::string none = "Layer \"" + report.layers.back().name + "\" of \"" + source.string() +
                            "\" has no point features";
         if (report.skipped.Total() > 0) {

@@ -284,21 +284,43 @@ Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
     return layer;
 }
 
+bool HasFeature(GDALDataset& dataset) {
+    for (OGRLayer* layer : dataset.GetLayers()) {
+        layer->ResetReading();
+        const OGRFeatureUniquePtr feature(layer->GetNextFeature());
+        layer->ResetReading();
+        // A layer may count a feature it cannot give (a GML file that breaks off after it).
+        if (feature != nullptr || layer->GetFeatureCount(TRUE) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset,
                                            const std::filesystem::path& path) {
     const GdalErrorCapture capture;
     const bool onePass = ReadsLayersInOnePass(dataset);
     std::vector<OGRLayer*> layers;
+    OGRLayer* firstMayHold = nullptr;
     for (OGRLayer* layer : dataset.GetLayers()) {
         const OGRwkbGeometryType type = wkbFlatten(layer->GetGeomType());
         const bool mayHold =
             IsPointType(type) || type == wkbUnknown || type == wkbGeometryCollection;
+        if (mayHold && firstMayHold == nullptr) {
+            firstMayHold = layer;
+        }
         if (onePass ? IsPointType(type) : mayHold && HasPoint(*layer)) {
             layers.push_back(layer);
         }
     }
     if (capture.Failed()) {
         return Status::Error(PathError("Cannot read", path, capture.Reason()));
+    }
+    // A file without any feature (an export of no points) reads as no point rather than as a
+    // file of other things.
+    if (layers.empty() && firstMayHold != nullptr && !HasFeature(dataset)) {
+        layers.push_back(firstMayHold);
     }
     if (layers.empty()) {
         return Status::Error(PathError("No layer with point features in", path,

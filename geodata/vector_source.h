@@ -32,7 +32,12 @@ const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
 Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
                              const std::filesystem::path& path);
 
-// The layers holding a point or multi-point feature, in the dataset's order; a failure saying
+// Whether any layer holds or counts a feature (one its filter lets through); each is left
+// rewound.
+bool HasFeature(GDALDataset& dataset);
+
+// The layers holding a point or multi-point feature, in the dataset's order; for a dataset
+// whose layers hold no feature at all, its first layer that may hold points; a failure saying
 // so when there are none, or naming GDAL's reason when it could not read them. Layers of
 // unknown geometry type are read until a point turns up, except in a dataset that reads all
 // its layers at once, where that would mean reading the whole file: there the layers declared

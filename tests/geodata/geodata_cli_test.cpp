@@ -93,7 +93,7 @@ void ExpectRoundTrips(const std::string& points, const std::vector<std::string>&
     ASSERT_EQ(listed.exitStatus, 0) << listed.err;
     const std::string list = test::ReadFile(dir / "list.txt");
     const std::string original = PackageOf(dir / "points.txt", dir / "original");
-    EXPECT_GT(original.size(), 2048u);
+    EXPECT_GE(original.size(), 2048u);
     for (const std::string& extension : extensions) {
         SCOPED_TRACE(extension);
         const fs::path file = dir / ("points." + extension);
@@ -179,11 +179,14 @@ TEST(RoundTripTest, TextsAFormatCannotGiveBackAreRefusedWithTheReason) {
         << broken.err;
 }
 
-TEST(RoundTripTest, APackageComesBackInEveryFormat) {
+// Exports the package of `points` to a file of each extension, imports that, and expects the
+// same package from the list it gives.
+void ExpectPackageRoundTrips(const std::string& points,
+                             const std::vector<std::string>& extensions) {
     test::TempDir dir;
-    test::WriteFile(dir / "points.txt", kHostileList);
+    test::WriteFile(dir / "points.txt", points);
     const std::string original = PackageOf(dir / "points.txt", dir / "original");
-    for (const std::string& extension : kRoundTripFormats) {
+    for (const std::string& extension : extensions) {
         SCOPED_TRACE(extension);
         const fs::path file = dir / ("dog." + extension);
         const auto exported = RunCli({"export", dir / "original" / "dog.bin", file});
@@ -193,6 +196,26 @@ TEST(RoundTripTest, APackageComesBackInEveryFormat) {
         EXPECT_TRUE(PackageOf(dir / "back.txt", dir / ("back-" + extension)) == original)
             << "packages differ";
     }
+}
+
+TEST(RoundTripTest, APackageComesBackInEveryFormat) {
+    ExpectPackageRoundTrips(kHostileList, kRoundTripFormats);
+}
+
+// No point gives a file that imports as an empty list, except where the format has no such
+// file: GDAL writes FlatGeobuf without features as an empty file, which nothing opens.
+TEST(RoundTripTest, NoPointComesBackAsAnEmptyList) {
+    const std::vector<std::string> formats = {"geojson", "gpkg", "csv", "kml", "gpx", "shp"};
+    ExpectRoundTrips("IDX,X,Y\r\n", formats);
+    ExpectPackageRoundTrips("", formats);
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", "");
+    const auto refused = RunCli({"export", dir / "points.txt", dir / "points.fgb"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.err, "Cannot write \"" + (dir / "points.fgb").string() +
+                               "\": the source holds no point, and GDAL writes FlatGeobuf "
+                               "without points as an empty file, which no reader opens\n");
+    EXPECT_EQ(test::FolderListing(dir.Path()), std::set<std::string>{"points.txt"});
 }
 
 TEST(RoundTripTest, MovedPointsAndEditedValuesTakeTheirNewValues) {
