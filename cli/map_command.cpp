@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kDefaultWidth = 1600;
 constexpr int kDefaultHeight = 900;
-constexpr int kSmallestSide = 400;
+constexpr int kSmallestSide = 100;  // a thumbnail, without the legend and the title
 constexpr int kLargestSide = 10000;
 constexpr const char* kNoBasemap = "none";
 
@@ -108,7 +108,8 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "red cross where the device will put them, when that is in the world. Up to 2000\n"
         "points also show a tick per heading. PNG is drawn at the pixels asked; SVG is sized in\n"
         "pixels; PDF at 96 pixels to the inch. In SVG and PDF up to 100000 points are vector\n"
-        "shapes, more are a raster at the asked resolution.\n"
+        "shapes, more are a raster at the asked resolution. A small picture leaves out the\n"
+        "degree labels, the title and the legend where they would not fit.\n"
         "--basemap FILE adds the lines and polygon outlines of a vector file (countries, coasts,\n"
         "roads; the formats import reads) over the land; --basemap none draws no basemap.\n" +
             std::string(kJobPointsHelp),

@@ -252,15 +252,19 @@ void DrawGraticule(cairo_t* context, const MapView& view) {
     EachMultiple(visible.west, visible.east, lonStep, 180, [&](double lon) {
         const double x = std::round(view.X(lon)) + 0.5;
         line(x, top, x, bottom);
-        DrawText(context, DegreeLabel(lon, StepDecimals(lonStep), "E", "W"), x, bottom + 16, style,
-                 0.5);
+        if (view.HasLabels()) {
+            DrawText(context, DegreeLabel(lon, StepDecimals(lonStep), "E", "W"), x, bottom + 16,
+                     style, 0.5);
+        }
     });
     const double latStep = GraticuleStep(view.PixelsPerDegreeLat());
     EachMultiple(visible.south, visible.north, latStep, 90, [&](double lat) {
         const double y = std::round(view.Y(lat)) + 0.5;
         line(left, y, right, y);
-        DrawText(context, DegreeLabel(lat, StepDecimals(latStep), "N", "S"), left - 6, y + 4, style,
-                 1);
+        if (view.HasLabels()) {
+            DrawText(context, DegreeLabel(lat, StepDecimals(latStep), "N", "S"), left - 6, y + 4,
+                     style, 1);
+        }
     });
 }
 

@@ -283,6 +283,9 @@ void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
     }
     const double boxWidth = 30 + labelWidth + 16 + countWidth + 10;
     const double boxHeight = kLegendLine * static_cast<double>(lines.size()) + 10;
+    if (boxHeight > view.LegendRoom()) {
+        return;  // a small picture: the legend would cover the plot or leave the canvas
+    }
     const double boxLeft = view.LegendLeft();
     const double boxTop = view.PlotTop();
     cairo_rectangle(context, boxLeft, boxTop, boxWidth, boxHeight);
@@ -311,8 +314,11 @@ void DrawLegend(cairo_t* context, const MapView& view, const Counts& counts) {
     }
 }
 
-void DrawTitle(cairo_t* context, double width, const MapOptions& options, const MapSource& source,
-               const Counts& counts) {
+void DrawTitle(cairo_t* context, double width, const MapView& view, const MapOptions& options,
+               const MapSource& source, const Counts& counts) {
+    if (!view.HasTitle()) {
+        return;
+    }
     std::string title =
         options.name + " — " + CountText(counts.points, source.HoldsRecords() ? "record" : "point");
     if (const std::string date = source.Date(); date.size() == 8) {
@@ -417,7 +423,7 @@ Status DrawMap(cairo_t* context, double width, double height, MapSource& source,
     cairo_set_line_width(context, 1);
     cairo_stroke(context);
     DrawLegend(context, view, counts);
-    DrawTitle(context, width, options, source, counts);
+    DrawTitle(context, width, view, options, source, counts);
 
     if (const auto status = cairo_status(context); status != CAIRO_STATUS_SUCCESS) {
         return Status::Error(std::string("cannot draw the map: ") + cairo_status_to_string(status));

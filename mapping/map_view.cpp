@@ -17,6 +17,15 @@ constexpr double kSmallestSpan = 0.02;  // degrees shown around a single point
 // Near a pole the cosine goes to 0; a view there is drawn as at 85 degrees.
 constexpr double kSmallestCosine = 0.087;
 
+// A small canvas gives up the degree labels, the title and the legend, in this order, where
+// each would squeeze the plot below this, and the title where its text would be cut to little
+// but an ellipsis.
+constexpr double kSmallestPlot = 100;
+constexpr double kSmallestTitledWidth = 300;
+// Without the title or the legend beside them, the labels at the plot's corners keep room.
+constexpr double kTopLabelEdge = 8;
+constexpr double kRightLabelEdge = 16;
+
 // The start of a window of `shown` degrees around `centre`, kept within low..high.
 double Place(double centre, double shown, double low, double high) {
     return std::clamp(centre - shown / 2, low, high - shown);
@@ -32,8 +41,16 @@ MapView MapView::Showing(double width, double height, const GeoBox& extent) {
 }
 
 MapView::MapView(double width, double height, const GeoBox& extent, double margin) {
-    const double areaWidth = std::max(width - kLeftBand - kRightBand, 1.0);
-    const double areaHeight = std::max(height - kTitleBand - kBottomBand, 1.0);
+    labels_ = width - kLeftBand >= kSmallestPlot && height - kBottomBand >= kSmallestPlot;
+    const double left = labels_ ? kLeftBand : 0;
+    const double bottom = labels_ ? kBottomBand : 0;
+    title_ = width >= kSmallestTitledWidth && height - kTitleBand - bottom >= kSmallestPlot;
+    const double top = title_ ? kTitleBand : (labels_ ? kTopLabelEdge : 0);
+    const bool legend = width - left - kRightBand >= kSmallestPlot;
+    const double right = legend ? kRightBand : (labels_ ? kRightLabelEdge : 0);
+    const double areaWidth = std::max(width - left - right, 1.0);
+    const double areaHeight = std::max(height - top - bottom, 1.0);
+    legendRoom_ = legend ? areaHeight : 0;
     const double lonWanted =
         std::min(std::max(extent.east - extent.west, kSmallestSpan) * (1 + 2 * margin), 360.0);
     const double latWanted =
@@ -57,8 +74,8 @@ MapView::MapView(double width, double height, const GeoBox& extent, double margi
     }
     plotWidth_ = (visible_.east - visible_.west) * lonScale_;
     plotHeight_ = (visible_.north - visible_.south) * latScale_;
-    plotLeft_ = kLeftBand + (areaWidth - plotWidth_) / 2;
-    plotTop_ = kTitleBand + (areaHeight - plotHeight_) / 2;
+    plotLeft_ = left + (areaWidth - plotWidth_) / 2;
+    plotTop_ = top + (areaHeight - plotHeight_) / 2;
 }
 
 }  // namespace tarvelin

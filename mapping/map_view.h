@@ -29,8 +29,14 @@ class MapView {
     double PlotTop() const { return plotTop_; }
     double PlotWidth() const { return plotWidth_; }
     double PlotHeight() const { return plotHeight_; }
-    // Where the legend begins, beside the plot.
+    // What a small canvas leaves out where it would squeeze the plot below about 100 pixels:
+    // the degree labels beside and below it, the title above it, the legend beside it (which
+    // is also left out where it is taller than the room beside the plot).
+    bool HasLabels() const { return labels_; }
+    bool HasTitle() const { return title_; }
+    // Where the legend begins, beside the plot, and the height it may take (0: no legend).
     double LegendLeft() const { return plotLeft_ + plotWidth_ + 12; }
+    double LegendRoom() const { return legendRoom_; }
     // Pixels per degree: of latitude, and of longitude (smaller by the cosine).
     double PixelsPerDegreeLat() const { return latScale_; }
     double PixelsPerDegreeLon() const { return lonScale_; }
@@ -38,6 +44,9 @@ class MapView {
   private:
     MapView(double width, double height, const GeoBox& extent, double margin);
 
+    bool labels_ = true;
+    bool title_ = true;
+    double legendRoom_ = 0;
     double plotLeft_ = 0;
     double plotTop_ = 0;
     double plotWidth_ = 0;

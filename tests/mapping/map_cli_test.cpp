@@ -82,6 +82,47 @@ TEST(MapCommand, DrawsTheShippedBasemapUnlessToldNot) {
     EXPECT_EQ(other, 0);
 }
 
+// A thumbnail has the size asked; where the legend, the title and the degree labels would not
+// fit it is map alone: no white band and no legend box, nothing brighter than the plot's ground.
+// At 300 pixels high the legend still fits beside the plot.
+TEST(MapCommand, DrawsSmallPicturesWithoutWhatWouldNotFit) {
+    TempDir dir;
+    WriteFile(dir / "points.txt", kList);
+    const auto draw = [&](const std::string& width, const std::string& height) {
+        const auto png = dir / ("map-" + width + "x" + height + ".png");
+        const auto result = RunCli({"map", (dir / "points.txt").string(), png.string(), "--width",
+                                    width, "--height", height, "--basemap", "none"});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        return test::Picture(png);
+    };
+    const test::Picture thumbnail = draw("100", "100");
+    ASSERT_TRUE(thumbnail.Loaded());
+    EXPECT_EQ(thumbnail.Width(), 100);
+    EXPECT_EQ(thumbnail.Height(), 100);
+    int bright = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const Rgb pixel = thumbnail.At(x, y);
+            bright += std::min({pixel.red, pixel.green, pixel.blue}) >= 253 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(bright, 0);
+
+    const test::Picture low = draw("1600", "300");
+    ASSERT_TRUE(low.Loaded());
+    EXPECT_EQ(low.Width(), 1600);
+    EXPECT_EQ(low.Height(), 300);
+    const MapView view(1600, 300, GeoBox{113.9, 22.5, 113.9, 22.5});
+    EXPECT_GT(low.CountDarker(static_cast<int>(view.LegendLeft()) + 30,
+                              static_cast<int>(view.PlotTop()), 120, 70, 128),
+              0);
+
+    const auto tooSmall = RunCli(
+        {"map", (dir / "points.txt").string(), (dir / "tiny.png").string(), "--height", "99"});
+    EXPECT_EQ(tooSmall.exitStatus, 2);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tiny.png"));
+}
+
 // A Chinese file name in the title is drawn from a font that has its glyphs (the CJK font the
 // set-up installs), not as boxes; the Latin text comes from another font.
 TEST(MapCommand, DrawsAChineseTitleInChinese) {
