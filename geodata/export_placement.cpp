@@ -1,9 +1,12 @@
 #include "geodata/export_placement.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <string_view>
 
 #include "io/file_io.h"
@@ -23,19 +26,70 @@ constexpr std::array<std::string_view, 16> kShapefileSidecars = {
     ".fbx", ".ain", ".aih", ".atx", ".ixs", ".mxs", ".qpj", ".shp.xml",
 };
 
+// The names in the folder open as `folder`, without "." and "..".
+std::vector<std::string> NamesIn(int folder, std::error_code& failure) {
+    std::vector<std::string> names;
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (entries == nullptr) {
+        failure.assign(errno, std::generic_category());
+        if (listed >= 0) {
+            ::close(listed);
+        }
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(entries);
+    return names;
+}
+
+// Removes `name` from the folder open as `folder`: a file or link itself, a folder with all
+// it holds. Nothing is followed.
+void RemoveAt(int folder, const std::string& name) {
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR) {
+        return;
+    }
+    const int inner =
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) {
+        return;
+    }
+    std::error_code ignored;
+    for (const std::string& entry : NamesIn(inner, ignored)) {
+        RemoveAt(inner, entry);
+    }
+    ::close(inner);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace
 
 TemporaryDataset::TemporaryDataset(const fs::path& out)
     : folder(FolderOf(out)),
       stem(TemporaryStem(out.stem().string(), ::getpid())),
-      path(folder / (stem + out.extension().string())) {}
+      path(folder / (stem + out.extension().string())),
+      folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+TemporaryDataset::~TemporaryDataset() {
+    if (folderFd >= 0) {
+        ::close(folderFd);
+    }
+}
 
 std::vector<fs::path> TemporaryDataset::Files(std::error_code& failure) const {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder, failure)) {
-        const std::string name = entry.path().filename().string();
+    if (folderFd < 0) {
+        failure.assign(EBADF, std::generic_category());
+        return files;
+    }
+    for (const std::string& name : NamesIn(folderFd, failure)) {
         if (name.starts_with(stem) && (name.size() == stem.size() || name[stem.size()] == '.')) {
-            files.push_back(entry.path());
+            files.push_back(folder / name);
         }
     }
     return files;
@@ -44,7 +98,7 @@ std::vector<fs::path> TemporaryDataset::Files(std::error_code& failure) const {
 void TemporaryDataset::Remove() const {
     std::error_code ignored;
     for (const fs::path& file : Files(ignored)) {
-        fs::remove_all(file, ignored);
+        RemoveAt(folderFd, file.filename().string());
     }
 }
 

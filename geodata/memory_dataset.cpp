@@ -23,8 +23,9 @@ constexpr std::uintmax_t kPackageGrowth = 20;
 // Keeps the whole export within about 200 MB.
 constexpr std::uintmax_t kMemoryLimit = std::uintmax_t{128} << 20;
 
-int WriteFile(const std::filesystem::path& path, const GByte* data, vsi_l_offset size) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int WriteFile(int folder, const char* name, const GByte* data, vsi_l_offset size) {
+    const int fd =
+        ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         return errno;
     }
@@ -51,7 +52,7 @@ Status MemoryDataset::CopyOut(const std::filesystem::path& out) const {
         vsi_l_offset size = 0;
         const GByte* data = VSIGetMemFileBuffer(name.c_str(), &size, FALSE);
         const int errnum =
-            data == nullptr ? EIO : WriteFile(temporary_.folder / names[i], data, size);
+            data == nullptr ? EIO : WriteFile(temporary_.folderFd, names[i], data, size);
         VSIUnlink(name.c_str());
         if (errnum != 0) {
             return FileFailure("Cannot write", out, errnum);

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "device/companion.h"
@@ -244,6 +247,32 @@ TEST_F(OutputPolicy, TemporariesOfEndedRunsAreRemoved) {
             EXPECT_TRUE(entry == living || !entry.starts_with(".")) << name << " left " << entry;
         }
     }
+}
+
+// An export's temporary goes with the run even when its folder was renamed away meanwhile: it
+// is removed through the folder the run opened, not by the folder's old name.
+TEST_F(OutputPolicy, ExportWhoseFolderIsRenamedMidRunLeavesNoTemporary) {
+    const auto points = dir_ / "many.txt";
+    WriteFile(points, PointLines(200'000));
+    const auto folder = dir_ / "out";
+    const auto moved = dir_ / "moved";
+    fs::create_directory(folder);
+    ProcessResult result;
+    std::thread run([&] {
+        result = RunCli({"export", points.string(), (folder / "points.geojson").string()});
+    });
+    const auto writing = [&folder] {
+        const auto names = FolderListing(folder);
+        return std::ranges::any_of(names, [](const std::string& name) { return name[0] == '.'; });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!writing() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    fs::rename(folder, moved);
+    run.join();
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(FolderListing(moved), std::set<std::string>{});
 }
 
 // A shapefile's files, by extension, for comparing whole sets.
