@@ -41,6 +41,23 @@ FieldViews ViewsOf(const FieldSlots& slots) {
     return views;
 }
 
+void AppendPointLine(const FieldViews& slots, std::string& out) {
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        if (slot > 0) {
+            out += ',';
+        }
+        // A slot never filled views no data at all, which memcpy may not be given.
+        if (!slots[slot].empty()) {
+            out.append(slots[slot]);
+        }
+    }
+    const std::string_view last = slots.back();
+    if (last.empty() || last.ends_with('\r')) {
+        out += ',';
+    }
+    out += '\n';
+}
+
 bool IsHeaderLine(std::string_view id) { return id == "IDX"; }
 
 Status PointFileReader::Open(const std::filesystem::path& path,

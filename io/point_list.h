@@ -26,6 +26,12 @@ void SplitLine(std::string_view line, FieldSlots& slots);
 
 FieldViews ViewsOf(const FieldSlots& slots);
 
+// Appends the line, LF included, that SplitLine reads back as exactly these seven slots
+// whatever the lines before it left in them: the slots joined by commas, and one comma more
+// where the last slot is empty or ends with a CR (which a line's end would otherwise take or
+// leave unassigned). `slots` holds no LF or comma, as slots read from a list never do.
+void AppendPointLine(const FieldViews& slots, std::string& out);
+
 // Slot 0 (`id`) is exactly "IDX": both jobs skip the line.
 bool IsHeaderLine(std::string_view id);
 
