@@ -13,7 +13,7 @@ namespace tarvelin::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the job failed; the reason was printed
 inline constexpr int kExitUsage = 2;
-inline constexpr int kExitUnreadable = 3;  // check only: the list could not be read
+inline constexpr int kExitUnreadable = 3;  // check and diff: a list could not be read
 
 // Prints an error or a warning on standard error, where every message goes that is not a
 // command's report or completion.
@@ -49,5 +49,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode);
 void AddImportCommand(CLI::App& app, int& exitCode);
 void AddExportCommand(CLI::App& app, int& exitCode);
 void AddMapCommand(CLI::App& app, int& exitCode);
+void AddMergeCommand(CLI::App& app, int& exitCode);
+void AddDiffCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tarvelin::cli

@@ -56,7 +56,7 @@ int Export(const ExportArguments& arguments) {
         ConsoleOutlets bar(arguments.quiet);
         exported = (*geodata)->exportFeatures(
             *points, arguments.out, arguments.format,
-            [&bar](int percent) { bar.SetProgress(percent); }, report);
+            [&bar](int percent) { bar.SetProgress(percent); }, {}, report);
     }
     if (!exported) {
         return Failed(exported);

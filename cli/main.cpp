@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     tarvelin::cli::AddImportCommand(app, exitCode);
     tarvelin::cli::AddExportCommand(app, exitCode);
     tarvelin::cli::AddMapCommand(app, exitCode);
+    tarvelin::cli::AddMergeCommand(app, exitCode);
+    tarvelin::cli::AddDiffCommand(app, exitCode);
 
     // Called without a command: the usage, as any other wrong usage, on standard error.
     if (argc == 1) {

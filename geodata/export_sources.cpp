@@ -33,6 +33,8 @@ const std::vector<FieldSpec> kPackageFields = {
 
 // A DBF's widest text field.
 constexpr std::size_t kMaxDbfWidth = 254;
+// The width of an extra field where the driver wants one: the callers' texts are short.
+constexpr int kExtraWidth = 32;
 
 // A GIS file's lines are its import's, so its points are told by their number instead.
 std::string PointWhere(const PointInput& source, const PointLine& line, std::uint64_t point) {
@@ -82,12 +84,16 @@ Status PointListFields(const PointInput& source, const DriverStyle& style,
 // Every slot's text as the list holds it, stored so that the import gives it back; the
 // geometry at the coordinates' values, where the format holds them.
 Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
-                      const std::function<void(int)>& onProgress, ExportReport& report,
-                      GdalErrorCapture& capture) {
+                      const std::function<void(int)>& onProgress, const ExtraFields& extra,
+                      ExportReport& report, GdalErrorCapture& capture) {
     PointListFile reader;
     FeatureSink sink;
     std::vector<FieldSpec> specs;
     Status status = PointListFields(source, style, report.driver, specs);
+    for (const std::string& name : extra.names) {
+        specs.push_back({name.c_str(), OFTString, style.fixedWidth ? kExtraWidth : 0});
+    }
+    std::vector<std::string> extraValues;
     if (status) {
         status = source.Open(reader);
     }
@@ -108,6 +114,18 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
             continue;
         }
         const std::string where = PointWhere(source, line, ++point);
+        if (!extra.names.empty()) {
+            extra.values(point - 1, extraValues);
+            // The caller's own texts, not a list's to give back: an empty one is no value.
+            for (std::size_t field = 0; field < extra.names.size(); ++field) {
+                const std::size_t spec = kSlotFields.size() + field;
+                if (extraValues[field].empty()) {
+                    sink.Unset(spec);
+                } else {
+                    sink.Set(spec, extraValues[field].c_str());
+                }
+            }
+        }
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
             if (const std::string trouble = TextTrouble(slots[slot], style, report.driver);
                 !trouble.empty()) {

@@ -19,8 +19,8 @@ namespace tarvelin::geodata {
 // Fails, naming the file and the reason, when the source cannot be read or a feature cannot be
 // written.
 Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
-                      const std::function<void(int)>& onProgress, ExportReport& report,
-                      GdalErrorCapture& capture);
+                      const std::function<void(int)>& onProgress, const ExtraFields& extra,
+                      ExportReport& report, GdalErrorCapture& capture);
 Status WritePackage(const std::filesystem::path& source, OGRLayer& layer, const DriverStyle& style,
                     const std::function<void(int)>& onProgress, ExportReport& report,
                     GdalErrorCapture& capture);

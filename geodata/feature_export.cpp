@@ -45,7 +45,8 @@ bool Streams(const GDALDriver& driver) {
 // GDAL's reason, when anything failed.
 Status WriteDataset(const std::string& name, const std::string& layerName, const PointInput& source,
                     const fs::path& out, GDALDriver& driver,
-                    const std::function<void(int)>& progress, ExportReport& report) {
+                    const std::function<void(int)>& progress, const ExtraFields& extra,
+                    ExportReport& report) {
     const DriverStyle& style = StyleOf(driver);
     GdalErrorCapture capture;
     ExportSettings settings;
@@ -69,7 +70,7 @@ Status WriteDataset(const std::string& name, const std::string& layerName, const
             dataset->TestCapability(ODsCTransactions) && dataset->StartTransaction() == OGRERR_NONE;
         written = report.package
                       ? WritePackage(source.Path(), *layer, style, progress, report, capture)
-                      : WritePointList(source, *layer, style, progress, report, capture);
+                      : WritePointList(source, *layer, style, progress, extra, report, capture);
         if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
             written = Status::Error(PathError("Cannot write", out, capture.Reason()));
         }
@@ -99,7 +100,8 @@ bool ReplacesDataset(GDALDriver& driver, const fs::path& out) {
 }
 
 Status ExportToStream(const PointInput& source, const fs::path& out, GDALDriver& driver,
-                      const std::function<void(int)>& progress, ExportReport& report) {
+                      const std::function<void(int)>& progress, const ExtraFields& extra,
+                      ExportReport& report) {
     if (!Streams(driver)) {
         return Status::Error("Cannot write \"" + out.string() + "\": " + driver.GetDescription() +
                              " cannot be written as a stream; name a regular file");
@@ -116,7 +118,7 @@ Status ExportToStream(const PointInput& source, const fs::path& out, GDALDriver&
         const std::string layer =
             named == kStandardStreamName ? std::string("points") : named.stem().string();
         written = watch.Reasoned(
-            WriteDataset(kStreamName, layer, source, out, driver, progress, report), out);
+            WriteDataset(kStreamName, layer, source, out, driver, progress, extra, report), out);
     }
     // A stream that failed (a closed pipe) has the cause in its own words.
     return written || stream.Failed() ? stream.Commit() : written;
@@ -124,7 +126,7 @@ Status ExportToStream(const PointInput& source, const fs::path& out, GDALDriver&
 
 Status ExportToFile(const PointInput& source, const fs::path& out, const fs::path& target,
                     GDALDriver& driver, const std::function<void(int)>& progress,
-                    ExportReport& report) {
+                    const ExtraFields& extra, ExportReport& report) {
     if (Status settled = SettleFolder(FolderOf(target)); !settled) {
         return settled;
     }
@@ -141,7 +143,7 @@ Status ExportToFile(const PointInput& source, const fs::path& out, const fs::pat
         const WriteWatch watch;
         written = watch.Reasoned(
             WriteDataset(memory ? memory->Path() : WriteWatch::LocalPath(temporary.path),
-                         target.stem().string(), source, out, driver, progress, report),
+                         target.stem().string(), source, out, driver, progress, extra, report),
             out);
     }
     if (written && memory) {
@@ -185,7 +187,8 @@ Status PlaceOutput(const std::vector<fs::path>& inputs, const fs::path& out, GDA
 }
 
 Status Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
-              const std::function<void(int)>& progress, ExportReport& report) {
+              const std::function<void(int)>& progress, const ExtraFields& extra,
+              ExportReport& report) {
     const fs::path& named = source.Path();
     report.package =
         !source.IsCopy() && named != kStandardStreamName && GpsDataFormat().Sniff(named);
@@ -200,8 +203,9 @@ Status Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
     if (Status placed = PlaceOutput(inputs, out, driver, place); !placed) {
         return placed;
     }
-    return place.IsStream() ? ExportToStream(source, out, driver, progress, report)
-                            : ExportToFile(source, out, place.path, driver, progress, report);
+    return place.IsStream()
+               ? ExportToStream(source, out, driver, progress, extra, report)
+               : ExportToFile(source, out, place.path, driver, progress, extra, report);
 }
 
 }  // namespace
@@ -218,14 +222,15 @@ Status CheckExport(const fs::path& source, const fs::path& out, const std::strin
 }
 
 Status ExportFeatures(const PointInput& source, const fs::path& out, const std::string& format,
-                      const std::function<void(int)>& progress, ExportReport& report) {
+                      const std::function<void(int)>& progress, const ExtraFields& extra,
+                      ExportReport& report) {
     report = {};
     const Result<GDALDriver*> driver = OutputDriver(out, format);
     if (!driver) {
         return driver.Failure();
     }
     report.driver = (*driver)->GetDescription();
-    return Export(source, out, **driver, progress, report);
+    return Export(source, out, **driver, progress, extra, report);
 }
 
 }  // namespace tarvelin::geodata

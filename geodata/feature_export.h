@@ -19,6 +19,14 @@ struct ExportReport {
     std::vector<std::string> changes;   // what the file holds differently from the source
 };
 
+// Text fields a point list's features carry after their own, for a caller whose points stand
+// for something more (the rows of a comparison): the names, and the values of the point with
+// the given number (from 0, in list order), one per name.
+struct ExtraFields {
+    std::vector<std::string> names;
+    std::function<void(std::uint64_t point, std::vector<std::string>& values)> values;
+};
+
 // Writes one point feature per point of a point list, or per record of a package (recognised
 // by its dated header block), in WGS 84 longitude and latitude. A point list is read as the
 // jobs read it, a GIS file's as its import wrote it (never a package); its features carry every
@@ -34,10 +42,11 @@ struct ExportReport {
 // companion, or a file a GIS source is read with (a shapefile's .dbf). The
 // driver is the one `format` names, or else the one the extension of `out` stands for (.geojson,
 // .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb); when there is none, the failure is one of usage.
-// `progress`, when given, is called with the percentage of the source read.
+// `progress`, when given, is called with the percentage of the source read. `extra` adds fields
+// to a point list's features.
 Status ExportFeatures(const PointInput& source, const std::filesystem::path& out,
                       const std::string& format, const std::function<void(int)>& progress,
-                      ExportReport& report);
+                      const ExtraFields& extra, ExportReport& report);
 
 // What would stop ExportFeatures from writing `out` before it reads anything: no driver (a
 // usage failure), or `out` a place it refuses; success when nothing does. For a GIS file as the

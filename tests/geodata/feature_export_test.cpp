@@ -26,7 +26,7 @@ struct Exported {
 
 Exported Export(const fs::path& source, const fs::path& out, const std::string& format = "") {
     Exported result;
-    const Status status = ExportFeatures(source, out, format, {}, result.report);
+    const Status status = ExportFeatures(source, out, format, {}, {}, result.report);
     result.ok = status.Ok();
     result.error = status.Message();
     return result;

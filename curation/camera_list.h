@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/same_camera.h"
+#include "core/status.h"
+#include "curation/type_map.h"
+#include "io/output_file.h"
+#include "io/point_source.h"
+
+namespace tarvelin::curation {
+
+// The points of one source as the rule sees them, in list order.
+struct CameraList {
+    std::vector<Camera> cameras;
+    std::vector<std::uint64_t> lines;   // each point's line, numbered as check numbers them
+    std::optional<std::string> header;  // the first line, when it is a header line
+};
+
+// The point the jobs read from `slots`, its type translated by `types`.
+Camera CameraOf(const FieldViews& slots, const TypeMap& types);
+
+// Every point of `source`, header lines skipped. A failure names the file and the reason.
+Status ReadCameras(const PointInput& source, const TypeMap& types, CameraList& list);
+
+// Reads `source` again and gives each point with its index in ReadCameras' list. Fails, naming
+// the file, also when it no longer holds `count` points.
+Status ForEachPoint(const PointInput& source, std::size_t count,
+                    const std::function<void(std::size_t, const FieldViews&)>& take);
+
+// `slots` with the type translated by `types`; a new type's text is kept in `scratch`.
+FieldViews WithTypesMapped(const FieldViews& slots, const TypeMap& types, std::string& scratch);
+
+// A point list written as the jobs read the points it is given: all seven slots of each, so
+// that nothing depends on the lines left out, with the type translated by `types` and, when
+// asked, a new id. Written through OutputFile, so it is placed whole or not at all.
+class ListOutput {
+  public:
+    explicit ListOutput(const TypeMap& types) : types_(types) {}
+
+    Status Open(const std::filesystem::path& path) { return file_.Open(path); }
+    void Header(std::string_view text);
+    void Point(const FieldViews& slots, std::optional<std::uint64_t> id = std::nullopt);
+    // As OutputFile's: all of it reaches the file, which Place() then puts in place.
+    Status Finish();
+    Status Place() { return file_.Place(); }
+
+  private:
+    void Flush();
+
+    const TypeMap& types_;
+    OutputFile file_;
+    std::string buffer_;
+    bool begun_ = false;
+};
+
+// A list's name for a report and a CSV: the file the user named.
+std::string SourceName(const PointInput& source);
+
+}  // namespace tarvelin::curation

@@ -1,0 +1,179 @@
+#include "curation/diff.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/decimal_value.h"
+#include "core/number_text.h"
+#include "curation/camera_pairs.h"
+
+namespace tarvelin::curation {
+
+namespace {
+
+std::vector<double> Speeds(const PointInput& source, std::size_t count, Status& status) {
+    std::vector<double> speeds(count);
+    status = ForEachPoint(source, count, [&speeds](std::size_t index, const FieldViews& slots) {
+        speeds[index] = DecimalValue(slots[kSpeet]);
+    });
+    return speeds;
+}
+
+std::uint8_t ChangedFields(const Camera& before, const Camera& after, double speedBefore,
+                           double speedAfter) {
+    std::uint8_t changed = 0;
+    if (speedBefore != speedAfter) {
+        changed |= kSpeedChanged;
+    }
+    if (before.direction != after.direction) {
+        changed |= kDirectionTypeChanged;
+    }
+    if (after.direction != DirectionKind::kAllRound && before.heading != after.heading) {
+        changed |= kHeadingChanged;
+    }
+    return changed;
+}
+
+}  // namespace
+
+Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const DiffOptions& options,
+            DiffResult& result) {
+    result = {};
+    if (Status read = ReadCameras(oldPoints, options.types, result.oldList); !read) {
+        return read;
+    }
+    if (Status read = ReadCameras(newPoints, options.types, result.newList); !read) {
+        return read;
+    }
+    const std::vector<Camera>& before = result.oldList.cameras;
+    const std::vector<Camera>& after = result.newList.cameras;
+    if (before.size() + after.size() > UINT32_MAX) {
+        return Status::Error("Cannot compare \"" + SourceName(oldPoints) + "\" and \"" +
+                             SourceName(newPoints) + "\": more than 4294967295 points in all");
+    }
+    const auto oldCount = static_cast<std::uint32_t>(before.size());
+    std::vector<CameraPair> pairs;
+    {
+        std::vector<Camera> both = before;
+        both.insert(both.end(), after.begin(), after.end());
+        pairs = SameCameraPairs(both, options.metres, [oldCount](std::uint32_t a, std::uint32_t b) {
+            return a < oldCount && b >= oldCount;
+        });
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const CameraPair& a, const CameraPair& b) {
+        if (a.metres != b.metres) {
+            return a.metres < b.metres;
+        }
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
+
+    Status read;
+    const std::vector<double> speedsBefore = Speeds(oldPoints, before.size(), read);
+    if (!read) {
+        return read;
+    }
+    const std::vector<double> speedsAfter = Speeds(newPoints, after.size(), read);
+    if (!read) {
+        return read;
+    }
+    constexpr std::uint32_t kAlone = UINT32_MAX;
+    std::vector<std::uint32_t> partnerOfOld(before.size(), kAlone);
+    std::vector<std::uint32_t> partnerOfNew(after.size(), kAlone);
+    std::vector<double> metresOfNew(after.size(), 0);
+    for (const CameraPair& pair : pairs) {
+        const std::uint32_t newIndex = pair.second - oldCount;
+        if (partnerOfOld[pair.first] == kAlone && partnerOfNew[newIndex] == kAlone) {
+            partnerOfOld[pair.first] = newIndex;
+            partnerOfNew[newIndex] = pair.first;
+            metresOfNew[newIndex] = pair.metres;
+        }
+    }
+    pairs = {};
+
+    DiffSummary& summary = result.summary;
+    for (std::uint32_t index = 0; index < after.size(); ++index) {
+        const std::uint32_t partner = partnerOfNew[index];
+        if (partner == kAlone) {
+            result.rows.push_back({Change::kAdded, 0, 0, index, 0});
+            ++summary.added;
+            continue;
+        }
+        const double metres = metresOfNew[index];
+        const std::uint8_t changed =
+            ChangedFields(before[partner], after[index], speedsBefore[partner], speedsAfter[index]);
+        const bool moved = metres >= kMovedMetres;
+        if (!moved && changed == 0) {
+            ++summary.unchanged;
+            continue;
+        }
+        result.rows.push_back({Change::kModified, changed, partner, index, metres});
+        ++summary.modified;
+        summary.moved += moved ? 1 : 0;
+    }
+    for (std::uint32_t index = 0; index < before.size(); ++index) {
+        if (partnerOfOld[index] == kAlone) {
+            result.rows.push_back({Change::kRemoved, 0, index, 0, 0});
+            ++summary.removed;
+        }
+    }
+    return {};
+}
+
+std::string SummaryText(const DiffSummary& summary) {
+    return fmt::format("{} added, {} removed, {} modified ({} moved), {} unchanged", summary.added,
+                       summary.removed, summary.modified, summary.moved, summary.unchanged);
+}
+
+std::array<std::string, 5> RowTexts(const DiffResult& result, const DiffRow& row) {
+    std::array<std::string, 5> texts;
+    const bool hasOld = row.change != Change::kAdded;
+    const bool hasNew = row.change != Change::kRemoved;
+    texts[0] = row.change == Change::kAdded     ? "added"
+               : row.change == Change::kRemoved ? "removed"
+                                                : "modified";
+    if (hasOld) {
+        texts[1] = DecimalText(result.oldList.lines[row.oldIndex]);
+    }
+    if (hasNew) {
+        texts[2] = DecimalText(result.newList.lines[row.newIndex]);
+    }
+    if (row.change == Change::kModified) {
+        texts[3] = fmt::format("{:.3f}", row.metres);
+        std::vector<const char*> names;
+        for (const auto& [bit, name] : {std::pair{kSpeedChanged, "speed"},
+                                        {kDirectionTypeChanged, "direction type"},
+                                        {kHeadingChanged, "heading"}}) {
+            if ((row.changed & bit) != 0) {
+                names.push_back(name);
+            }
+        }
+        texts[4] = fmt::format("{}", fmt::join(names, ";"));
+    }
+    return texts;
+}
+
+Status ForEachRow(const PointInput& oldPoints, const PointInput& newPoints,
+                  const DiffResult& result,
+                  const std::function<void(const DiffRow&, const FieldViews&)>& take) {
+    auto next = result.rows.begin();
+    const auto end = result.rows.end();
+    Status read = ForEachPoint(
+        newPoints, result.newList.cameras.size(), [&](std::size_t index, const FieldViews& slots) {
+            for (; next != end && next->change != Change::kRemoved && next->newIndex == index;
+                 ++next) {
+                take(*next, slots);
+            }
+        });
+    if (!read) {
+        return read;
+    }
+    return ForEachPoint(oldPoints, result.oldList.cameras.size(),
+                        [&](std::size_t index, const FieldViews& slots) {
+                            for (; next != end && next->oldIndex == index; ++next) {
+                                take(*next, slots);
+                            }
+                        });
+}
+
+}  // namespace tarvelin::curation

@@ -1,0 +1,126 @@
+#include "curation/diff_output.h"
+
+#include <memory>
+
+#include "core/ascii.h"
+#include "curation/csv_text.h"
+#include "geodata/module_loader.h"
+#include "io/output_file.h"
+#include "io/output_place.h"
+#include "io/temporary_file.h"
+
+namespace tarvelin::curation {
+
+namespace {
+constexpr std::size_t kFlushAt = 1 << 20;
+}  // namespace
+
+bool IsCsvName(const std::filesystem::path& out) {
+    return EqualIgnoringAsciiCase(out.extension().string(), ".csv");
+}
+
+Status WriteDiffCsv(const PointInput& oldPoints, const PointInput& newPoints,
+                    const DiffResult& result, const TypeMap& types,
+                    const std::filesystem::path& out) {
+    OutputFile file;
+    if (Status opened = file.Open(out); !opened) {
+        return opened;
+    }
+    std::string text;
+    for (const char* column : kDiffColumns) {
+        text.append(column).append(",");
+    }
+    text += "idx,lon,lat,type,speed,dirtype,direction\n";
+    std::string scratch;
+    Status read =
+        ForEachRow(oldPoints, newPoints, result, [&](const DiffRow& row, const FieldViews& slots) {
+            for (const std::string& value : RowTexts(result, row)) {
+                text.append(value).append(",");
+            }
+            const FieldViews fields = WithTypesMapped(slots, types, scratch);
+            for (std::size_t slot = 0; slot < fields.size(); ++slot) {
+                text.append(slot == 0 ? "" : ",").append(CsvField(fields[slot]));
+            }
+            text += '\n';
+            if (text.size() >= kFlushAt) {
+                file.Write(text);
+                text.clear();
+            }
+        });
+    if (!read) {
+        return read;
+    }
+    file.Write(text);
+    return file.Commit();
+}
+
+Status WriteDiffFeatures(const PointInput& oldPoints, const PointInput& newPoints,
+                         const DiffResult& result, const TypeMap& types,
+                         const std::filesystem::path& out, const std::string& format,
+                         const std::function<void(int)>& progress) {
+    const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
+    if (!geodata) {
+        return geodata.Failure();
+    }
+    // The rows' points as a list of their own, which the export reads as it reads any.
+    auto points = std::make_shared<TemporaryFile>();
+    if (Status opened = points->Open("diff"); !opened) {
+        return opened;
+    }
+    std::string text;
+    std::string scratch;
+    Status read =
+        ForEachRow(oldPoints, newPoints, result, [&](const DiffRow&, const FieldViews& slots) {
+            AppendPointLine(WithTypesMapped(slots, types, scratch), text);
+            if (text.size() >= kFlushAt) {
+                points->Write(text);
+                text.clear();
+            }
+        });
+    if (!read) {
+        return read;
+    }
+    points->Write(text);
+    if (Status finished = points->Finish(); !finished) {
+        return finished;
+    }
+    geodata::ExtraFields extra;
+    extra.names.assign(kDiffColumns.begin(), kDiffColumns.end());
+    extra.values = [&result](std::uint64_t point, std::vector<std::string>& values) {
+        const std::array<std::string, 5> texts = RowTexts(result, result.rows[point]);
+        values.assign(texts.begin(), texts.end());
+    };
+    geodata::ExportReport report;
+    return (*geodata)->exportFeatures(PointInput(newPoints.Path(), points), out, format, progress,
+                                      extra, report);
+}
+
+Status DiffToOutput(const PointInput& oldPoints, const PointInput& newPoints,
+                    const DiffOptions& options, const std::filesystem::path& out,
+                    const std::string& format, const std::function<void(int)>& progress,
+                    DiffResult& result) {
+    const bool csv = format.empty() && IsCsvName(out);
+    if (!out.empty()) {
+        if (Status free = CheckOutputs({out}, {oldPoints.Path(), newPoints.Path()}); !free) {
+            return free;
+        }
+        if (!csv) {
+            const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
+            if (!geodata) {
+                return geodata.Failure();
+            }
+            if (Status writable = (*geodata)->checkExport(newPoints.Path(), out, format);
+                !writable) {
+                return writable;
+            }
+        }
+    }
+    if (Status compared = Diff(oldPoints, newPoints, options, result); !compared || out.empty()) {
+        return compared;
+    }
+    return csv ? WriteDiffCsv(oldPoints, newPoints, result, options.types, out)
+               : WriteDiffFeatures(oldPoints, newPoints, result, options.types, out, format,
+                                   progress);
+}
+
+}  // namespace tarvelin::curation
