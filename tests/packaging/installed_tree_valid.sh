@@ -22,6 +22,7 @@ for file in bin/tarvelin bin/tarvelin-cli share/applications/tarvelin.desktop \
     share/icons/hicolor/48x48/apps/tarvelin.png share/man/man1/tarvelin.1.gz \
     share/man/man1/tarvelin-cli.1.gz share/bash-completion/completions/tarvelin-cli \
     "share/metainfo/$id.metainfo.xml" share/doc/tarvelin/copyright share/doc/tarvelin/changelog.gz \
+    share/doc/tarvelin/examples/points-sample.txt \
     share/tarvelin/basemap/world-110m.tvbm share/tarvelin/basemap/world-50m.tvbm \
     share/tarvelin/basemap/world-10m.tvbm; do
     [ -f "$usr/$file" ] || fail "not installed: /usr/$file"
