@@ -42,6 +42,23 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+int ReadAll(int fd, std::string& bytes, std::size_t most) {
+    bytes.clear();
+    char block[4096];
+    while (bytes.size() <= most) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got == 0) {
+            return 0;
+        }
+        if (got > 0) {
+            bytes.append(block, static_cast<std::size_t>(got));
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 namespace {
 
 int SyncOne(const std::filesystem::path& path) {

@@ -22,6 +22,11 @@ Status FileFailure(std::string_view what, const std::filesystem::path& path, int
 // were written, else the errno of the write that failed.
 int WriteAll(int fd, const char* data, std::size_t size);
 
+// Reads what is left of `fd` into `bytes`, going on after short reads and interruptions, up to
+// the end of the file or until more than `most` bytes came. 0 when done, else the errno of the
+// read that failed.
+int ReadAll(int fd, std::string& bytes, std::size_t most);
+
 // A nameless file for reading and writing in the temporary folder ($TMPDIR, else /tmp), gone
 // with its last descriptor, so a kill leaves nothing behind; where the file system has no
 // nameless files, a file named after `stem` and unlinked at once. The descriptor, or a failure

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <set>
 #include <string_view>
 
+#include "io/commit_key.h"
+#include "io/commit_record.h"
 #include "io/file_io.h"
 #include "io/output_place.h"
 #include "io/stale_temporaries.h"
@@ -20,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRecordName = ".tarvelin-commit";
-constexpr std::string_view kRecordStart = "tarvelin-commit 1";
-constexpr std::string_view kRecordEnd = "end";
 constexpr std::size_t kLargestRecord = 1 << 20;
 
 // Two writers of a set in one folder take turns. The lock is on the folder itself, so no lock
@@ -48,6 +50,7 @@ class FolderLock {
         }
         return {};
     }
+    int Descriptor() const { return fd_; }
 
   private:
     int fd_ = -1;
@@ -104,80 +107,106 @@ Status Apply(const std::vector<FileSet::Step>& steps) {
     return {};
 }
 
-std::string Encode(const std::vector<FileSet::Step>& steps) {
-    std::string record(kRecordStart);
-    record += '\0';
-    for (const FileSet::Step& step : steps) {
-        record += step.temporary.string() + '\0' + step.target.string() + '\0';
+// The folder's path as the kernel resolves it: what a record's check binds it to.
+Result<std::string> CanonicalFolder(const fs::path& folder) {
+    std::error_code failure;
+    const fs::path canonical = fs::canonical(folder, failure);
+    if (failure) {
+        return FileFailure("Cannot read", folder, failure.value());
     }
-    record += kRecordEnd;
-    record += '\0';
-    return record;
+    return canonical.string();
 }
 
-bool Decode(std::string_view record, std::vector<FileSet::Step>& steps) {
-    std::vector<std::string_view> fields;
-    while (!record.empty()) {
-        const std::size_t end = record.find('\0');
-        if (end == std::string_view::npos) {
-            return false;
-        }
-        fields.push_back(record.substr(0, end));
-        record.remove_prefix(end + 1);
+// Named once in each process, however often the folder is settled.
+void WarnLeftAlone(const fs::path& record, const std::string& bytes, const std::string& reason) {
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, std::size_t>> warned;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (warned
+            .emplace(fs::absolute(record).lexically_normal().string(),
+                     std::hash<std::string>{}(bytes))
+            .second) {
+        std::fprintf(stderr,
+                     "warning: \"%s\" is no commit record of this user's run of the program, so "
+                     "nothing it names is touched: %s\n",
+                     record.c_str(), reason.c_str());
     }
-    if (fields.size() < 2 || fields.front() != kRecordStart || fields.back() != kRecordEnd ||
-        fields.size() % 2 != 0) {
-        return false;
-    }
-    for (std::size_t i = 1; i + 1 < fields.size(); i += 2) {
-        // Only the program's own temporaries are renamed, only absolute names are touched.
-        const fs::path temporary(fields[i]);
-        const fs::path target(fields[i + 1]);
-        if (!target.is_absolute() ||
-            (!temporary.empty() &&
-             (!temporary.is_absolute() || TemporaryOwner(temporary.filename().string()) == 0))) {
-            return false;
-        }
-        steps.push_back({temporary, target});
-    }
-    return true;
 }
 
-Status ReadRecord(const fs::path& path, std::vector<FileSet::Step>& steps) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// The steps of the record in `folder` (open as `folderFd`) when this program wrote it there for
+// this user; otherwise `notOurs` says why not. Fails only when the record cannot be read.
+Status ReadRecord(const fs::path& folder, int folderFd, std::vector<FileSet::Step>& steps,
+                  std::string& bytes, std::string& notOurs) {
+    const fs::path path = folder / kRecordName;
+    const int fd = ::openat(folderFd, kRecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) {
+        notOurs = "it is a link";
+        return {};
+    }
     if (fd < 0) {
         return FileFailure("Cannot read", path, errno);
     }
     struct stat info {};
-    std::string record;
     int errnum = ::fstat(fd, &info) != 0 ? errno : 0;
-    if (errnum == 0 && S_ISREG(info.st_mode) && info.st_size <= off_t{kLargestRecord}) {
-        record.resize(static_cast<std::size_t>(info.st_size));
-        const ssize_t got = ::read(fd, record.data(), record.size());
-        errnum = got < 0 ? errno : 0;
-        record.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    if (errnum == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+        errnum = ReadAll(fd, bytes, kLargestRecord);
     }
     ::close(fd);
     if (errnum != 0) {
         return FileFailure("Cannot read", path, errnum);
     }
-    // Another user's record could name any file; only this user's own is carried out.
-    if (info.st_uid != ::geteuid() || !Decode(record, steps)) {
-        return Status::Error("Cannot complete the commit that \"" + path.string() +
-                             "\" records: it was not left by this user's run of the program");
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        notOurs = "it is not a regular file of this user's";
+        return {};
+    }
+    if (bytes.size() > kLargestRecord) {
+        notOurs = "it is larger than any record the program writes";
+        return {};
+    }
+    const Result<std::string> key = CommitKey();
+    const Result<std::string> canonical = CanonicalFolder(folder);
+    if (!key || !canonical) {
+        notOurs = "it cannot be checked: " + (key ? canonical.Failure() : key.Failure()).Message();
+        return {};
+    }
+    Result<std::vector<CommitStep>> decoded = DecodeCommitRecord(bytes, *canonical, *key);
+    if (!decoded) {
+        notOurs = decoded.Failure().Message();
+        return {};
+    }
+    for (const CommitStep& step : *decoded) {
+        // Gone once its rename is done; while it waits, only the user's own file or folder.
+        struct stat temporary {};
+        if (!step.temporary.empty() &&
+            ::fstatat(folderFd, step.temporary.c_str(), &temporary, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (!(S_ISREG(temporary.st_mode) || S_ISDIR(temporary.st_mode)) ||
+             temporary.st_uid != ::geteuid())) {
+            notOurs = "\"" + step.temporary + "\" is not a file of this user's";
+            return {};
+        }
+        steps.push_back(
+            {step.temporary.empty() ? fs::path() : folder / step.temporary, folder / step.target});
     }
     return {};
 }
 
-// Completes the commit found in `folder`, if any, under the folder's lock.
-Status SettleLocked(const fs::path& folder) {
+// Completes the commit found in `folder`, if any, under the folder's lock. A record that is not
+// this program's for this user is left alone, with everything it names, and `foreign` is set.
+Status SettleLocked(const fs::path& folder, const FolderLock& lock, bool& foreign) {
     const fs::path record = folder / kRecordName;
     if (!Exists(record)) {
         return {};
     }
     std::vector<FileSet::Step> steps;
-    if (Status read = ReadRecord(record, steps); !read) {
+    std::string bytes;
+    std::string notOurs;
+    if (Status read = ReadRecord(folder, lock.Descriptor(), steps, bytes, notOurs); !read) {
         return read;
+    }
+    if (!notOurs.empty()) {
+        WarnLeftAlone(record, bytes, notOurs);
+        foreign = true;
+        return {};
     }
     if (Status applied = Apply(steps); !applied) {
         return applied;
@@ -191,7 +220,16 @@ Status SettleLocked(const fs::path& folder) {
     return {};
 }
 
-Status WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& steps) {
+// Puts the record in place, never over another: one that is not this user's run's stays as it
+// was. Under the folder's lock only a writer that does not take it can come between.
+int PlaceRecord(const fs::path& temporary, const fs::path& record) {
+    if (Exists(record)) {
+        return EEXIST;
+    }
+    return ::rename(temporary.c_str(), record.c_str()) == 0 ? 0 : errno;
+}
+
+Status WriteRecord(const fs::path& folder, const std::string& bytes) {
     const fs::path record = folder / kRecordName;
     const fs::path temporary = folder / (TemporaryStem("tarvelin-commit", ::getpid()) + ".tmp");
     ::unlink(temporary.c_str());
@@ -200,7 +238,6 @@ Status WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& ste
     if (fd < 0) {
         return FileFailure("Cannot create", temporary, errno);
     }
-    const std::string bytes = Encode(steps);
     int errnum = WriteAll(fd, bytes.data(), bytes.size());
     if (errnum == 0 && ::fsync(fd) != 0) {
         errnum = errno;
@@ -214,15 +251,36 @@ Status WriteRecord(const fs::path& folder, const std::vector<FileSet::Step>& ste
     if (errnum == 0) {
         errnum = SyncFolder(folder);
     }
-    if (errnum == 0 && ::rename(temporary.c_str(), record.c_str()) != 0) {
-        errnum = errno;
+    if (errnum == 0) {
+        errnum = PlaceRecord(temporary, record);
     }
     if (errnum == 0) {
         errnum = SyncFolder(folder);
     }
+    if (errnum == EEXIST) {
+        ::unlink(temporary.c_str());
+        return Status::Error(
+            PathError("Cannot write", record,
+                      "a commit record that is not this user's run's lies there and is left alone; "
+                      "move it away to write here"));
+    }
     if (errnum != 0) {
         ::unlink(temporary.c_str());
         return FileFailure("Cannot write", record, errnum);
+    }
+    return {};
+}
+
+// Success when every step lies in `folder`, where the record can name it by a plain name.
+Status CheckOneFolder(const std::vector<FileSet::Step>& steps, const fs::path& folder) {
+    for (const FileSet::Step& step : steps) {
+        if (FolderOf(step.target) != folder ||
+            (!step.temporary.empty() && FolderOf(step.temporary) != folder)) {
+            return Status::Error(
+                PathError("Cannot write", step.target,
+                          "it lies in another folder than \"" + steps.back().target.string() +
+                              "\", and files that belong together are placed in one folder"));
+        }
     }
     return {};
 }
@@ -243,24 +301,39 @@ Status FileSet::Place() {
         return {};
     }
     // The last target's folder: a package's companion lies beside the name the user gave, where
-    // readers look, even when the main file is a link into another folder.
+    // readers look.
     const fs::path folder = FolderOf(steps_.back().target);
+    if (Status one = CheckOneFolder(steps_, folder); !one) {
+        return one;
+    }
     FolderLock lock;
+    bool foreign = false;
     Status status = lock.Take(folder);
     if (status) {
-        status = SettleLocked(folder);
+        status = SettleLocked(folder, lock, foreign);
+    }
+    const Result<std::string> key = CommitKey();
+    const Result<std::string> canonical = CanonicalFolder(folder);
+    if (status && (!key || !canonical)) {
+        status = key ? canonical.Failure() : key.Failure();
     }
     if (status) {
-        status = WriteRecord(folder, steps_);
+        std::vector<CommitStep> names;
+        for (const Step& step : steps_) {
+            names.push_back({step.temporary.filename().string(), step.target.filename().string()});
+        }
+        status = WriteRecord(folder, EncodeCommitRecord(names, *canonical, *key));
     }
     if (!status) {
         return status;
     }
     recorded_ = true;
-    return SettleLocked(folder);
+    return SettleLocked(folder, lock, foreign);
 }
 
-Status CompleteCommit(const fs::path& folder) {
+namespace {
+
+Status Settle(const fs::path& folder, bool& foreign) {
     if (!Exists(folder / kRecordName)) {
         return {};
     }
@@ -268,14 +341,25 @@ Status CompleteCommit(const fs::path& folder) {
     if (Status locked = lock.Take(folder); !locked) {
         return locked;
     }
-    return SettleLocked(folder);
+    return SettleLocked(folder, lock, foreign);
+}
+
+}  // namespace
+
+Status CompleteCommit(const fs::path& folder) {
+    bool foreign = false;
+    return Settle(folder, foreign);
 }
 
 Status SettleFolder(const fs::path& folder) {
-    if (Status completed = CompleteCommit(folder); !completed) {
+    bool foreign = false;
+    if (Status completed = Settle(folder, foreign); !completed) {
         return completed;
     }
-    RemoveStaleTemporaries(folder);
+    // What a record that is left alone names is left alone too.
+    if (!foreign) {
+        RemoveStaleTemporaries(folder);
+    }
     return {};
 }
 

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "io/commit_key.h"
+#include "io/commit_record.h"
 #include "io/stale_temporaries.h"
 #include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
@@ -16,6 +22,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
+// The commit key of a test, in a state folder of its own, in place of the user's.
+class OwnStateFolder {
+  public:
+    explicit OwnStateFolder(const fs::path& folder) {
+        if (const char* before = std::getenv("XDG_STATE_HOME")) {
+            before_ = before;
+        }
+        ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    }
+    ~OwnStateFolder() {
+        if (before_) {
+            ::setenv("XDG_STATE_HOME", before_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_STATE_HOME");
+        }
+    }
+
+  private:
+    std::optional<std::string> before_;
+};
+
 // What a writer killed after writing its record leaves: the record and its temporaries.
 class InterruptedCommit : public ::testing::Test {
   protected:
@@ -23,66 +50,158 @@ class InterruptedCommit : public ::testing::Test {
         for (const char* name : {"out.shp", "out.dbf", "out.qix"}) {
             test::WriteFile(dir_ / name, "old");
         }
-        test::WriteFile(Temporary("shp"), "new shp");
-        test::WriteFile(Temporary("dbf"), "new dbf");
+        test::WriteFile(TemporaryPath("shp"), "new shp");
+        test::WriteFile(TemporaryPath("dbf"), "new dbf");
+        test::WriteFile(elsewhere_ / "victim", "precious");
     }
-    fs::path Temporary(const std::string& extension) const {
-        return dir_ / (TemporaryStem("out", 999999999) + "." + extension);
+    static std::string Temporary(const std::string& extension) {
+        return TemporaryStem("out", 999999999) + "." + extension;
     }
-    void WriteRecord(const std::string& steps) const {
-        test::WriteFile(dir_ / ".tarvelin-commit", "tarvelin-commit 1\0"s + steps + "end\0"s);
+    fs::path TemporaryPath(const std::string& extension) const {
+        return dir_ / Temporary(extension);
     }
-    std::string Step(const fs::path& temporary, const fs::path& target) const {
-        return temporary.string() + '\0' + target.string() + '\0';
+    std::string Key() const {
+        const Result<std::string> key = CommitKey();
+        EXPECT_TRUE(key.Ok()) << key.Failure().Message();
+        return key ? *key : std::string();
+    }
+    void WriteRecord(const std::string& bytes) const {
+        test::WriteFile(dir_ / ".tarvelin-commit", bytes);
+    }
+    std::string Record(const std::vector<CommitStep>& steps) const {
+        return EncodeCommitRecord(steps, fs::canonical(dir_.Path()).string(), Key());
     }
     std::string Files() const {
         std::string files;
-        for (const auto& name : test::FolderListing(dir_.Path())) {
-            files += name + "=" + test::ReadFile(dir_ / name) + ";";
+        for (const fs::path& folder : {dir_.Path(), elsewhere_.Path()}) {
+            for (const auto& name : test::FolderListing(folder)) {
+                files += name + "=" +
+                         (fs::is_regular_file(folder / name) ? test::ReadFile(folder / name)
+                                                             : std::string("(not a file)")) +
+                         ";";
+            }
         }
         return files;
     }
 
+    test::TempDir state_;
+    OwnStateFolder ownKey_{state_.Path()};
     test::TempDir dir_;
+    test::TempDir elsewhere_;
 };
 
 // Some renames may have been done already: the rest are, and the old sidecar goes.
 TEST_F(InterruptedCommit, IsCompletedByTheNextOpener) {
-    fs::rename(Temporary("shp"), dir_ / "out.shp");
-    WriteRecord(Step(Temporary("shp"), dir_ / "out.shp") +
-                Step(Temporary("dbf"), dir_ / "out.dbf") + Step({}, dir_ / "out.qix"));
+    fs::rename(TemporaryPath("shp"), dir_ / "out.shp");
+    WriteRecord(
+        Record({{Temporary("shp"), "out.shp"}, {Temporary("dbf"), "out.dbf"}, {"", "out.qix"}}));
     ASSERT_TRUE(test::Succeeded(CompleteCommit(dir_.Path())));
-    EXPECT_EQ(Files(), "out.dbf=new dbf;out.shp=new shp;");
+    EXPECT_EQ(Files(), "out.dbf=new dbf;out.shp=new shp;victim=precious;");
 }
 
-// A record can name any path: only this user's own, naming the program's own temporaries, is
-// carried out; any other is refused and nothing is touched.
-TEST_F(InterruptedCommit, RecordItCannotTrustIsRefused) {
-    const std::string valid = Step(Temporary("shp"), dir_ / "out.shp");
+// Only a record that this program wrote in this folder with this user's key, naming the
+// program's own temporaries there, is carried out; any other is left alone with a warning, and
+// nothing it names is touched.
+TEST_F(InterruptedCommit, RecordItCannotTrustIsLeftAlone) {
+    const std::string victim = (elsewhere_ / "victim").string();
+    const std::vector<CommitStep> valid = {{Temporary("shp"), "out.shp"}};
+    test::TempDir otherState;
+    std::string otherKeys;
+    {
+        const OwnStateFolder other(otherState.Path());
+        otherKeys = Record(valid);
+    }
+    const std::string forOtherFolder =
+        EncodeCommitRecord(valid, fs::canonical(elsewhere_.Path()).string(), Key());
+    std::string altered = Record(valid);
+    altered[altered.find("out.shp")] = 'x';
+    fs::create_symlink(victim, dir_ / TemporaryStem("link", 999999999));
     const struct {
         const char* what;
-        std::string steps;
+        std::string record;
         bool otherUser;
     } cases[] = {
-        {"not a temporary", Step(dir_ / "out.dbf", dir_ / "out.shp"), false},
-        {"relative target", Step(Temporary("shp"), "out.shp"), false},
-        {"cut short", valid.substr(0, valid.size() - 3), false},
-        {"another user's", valid, true},
+        {"an older version's, by absolute paths",
+         "tarvelin-commit 1\0"s + TemporaryPath("shp").string() + '\0' + victim + "\0end\0"s,
+         false},
+        {"another user's or machine's key", otherKeys, false},
+        {"written for another folder", forOtherFolder, false},
+        {"altered", altered, false},
+        {"no check at all", "tarvelin-commit 2\0"s + Temporary("shp") + "\0out.shp\0end\0"s, false},
+        {"a path outside its folder", Record({{Temporary("shp"), victim}}), false},
+        {"a name with ..", Record({{Temporary("shp"), ".."}}), false},
+        {"a removal outside its folder",
+         Record({{"", "../" + elsewhere_.Path().filename().string()}}), false},
+        {"not a temporary", Record({{"out.dbf", "out.shp"}}), false},
+        {"a temporary that is a link", Record({{TemporaryStem("link", 999999999), "out.shp"}}),
+         false},
+        {"another user's", Record(valid), true},
     };
     for (const auto& bad : cases) {
         if (bad.otherUser && ::geteuid() != 0) {
             continue;  // only root can give a file away
         }
-        WriteRecord(bad.steps);
+        WriteRecord(bad.record);
         if (bad.otherUser) {
             ASSERT_EQ(::chown((dir_ / ".tarvelin-commit").c_str(), 65534, 65534), 0);
         }
         const std::string before = Files();
+        ::testing::internal::CaptureStderr();
         const Status completed = CompleteCommit(dir_.Path());
-        EXPECT_FALSE(completed) << bad.what;
-        EXPECT_NE(completed.Message().find("Cannot complete the commit"), std::string::npos)
-            << completed.Message();
+        const Status settled = SettleFolder(dir_.Path());
+        const std::string warnings = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(test::Succeeded(completed)) << bad.what;
+        EXPECT_TRUE(test::Succeeded(settled)) << bad.what;
         EXPECT_EQ(Files(), before) << bad.what;
+        EXPECT_EQ(warnings.find("warning: \"" + (dir_ / ".tarvelin-commit").string() + "\" is no "),
+                  0u)
+            << bad.what << ": " << warnings;
+        EXPECT_EQ(warnings.find("warning", 1), std::string::npos) << bad.what << ": named twice";
+        fs::remove(dir_ / ".tarvelin-commit");
+    }
+}
+
+// A key anyone but the user could have read or changed cannot tell the user's records.
+TEST(CommitKeyTest, IsMadeOnceAndRefusedUnlessPrivate) {
+    test::TempDir state;
+    const OwnStateFolder own(state.Path());
+    const fs::path path = state / "tarvelin" / "commit-key";
+    const Result<std::string> made = CommitKey();
+    ASSERT_TRUE(made.Ok()) << made.Failure().Message();
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(path.parent_path()).permissions(), fs::perms::owner_all);
+    const Result<std::string> again = CommitKey();
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(*again, *made);
+
+    const std::string key = test::ReadFile(path);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"readable by others",
+         [&] { fs::permissions(path, fs::perms::others_read, fs::perm_options::add); }},
+        {"a link",
+         [&] {
+             test::WriteFile(state / "real", key);
+             fs::permissions(state / "real", fs::perms::owner_read | fs::perms::owner_write);
+             fs::remove(path);
+             fs::create_symlink(state / "real", path);
+         }},
+        {"in a folder others may write in",
+         [&] {
+             fs::permissions(path.parent_path(), fs::perms::group_write, fs::perm_options::add);
+         }},
+        {"not a key", [&] { test::WriteFile(path, "short"); }},
+    };
+    for (const auto& bad : cases) {
+        bad.make();
+        const Result<std::string> refused = CommitKey();
+        EXPECT_FALSE(refused.Ok()) << bad.what;
+        fs::permissions(path.parent_path(), fs::perms::owner_all);
+        fs::remove(path);
+        test::WriteFile(path, key);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     }
 }
 
