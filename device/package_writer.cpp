@@ -5,6 +5,7 @@
 #include <array>
 
 #include "device/companion.h"
+#include "io/file_io.h"
 #include "io/file_set.h"
 
 namespace tarvelin {
@@ -17,6 +18,11 @@ const std::array<std::uint8_t, kFillerBlockSize> kFillBlock = [] {
     block.fill(kFill);
     return block;
 }();
+
+bool InOneFolder(const std::filesystem::path& one, const std::filesystem::path& other) {
+    return std::filesystem::absolute(one).lexically_normal().parent_path() ==
+           std::filesystem::absolute(other).lexically_normal().parent_path();
+}
 
 }  // namespace
 
@@ -35,8 +41,15 @@ Status PackageWriter::Open(const std::filesystem::path& packagePath) {
         return opened;
     }
     Status opened = companion_.Open(CompanionPath(packagePath));
+    if (opened && !main_.Target().IsStream() && !companion_.Target().IsStream() &&
+        !InOneFolder(main_.Target().path, companion_.Target().path)) {
+        // The pair is placed by one record, which names its files in its own folder only.
+        opened = Status::Error(PathError("Cannot write", packagePath,
+                                         "it leads into another folder than its companion \"" +
+                                             companion_.Target().path.string() + "\""));
+    }
     if (!opened) {
-        main_.Abandon();
+        Abandon();
     }
     return opened;
 }

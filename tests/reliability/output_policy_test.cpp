@@ -171,6 +171,24 @@ TEST_F(OutputPolicy, OwnLinkIsFollowedToItsTarget) {
     }
 }
 
+// A package and its companion are placed by one record in the companion's folder, which names
+// its files there only: a package that leads elsewhere is refused before anything is written.
+TEST_F(OutputPolicy, PackageLinkIntoAnotherFolderIsRefused) {
+    const auto here = dir_ / "here";
+    const auto elsewhere = dir_ / "elsewhere";
+    fs::create_directory(here);
+    fs::create_directory(elsewhere);
+    WriteFile(elsewhere / "dog.bin", kPrevious);
+    fs::create_symlink(elsewhere / "dog.bin", here / "dog.bin");
+    const auto result = RunPackage(points_, here / "dog.bin", store_);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("leads into another folder than its companion"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(elsewhere / "dog.bin"), kPrevious);
+    EXPECT_EQ(FolderListing(here), std::set<std::string>{"dog.bin"});
+    EXPECT_EQ(FolderListing(elsewhere), std::set<std::string>{"dog.bin"});
+}
+
 // A link planted by another user in a sticky world-writable folder, as the kernel's
 // protected_symlinks rule sees it: writing through it is refused, its target stays as it was.
 TEST_F(OutputPolicy, OtherUsersLinkInASharedFolderIsRefused) {
