@@ -9,7 +9,6 @@
 #include "cli/point_source_options.h"
 #include "cli/standard_input_copy.h"
 #include "cli/standard_output.h"
-#include "geodata/module_loader.h"
 #include "geodata/point_input.h"
 #include "io/output_place.h"
 
@@ -25,10 +24,6 @@ struct ImportArguments {
 };
 
 int Import(const ImportArguments& arguments) {
-    const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
-    if (!geodata) {
-        return Failed(geodata.Failure());
-    }
     StandardInputCopy input;
     std::filesystem::path source = arguments.source;
     if (arguments.source == kStandardStreamName) {
@@ -44,7 +39,7 @@ int Import(const ImportArguments& arguments) {
         ConsoleOutlets bar(arguments.quiet);
         geodata::ImportOptions options = arguments.options;
         options.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        imported = (*geodata)->importPointList(source, arguments.points, options, report);
+        imported = geodata::ImportThroughReader(source, arguments.points, options, report);
     }
     if (!imported) {
         return Failed(imported);

@@ -40,13 +40,15 @@ std::string ImportDetailLines(const geodata::ImportReport& report) {
 }
 
 void PrintImportWarnings(const geodata::ImportReport& report) {
+    if (!report.secondDriver.empty()) {
+        PrintMessage(messages::kWarning + report.secondDriver);
+    }
     for (const std::string& warning : report.warnings) {
         PrintMessage(messages::kGdalWarning + warning);
     }
     if (report.skipped.Total() == 0) {
         return;
     }
-    // Loaded already: the import that skipped them ran in it.
     if (const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule()) {
         PrintMessage(messages::kSkippedFeatures + (*geodata)->describeSkipped(report.skipped));
     }

@@ -24,7 +24,7 @@ inline constexpr const char* kJobPointsHelp =
 // What import reports besides its count, one line each: "defaults: ...", "crs: ...".
 std::string ImportDetailLines(const geodata::ImportReport& report);
 
-// GDAL's warnings and the features skipped, on standard error.
+// A second driver's read, GDAL's warnings and the features skipped, on standard error.
 void PrintImportWarnings(const geodata::ImportReport& report);
 
 // The points of `source` for a job, read as OpenPointInput reads them: a GIS file with a

@@ -12,7 +12,8 @@
 namespace tarvelin::geodata {
 
 // What the geodata module offers both programs. They load the module only where GDAL is needed
-// (import, export, a map's basemap, a job reading a GIS file): linked in, GDAL's hundred-odd
+// (export, a map's basemap; a GIS file's points are read by the GIS reader, a process of its
+// own, see gis_reader/reader_process.h): linked in, GDAL's hundred-odd
 // libraries would cost every command tens of megabytes and milliseconds at start. Same compiler and
 // library on both sides, so C++ types cross as they are.
 struct GeodataModule {
@@ -20,8 +21,6 @@ struct GeodataModule {
     // a module of any version.
     const char* version;
     std::size_t size;
-    decltype(&ImportPointList) importPointList;
-    decltype(&ImportPoints) importPoints;
     decltype(&DescribeSkipped) describeSkipped;
     decltype(&CheckExport) checkExport;
     decltype(&ExportFeatures) exportFeatures;

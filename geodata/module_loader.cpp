@@ -11,16 +11,36 @@
 
 namespace tarvelin::geodata {
 
-Result<const GeodataModule*> LoadGeodataModule() {
+namespace {
+
+// The folder of the module and the reader: the same way from the program there in the build
+// tree as when installed.
+Result<std::filesystem::path> ModuleFolder() {
     std::error_code failure;
     const std::filesystem::path executable =
         std::filesystem::read_symlink("/proc/self/exe", failure);
     if (failure) {
         return Status::Error("Cannot find the running program: " + failure.message());
     }
-    // The same way from the program to the module in the build tree as when installed.
-    return LoadGeodataModuleFrom(
-        (executable.parent_path() / kModuleFromProgramFolder / kModuleFileName).lexically_normal());
+    return (executable.parent_path() / kModuleFromProgramFolder).lexically_normal();
+}
+
+}  // namespace
+
+Result<const GeodataModule*> LoadGeodataModule() {
+    const Result<std::filesystem::path> folder = ModuleFolder();
+    if (!folder) {
+        return folder.Failure();
+    }
+    return LoadGeodataModuleFrom(*folder / kModuleFileName);
+}
+
+Result<std::filesystem::path> InstalledReader() {
+    const Result<std::filesystem::path> folder = ModuleFolder();
+    if (!folder) {
+        return folder.Failure();
+    }
+    return *folder / kReaderFileName;
 }
 
 Result<const GeodataModule*> LoadGeodataModuleFrom(const std::filesystem::path& module) {

@@ -14,4 +14,8 @@ Result<const GeodataModule*> LoadGeodataModule();
 // The same for the module at `module`.
 Result<const GeodataModule*> LoadGeodataModuleFrom(const std::filesystem::path& module);
 
+// The GIS reader installed beside the module: the program that reads a GIS file's points in a
+// process of its own.
+Result<std::filesystem::path> InstalledReader();
+
 }  // namespace tarvelin::geodata

@@ -509,21 +509,21 @@ Status ImportPointList(const std::filesystem::path& source, const std::filesyste
     if (Status free = CheckOutputs({points}, {source}); !free) {
         return free;
     }
-    ListFile out(points);
-    return ImportPoints(source, out, options, report);
-}
-
-Status ImportPoints(const std::filesystem::path& source, ListSink& out,
-                    const ImportOptions& options, ImportReport& report) {
-    report = {};
     // A shapefile whose export was killed while its files were placed is completed first.
     if (Status completed = CompleteCommit(FolderOf(source)); !completed) {
         return completed;
     }
+    ListFile out(points);
+    return ReadPoints(source, out, options, report);
+}
+
+Status ReadPoints(const std::filesystem::path& source, ListSink& out, const ImportOptions& options,
+                  ImportReport& report) {
+    report = {};
     if (StartsWithListHeader(source)) {
         return ImportList(source, out, options, report);
     }
-    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(source);
+    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(source, options.drivers);
     if (!dataset) {
         if (IsTextFile(source) && FirstLineHasComma(source)) {
             return ImportList(source, out, options, report);

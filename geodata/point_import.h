@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "geodata/driver_choice.h"
 
 namespace tarvelin::geodata {
 
@@ -26,6 +27,7 @@ struct ImportOptions {
     // Once raised, the import gives up before the next feature: a failure with an empty
     // message, nothing written. Null: it runs to the end.
     const std::atomic<bool>* stop = nullptr;
+    DriverChoice drivers;
 
     // Whether a layer, a field or a filter is chosen: what a point list has none of.
     bool ChoosesAnything() const {
@@ -70,6 +72,8 @@ struct ImportReport {
     std::uint64_t points = 0;
     SkippedFeatures skipped;
     std::vector<std::string> warnings;  // GDAL's own
+    // Why the source was read a second time with another driver; empty when it was not.
+    std::string secondDriver;
 };
 
 inline constexpr std::size_t kSkippedIdsShown = 5;
@@ -98,7 +102,9 @@ class ListSink;
 
 // The same lines ImportPointList writes, header line included, given to `points` instead, so
 // that a job can read a GIS file exactly as it would read the list the import makes of it.
-Status ImportPoints(const std::filesystem::path& source, ListSink& points,
-                    const ImportOptions& options, ImportReport& report);
+// Nothing is written beside the source: its caller completes an interrupted commit there first
+// (CompleteCommit), as ImportPointList does.
+Status ReadPoints(const std::filesystem::path& source, ListSink& points,
+                  const ImportOptions& options, ImportReport& report);
 
 }  // namespace tarvelin::geodata

@@ -9,6 +9,10 @@
 #include "core/number_text.h"
 #include "geodata/list_lines.h"
 #include "geodata/module_loader.h"
+#include "gis_reader/reader_process.h"
+#include "io/file_set.h"
+#include "io/output_place.h"
+#include "io/stale_temporaries.h"
 #include "io/temporary_file.h"
 
 namespace tarvelin::geodata {
@@ -32,6 +36,22 @@ class TemporaryList : public ListSink {
     std::shared_ptr<TemporaryFile> file_;
 };
 
+// The lines of `source` into `out`, read by the installed GIS reader.
+Status ReadThroughReader(const std::filesystem::path& source, ListSink& out,
+                         const ImportOptions& options, ImportReport& report) {
+    report = {};
+    // A shapefile whose export was killed while its files were placed is completed first:
+    // the reader writes nothing.
+    if (Status completed = CompleteCommit(FolderOf(source)); !completed) {
+        return completed;
+    }
+    const Result<std::filesystem::path> reader = InstalledReader();
+    if (!reader) {
+        return reader.Failure();
+    }
+    return gis_reader::ReadInReaderProcess(*reader, source, out, options, report);
+}
+
 }  // namespace
 
 bool IsGisFileName(const std::filesystem::path& path) {
@@ -50,16 +70,21 @@ Result<PointInput> OpenPointInput(const std::filesystem::path& path, const Impor
         }
         return PointInput(path);
     }
-    const Result<const GeodataModule*> geodata = LoadGeodataModule();
-    if (!geodata) {
-        return geodata.Failure();
-    }
     auto copy = std::make_shared<TemporaryFile>();
     TemporaryList lines(copy);
-    if (Status imported = (*geodata)->importPoints(path, lines, options, report); !imported) {
+    if (Status imported = ReadThroughReader(path, lines, options, report); !imported) {
         return imported;
     }
     return PointInput(path, std::move(copy));
+}
+
+Status ImportThroughReader(const std::filesystem::path& source, const std::filesystem::path& points,
+                           const ImportOptions& options, ImportReport& report) {
+    if (Status free = CheckOutputs({points}, {source}); !free) {
+        return free;
+    }
+    ListFile out(points);
+    return ReadThroughReader(source, out, options, report);
 }
 
 std::string PointsReadFrom(const ImportReport& report, const std::string& source) {

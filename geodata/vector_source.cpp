@@ -146,6 +146,32 @@ bool ReadsFrontToBack(const char* driver) {
            EQUAL(driver, "GeoJSONSeq");
 }
 
+// `kinds` with only the driver `only` left in them.
+DriverKinds Narrowed(const DriverKinds& kinds, const std::string& only) {
+    DriverKinds narrowed;
+    for (const auto& [from, to] : {std::pair{&kinds.identifying, &narrowed.identifying},
+                                   std::pair{&kinds.opening, &narrowed.opening}}) {
+        for (const char* name : *from) {
+            if (name != nullptr && EQUAL(name, only.c_str())) {
+                to->push_back(name);
+            }
+        }
+        to->push_back(nullptr);
+    }
+    return narrowed;
+}
+
+// Tells `choice` that one of `drivers` (null-terminated) is about to read.
+void Announce(const DriverChoice& choice, const char* const* drivers) {
+    std::string names;
+    for (; *drivers != nullptr; ++drivers) {
+        names += (names.empty() ? "" : " or ") + std::string(*drivers);
+    }
+    if (choice.reading && !names.empty()) {
+        choice.reading(names);
+    }
+}
+
 bool HasPoint(OGRLayer& layer) {
     // A layer that declares points and knows that it has features is not read a first time
     // to see one: a feature can be dear to read (GDAL 3.6 takes time quadratic in the number
@@ -198,7 +224,7 @@ bool IsPointType(OGRwkbGeometryType type) {
     return flat == wkbPoint || flat == wkbMultiPoint;
 }
 
-Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path) {
+Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, const DriverChoice& choice) {
     if (Status allowed = CheckSourceName(path); !allowed) {
         return allowed;
     }
@@ -212,7 +238,8 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path) {
         return Status::Error(PathError("Cannot open", path, failure.message()));
     }
     const bool file = fs::is_regular_file(status);
-    const DriverKinds& kinds = KindsOfDrivers();
+    const DriverKinds kinds =
+        choice.only.empty() ? KindsOfDrivers() : Narrowed(KindsOfDrivers(), choice.only);
     // A folder is read by the drivers that take one (a folder of shapefiles).
     GDALDriverH driver = file || fs::is_directory(status)
                              ? GDALIdentifyDriverEx(absolute.c_str(), GDAL_OF_VECTOR,
@@ -220,6 +247,7 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path) {
                              : nullptr;
     if (driver == nullptr && file) {
         const GdalErrorCapture quiet;
+        Announce(choice, kinds.opening.data());
         if (GDALDatasetUniquePtr dataset =
                 Open(WatchedReadPath(absolute), kinds.opening.data(), {})) {
             return dataset;
@@ -232,6 +260,8 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path) {
                           SourceFormatNames() + ")"));
     }
     const char* name = GDALGetDriverShortName(driver);
+    const char* const announced[] = {name, nullptr};
+    Announce(choice, announced);
     std::vector<std::string> options;
     if (Status chosen = OpenOptions(absolute, path, name, options); !chosen) {
         return chosen;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "geodata/driver_choice.h"
 
 namespace tarvelin::geodata {
 
@@ -19,7 +20,9 @@ void RegisterDrivers();
 // that nothing is written beside it. A CSV is opened so that columns named like coordinates
 // (X/Y, LON/LAT, LONGITUDE/LATITUDE ...) give point geometries. A failure names the file and
 // the reason (GDAL's own where it gave one) when it is not such a file or cannot be opened.
-Result<GDALDatasetUniquePtr> OpenVectorSource(const std::filesystem::path& path);
+// `choice` narrows the drivers to one and hears which one reads.
+Result<GDALDatasetUniquePtr> OpenVectorSource(const std::filesystem::path& path,
+                                              const DriverChoice& choice = {});
 
 // The CRS of a layer's coordinates, null for WGS 84 longitude and latitude: the layer's own,
 // except for a CSV's LON/LAT (LONGITUDE/LATITUDE ...) columns, which hold WGS 84 degrees

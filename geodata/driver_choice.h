@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tarvelin::geodata {
+
+// Which source driver may read a file, and who hears which one is about to.
+struct DriverChoice {
+    // GDAL's short name of the one driver to read with; empty: whichever source driver
+    // recognises the file.
+    std::string only;
+    // Called with the short name of the driver (or "A or B" of those that may) before it opens
+    // the file: what a crash from then on is put down to.
+    std::function<void(const std::string&)> reading;
+};
+
+}  // namespace tarvelin::geodata

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/status.h"
+#include "geodata/point_import.h"
+
+namespace tarvelin::gis_reader {
+
+// What the program and its GIS reader tell each other on a pipe, as frames: a kind byte, the
+// payload's length (four bytes) and the payload. Both ends are the same build on the same
+// machine, so numbers go in the machine's own order; the program still checks every length,
+// as a reader that went wrong may send anything.
+enum class FrameKind : std::uint8_t {
+    kRequest = 'Q',   // to the reader, once: the source and the options
+    kReading = 'D',   // the driver about to read the source
+    kProgress = 'P',  // the percentage read
+    kLines = 'L',     // lines of the point list, in order; the first opens it
+    kResult = 'R',    // last: the outcome and the report
+};
+
+// Longer frames are refused: lines come in blocks far smaller.
+inline constexpr std::size_t kLargestPayload = std::size_t{64} << 20;
+
+std::string Frame(FrameKind kind, std::string_view payload);
+
+// Cuts the bytes of a pipe into frames.
+class FrameSplitter {
+  public:
+    void Append(std::string_view bytes);
+    // The next whole frame into `kind` and `payload`; false when none is complete, or when the
+    // bytes can be no frame (see Broken()).
+    bool Next(FrameKind& kind, std::string& payload);
+    bool Broken() const { return broken_; }
+    // Whether bytes of an unfinished frame are waiting.
+    bool Pending() const { return start_ < pending_.size(); }
+
+  private:
+    std::string pending_;
+    std::size_t start_ = 0;
+    bool broken_ = false;
+};
+
+// What the reader is asked to read. Of the options, the layer, the fields, the filter and the
+// one driver cross; the callbacks and the stop stay with the program.
+struct ReaderRequest {
+    std::filesystem::path source;
+    geodata::ImportOptions options;
+};
+
+std::string RequestPayload(const ReaderRequest& request);
+bool ParseRequest(std::string_view payload, ReaderRequest& request);
+
+std::string ProgressPayload(int percent);
+bool ParseProgress(std::string_view payload, int& percent);
+
+std::string ResultPayload(const Status& outcome, const geodata::ImportReport& report);
+bool ParseResult(std::string_view payload, Status& outcome, geodata::ImportReport& report);
+
+}  // namespace tarvelin::gis_reader

@@ -1,0 +1,116 @@
+// The GIS reader: reads the points of one GIS file as the program asks on descriptor 3 and sends
+// them back there (see reader_frames.h). It runs apart from the program, so that a driver that
+// crashes on a hostile file ends only this process, and sandboxed, so that such a file can make
+// it do little else.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "geodata/list_lines.h"
+#include "geodata/point_import.h"
+#include "geodata/vector_source.h"
+#include "gis_reader/reader_frames.h"
+#include "gis_reader/reader_sandbox.h"
+#include "io/file_io.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// A driver's crash is this process's expected end, which the program reports: the sanitizers
+// leave such signals alone.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+}
+#endif
+#endif
+
+namespace tarvelin::gis_reader {
+
+namespace {
+
+constexpr int kChannel = 3;
+constexpr std::size_t kLinesPerFrame = std::size_t{1} << 18;
+
+void Send(FrameKind kind, std::string_view payload) {
+    const std::string frame = Frame(kind, payload);
+    if (WriteAll(kChannel, frame.data(), frame.size()) != 0) {
+        std::_Exit(EXIT_FAILURE);  // the program is gone
+    }
+}
+
+// The lines, sent on in blocks. The program opens its list with the first block, so a
+// crash before it leaves the list unopened, to be read afresh with another driver.
+class SentLines : public geodata::ListSink {
+  public:
+    Status Open() override { return {}; }
+    void Write(std::string_view lines) override {
+        lines_.append(lines);
+        if (lines_.size() >= kLinesPerFrame) {
+            Flush();
+        }
+    }
+    Status Commit() override {
+        Flush();
+        return {};
+    }
+
+  private:
+    void Flush() {
+        if (!lines_.empty()) {
+            Send(FrameKind::kLines, lines_);
+            lines_.clear();
+        }
+    }
+
+    std::string lines_;
+};
+
+bool ReadRequest(ReaderRequest& request) {
+    std::string bytes;
+    char block[1 << 14];
+    for (;;) {
+        const ssize_t got = ::read(kChannel, block, sizeof block);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0 && errno != EINTR) {
+            return false;
+        }
+        bytes.append(block, static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    }
+    FrameSplitter frames;
+    frames.Append(bytes);
+    FrameKind kind{};
+    std::string payload;
+    return frames.Next(kind, payload) && kind == FrameKind::kRequest && !frames.Pending() &&
+           ParseRequest(payload, request);
+}
+
+int Run() {
+    // Nothing of the program's but the channel.
+    ::close_range(kChannel + 1, UINT_MAX, 0);
+    ReaderRequest request;
+    if (!ReadRequest(request)) {
+        return EXIT_FAILURE;
+    }
+    // GDAL's drivers and their libraries are in place before the sandbox, as loading them
+    // reads files of the system's own.
+    geodata::RegisterDrivers();
+    static_cast<void>(EnterReaderSandbox());
+    geodata::ImportOptions options = request.options;
+    options.progress = [](int percent) { Send(FrameKind::kProgress, ProgressPayload(percent)); };
+    options.drivers.reading = [](const std::string& driver) { Send(FrameKind::kReading, driver); };
+    SentLines lines;
+    geodata::ImportReport report;
+    const Status outcome = geodata::ReadPoints(request.source, lines, options, report);
+    Send(FrameKind::kResult, ResultPayload(outcome, report));
+    return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+}  // namespace tarvelin::gis_reader
+
+int main() { return tarvelin::gis_reader::Run(); }
