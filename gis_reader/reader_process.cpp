@@ -169,6 +169,9 @@ class ReaderRun {
         return Status::Error(StoppedText(source_, breakdown));
     }
 
+    // The driver that began to read, empty when none did.
+    const std::string& Driver() const { return driver_; }
+
   private:
     static Status StartFailure(const std::filesystem::path& reader, int errnum) {
         return FileFailure("Cannot start the GIS reader", reader, errnum);
@@ -319,10 +322,12 @@ Status ReadInReaderProcess(const std::filesystem::path& reader, const std::files
     Breakdown again;
     const std::string retried =
         first.Message() + "; read again with the " + std::string(second) + " driver";
-    Status outcome =
-        ReaderRun(source, out, options, report).Run(reader, std::string(second), again);
+    ReaderRun secondRun(source, out, options, report);
+    Status outcome = secondRun.Run(reader, std::string(second), again);
     if (!outcome && !outcome.WasStopped()) {
-        return Status::Error(retried + ": " + outcome.Message());
+        // A driver that did not take the file has nothing to add to the crash.
+        return secondRun.Driver().empty() ? first
+                                          : Status::Error(retried + ": " + outcome.Message());
     }
     report.secondDriver = retried;
     return Committed(std::move(outcome), out);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace tarvelin::test {
 
 // A phone's GPX: two named waypoints and a track of two unnamed points.
@@ -12,5 +14,19 @@ inline constexpr const char* kPhoneGpx = R"(<?xml version="1.0"?>
   </trkseg></trk>
 </gpx>
 )";
+
+// A track of coordinates without times, on which GDAL 3.6's LIBKML driver crashes; its KML
+// driver reads it (as a line).
+inline constexpr const char* kTrackWithoutWhenPlacemark =
+    "<Placemark><gx:Track><gx:coord>1 2 0</gx:coord><gx:coord>3 4 0</gx:coord></gx:Track>"
+    "</Placemark>";
+
+// A KML document of `placemarks`.
+inline std::string KmlOf(const std::string& placemarks) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2" xmlns:gx="http://www.google.com/kml/ext/2.2">
+<Document>)" +
+           placemarks + "</Document></kml>\n";
+}
 
 }  // namespace tarvelin::test

@@ -1,11 +1,6 @@
 // Hostile and awkward GIS sources through the built tool: what import and a map's basemap may
 // open, what they must refuse, and that they never reach a server, another file or a program.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/loopback_listener.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,37 +22,7 @@ using test::RunCli;
 
 constexpr std::chrono::seconds kPatience{20};
 
-// A TCP port on 127.0.0.1 that accepts nothing itself: a connection the tool makes waits in
-// the kernel's queue, where Connected() finds it after the run.
-class Listener {
-  public:
-    Listener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(socket_, 16) != 0 ||
-            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "no listening socket";
-        }
-        port_ = std::to_string(ntohs(address.sin_port));
-    }
-    ~Listener() { ::close(socket_); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + port_ + path; }
-    const std::string& Port() const { return port_; }
-    bool Connected() const {
-        pollfd waiting{socket_, POLLIN, 0};
-        return ::poll(&waiting, 1, 0) > 0;
-    }
-
-  private:
-    int socket_;
-    std::string port_;
-};
+using Listener = test::LoopbackListener;
 
 std::string Vrt(const std::string& source) {
     return "<OGRVRTDataSource><OGRVRTLayer name=\"x\"><SrcDataSource>" + source +

@@ -316,16 +316,25 @@ void MainDialogTest::gisFilePackagesAsImportThenPackage() {
     QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
     QVERIFY(ReadFile(tarvelin::CompanionPath(package)) == ReadFile(cli / "GpsData16Bit.bin"));
 
-    // A GIS file that cannot be read is an error message naming it, and the package stays.
+    // A GIS file that cannot be read, or that the reader crashes on, is an error message
+    // naming it, and the package stays.
     const auto broken = rig.folder / "broken.geojson";
     WriteFile(broken, R"({"type": "FeatureCollection", "features": [)");
-    rig.Browse("pointListBrowse", broken);
-    rig.presenter.shown.clear();
-    rig.Click("startButton");
-    QCOMPARE(rig.presenter.shown.size(), 1);
-    QVERIFY(rig.presenter.shown.front().contains(ToQString(broken)));
-    QVERIFY(!rig.presenter.shown.front().contains("data switch ok"));
-    QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
+    const auto crash = rig.folder / "crash.kml";
+    WriteFile(crash, tarvelin::test::KmlOf(tarvelin::test::kTrackWithoutWhenPlacemark));
+    for (const auto& [source, says] :
+         {std::pair{broken, QString()},
+          std::pair{crash, "the GIS reader stopped on \"" + ToQString(crash) +
+                               "\" (signal 11 in the LIBKML driver)"}}) {
+        rig.Browse("pointListBrowse", source);
+        rig.presenter.shown.clear();
+        rig.Click("startButton");
+        QCOMPARE(rig.presenter.shown.size(), 1);
+        QVERIFY(rig.presenter.shown.front().startsWith(Shown("tarvelin", says)));
+        QVERIFY(rig.presenter.shown.front().contains(ToQString(source)));
+        QVERIFY(!rig.presenter.shown.front().contains("data switch ok"));
+        QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
+    }
 }
 
 void MainDialogTest::switchingJobsKeepsThePaths() {

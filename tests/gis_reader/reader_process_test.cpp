@@ -1,0 +1,97 @@
+#include "gis_reader/reader_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "geodata/module_loader.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin::gis_reader {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What reached the list, and whether it was committed.
+class RecordedList : public geodata::ListSink {
+  public:
+    Status Open() override {
+        ++opened;
+        return {};
+    }
+    void Write(std::string_view lines) override { text += lines; }
+    Status Commit() override {
+        committed = true;
+        return {};
+    }
+
+    int opened = 0;
+    std::string text;
+    bool committed = false;
+};
+
+fs::path ManyPoints(const test::TempDir& dir, int count) {
+    std::string features;
+    for (int i = 0; i < count; ++i) {
+        features += std::string(i == 0 ? "" : ",") +
+                    R"({"type":"Feature","properties":{},"geometry":{"type":"Point",)" +
+                    R"("coordinates":[)" + std::to_string(i % 90) + ",30]}}";
+    }
+    const fs::path source = dir / "many.geojson";
+    test::WriteFile(source, R"({"type":"FeatureCollection","features":[)" + features + "]}");
+    return source;
+}
+
+// Progress crosses from the reader as it goes, and the lines reach the list before the commit.
+TEST(ReaderProcess, ProgressCrossesAndTheListIsCommittedLast) {
+    const test::TempDir dir;
+    const fs::path source = ManyPoints(dir, 100000);
+    const Result<fs::path> reader = geodata::InstalledReader();
+    ASSERT_TRUE(reader) << reader.Failure().Message();
+    std::vector<int> percents;
+    geodata::ImportOptions options;
+    options.progress = [&percents](int percent) { percents.push_back(percent); };
+    RecordedList list;
+    geodata::ImportReport report;
+    const Status read = ReadInReaderProcess(*reader, source, list, options, report);
+    ASSERT_TRUE(read) << read.Message();
+    EXPECT_TRUE(list.committed);
+    EXPECT_EQ(list.opened, 1);
+    EXPECT_EQ(report.points, 100000U);
+    EXPECT_EQ(std::count(list.text.begin(), list.text.end(), '\n'), 100001);
+    ASSERT_GT(percents.size(), 50U);
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+}
+
+// A stop ends the reader at once: a stop, and nothing committed.
+TEST(ReaderProcess, AStopEndsTheReaderAndCommitsNothing) {
+    const test::TempDir dir;
+    const fs::path source = ManyPoints(dir, 100000);
+    const Result<fs::path> reader = geodata::InstalledReader();
+    ASSERT_TRUE(reader);
+    std::atomic<bool> stop = false;
+    geodata::ImportOptions options;
+    options.stop = &stop;
+    options.progress = [&stop](int percent) { stop = stop || percent >= 10; };
+    RecordedList list;
+    geodata::ImportReport report;
+    const Status read = ReadInReaderProcess(*reader, source, list, options, report);
+    EXPECT_TRUE(read.WasStopped()) << read.Message();
+    EXPECT_FALSE(list.committed);
+}
+
+TEST(ReaderProcess, AReaderThatCannotStartIsNamed) {
+    const test::TempDir dir;
+    RecordedList list;
+    geodata::ImportReport report;
+    const Status read = ReadInReaderProcess(dir / "no-reader", dir / "a.gpx", list, {}, report);
+    EXPECT_EQ(read.Message(), "Cannot start the GIS reader \"" + (dir / "no-reader").string() +
+                                  "\": No such file or directory");
+}
+
+}  // namespace
+}  // namespace tarvelin::gis_reader
