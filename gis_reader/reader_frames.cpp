@@ -128,19 +128,22 @@ std::string RequestPayload(const ReaderRequest& request) {
     }
     packer.Text(request.options.where);
     packer.Text(request.options.drivers.only);
+    packer.Text(request.scratch.native());
     return packer.Take();
 }
 
 bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     Unpacker unpacker(payload);
     std::string source;
+    std::string scratch;
     bool read = unpacker.Text(source) && unpacker.Text(request.options.layer);
     for (std::string& field : request.options.fields) {
         read = read && unpacker.Text(field);
     }
     read = read && unpacker.Text(request.options.where) &&
-           unpacker.Text(request.options.drivers.only) && unpacker.End();
+           unpacker.Text(request.options.drivers.only) && unpacker.Text(scratch) && unpacker.End();
     request.source = source;
+    request.scratch = scratch;
     return read;
 }
 

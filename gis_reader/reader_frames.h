@@ -50,6 +50,8 @@ class FrameSplitter {
 struct ReaderRequest {
     std::filesystem::path source;
     geodata::ImportOptions options;
+    // The folder of the drivers' temporary files, the only one the reader may write in.
+    std::filesystem::path scratch;
 };
 
 std::string RequestPayload(const ReaderRequest& request);

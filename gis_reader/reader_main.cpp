@@ -2,9 +2,11 @@
 // them back there (see reader_frames.h). It runs apart from the program, so that a driver that
 // crashes on a hostile file ends only this process, and sandboxed, so that such a file can make
 // it do little else.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -89,8 +91,9 @@ bool ReadRequest(ReaderRequest& request) {
 }
 
 int Run() {
-    // Nothing of the program's but the channel.
+    // Nothing of the program's but the channel, and no life beyond the program's.
     ::close_range(kChannel + 1, UINT_MAX, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     ReaderRequest request;
     if (!ReadRequest(request)) {
         return EXIT_FAILURE;
@@ -98,7 +101,7 @@ int Run() {
     // GDAL's drivers and their libraries are in place before the sandbox, as loading them
     // reads files of the system's own.
     geodata::RegisterDrivers();
-    static_cast<void>(EnterReaderSandbox());
+    static_cast<void>(EnterReaderSandbox(request.scratch));
     geodata::ImportOptions options = request.options;
     options.progress = [](int percent) { Send(FrameKind::kProgress, ProgressPayload(percent)); };
     options.drivers.reading = [](const std::string& driver) { Send(FrameKind::kReading, driver); };

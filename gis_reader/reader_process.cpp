@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,14 +12,17 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/number_text.h"
 #include "gis_reader/reader_frames.h"
 #include "io/file_io.h"
+#include "io/stale_temporaries.h"
 
 extern char** environ;
 
@@ -28,6 +32,7 @@ namespace {
 
 // The reader's end of the channel, as reader_main.cpp expects it.
 constexpr int kReaderChannel = 3;
+constexpr std::string_view kScratchName = "gis-reader";
 // How often a waiting read looks at the stop request.
 constexpr int kStopCheckMilliseconds = 25;
 
@@ -51,6 +56,65 @@ std::string StoppedText(const std::filesystem::path& source, const Breakdown& br
     }
     return text + ")";
 }
+
+// The reader's own temporary folder, the one place it may write in (drivers keep temporary
+// files, a GeoPackage is read through a view there), removed with this object.
+class ScratchFolder {
+  public:
+    ScratchFolder() = default;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;  // a leftover in the temporary folder harms no source
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+
+    Status Make() {
+        std::error_code failure;
+        std::filesystem::path temporary = std::filesystem::temp_directory_path(failure);
+        if (failure) {
+            temporary = "/tmp";
+        }
+        // Named after this process, so that a later run removes what a kill left.
+        RemoveStaleTemporariesOf(temporary, kScratchName);
+        std::string folder =
+            (temporary / (TemporaryStem(kScratchName, ::getpid()) + ".XXXXXX")).string();
+        if (::mkdtemp(folder.data()) == nullptr) {  // 0700, a name nobody else holds
+            return FileFailure("Cannot make a folder in", temporary, errno);
+        }
+        path_ = folder;
+        return {};
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The program's environment with the scratch folder as the temporary folder, GDAL's too.
+class ReaderEnvironment {
+  public:
+    explicit ReaderEnvironment(const std::filesystem::path& scratch) {
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view variable(*entry);
+            if (!variable.starts_with("TMPDIR=") && !variable.starts_with("CPL_TMPDIR=")) {
+                texts_.emplace_back(variable);
+            }
+        }
+        texts_.push_back("TMPDIR=" + scratch.string());
+        for (std::string& text : texts_) {
+            pointers_.push_back(text.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    char** Get() { return pointers_.data(); }
+
+  private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+};
 
 // A descriptor that is closed with this object.
 class Descriptor {
@@ -86,7 +150,7 @@ class ReaderChild {
 
     // Starts `reader` with `channel` as its descriptor 3 and nothing on its standard input and
     // output. Returns the reason it could not be started, 0 once it runs.
-    int Start(const std::filesystem::path& reader, int channel) {
+    int Start(const std::filesystem::path& reader, int channel, char** environment) {
         posix_spawn_file_actions_t actions;
         if (int failed = posix_spawn_file_actions_init(&actions); failed != 0) {
             return failed;
@@ -101,7 +165,7 @@ class ReaderChild {
         char* const argv[] = {program.data(), nullptr};
         failed = failed != 0
                      ? failed
-                     : posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+                     : posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environment);
         posix_spawn_file_actions_destroy(&actions);
         if (failed != 0) {
             pid_ = -1;
@@ -142,12 +206,17 @@ class ReaderRun {
         }
         Descriptor mine(ends[0]);
         Descriptor theirs(ends[1]);
+        ScratchFolder scratch;
+        if (Status made = scratch.Make(); !made) {
+            return made;
+        }
+        ReaderEnvironment environment(scratch.Path());
         ReaderChild child;
-        if (int failed = child.Start(reader, theirs.Get()); failed != 0) {
+        if (int failed = child.Start(reader, theirs.Get(), environment.Get()); failed != 0) {
             return StartFailure(reader, failed);
         }
         theirs.Close();
-        ReaderRequest request{source_, options_};
+        ReaderRequest request{source_, options_, scratch.Path()};
         request.options.drivers.only = onlyDriver;
         const std::string frame = Frame(FrameKind::kRequest, RequestPayload(request));
         // A reader that is gone already shows in its wait status below.

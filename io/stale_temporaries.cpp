@@ -51,9 +51,15 @@ long TemporaryOwner(std::string_view filename) {
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    RemoveStaleTemporariesOf(folder, {});
+}
+
+void RemoveStaleTemporariesOf(const std::filesystem::path& folder, std::string_view name) {
+    const std::string prefix = name.empty() ? "" : "." + std::string(name) + std::string(kTag);
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
-        const long pid = TemporaryOwner(entry.path().filename().string());
+        const std::string filename = entry.path().filename().string();
+        const long pid = filename.starts_with(prefix) ? TemporaryOwner(filename) : 0;
         if (pid != 0 && pid != ::getpid() && ProcessIsGone(pid)) {
             std::error_code ignored;
             std::filesystem::remove_all(entry.path(), ignored);

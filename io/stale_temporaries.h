@@ -20,5 +20,8 @@ long TemporaryOwner(std::string_view filename);
 // Removes what processes that are gone left in `folder` (files and folders alike). Only call it
 // once any commit of a set in the folder is settled, as SettleFolder does.
 void RemoveStaleTemporaries(const std::filesystem::path& folder);
+// The same for the temporaries of `name` alone, in a folder (the temporary folder) where those
+// of an output may wait for their commit.
+void RemoveStaleTemporariesOf(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace tarvelin

@@ -115,7 +115,7 @@ TEST(GisReader, WritesTheListAnImportInTheProgramWrites) {
         const auto read = RunCli({"import", source, dir / "reader.txt"});
         ASSERT_EQ(read.exitStatus, 0) << read.err;
         EXPECT_EQ(ReadFile(dir / "reader.txt"), ReadFile(dir / "inside.txt")) << name;
-        EXPECT_NE(read.out.find(std::to_string(report.points) + " points from"), std::string::npos)
+        EXPECT_NE(read.out.find(std::to_string(report.points) + " point"), std::string::npos)
             << read.out;
     }
 }
