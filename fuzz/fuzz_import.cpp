@@ -1,6 +1,7 @@
 // Arbitrary bytes as a GIS source of each allowed format through the import: it either fails
 // with a reason and writes nothing, or writes a point list whose every line holds seven fields
-// and a WGS 84 position in plain decimals. Either way nothing appears beside the source.
+// and a WGS 84 position in plain decimals, a line for each point it reports. Either way nothing
+// appears beside the source.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,12 +18,13 @@ namespace {
 
 using namespace tarvelin::fuzz;
 
-void CheckPointList(const std::string& list) {
+void CheckPointList(const std::string& list, std::uint64_t points) {
     constexpr std::string_view kHeader = "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n";
     Require(list.starts_with(kHeader), "the list starts with its header");
     std::size_t start = kHeader.size();
-    Require(start < list.size(), "a written list holds a point");
+    std::uint64_t lines = 0;
     while (start < list.size()) {
+        ++lines;
         const std::size_t end = list.find("\r\n", start);
         Require(end != std::string::npos, "every line ends in CR LF");
         std::array<std::string, 7> slots;
@@ -38,6 +40,7 @@ void CheckPointList(const std::string& list) {
         Require(lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90, "a WGS 84 position");
         start = end + 2;
     }
+    Require(lines == points, "a line for each point the report counts");
 }
 
 }  // namespace
@@ -51,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> expected = {source.filename().string()};
     if (imported) {
         expected.insert("points.txt");
-        CheckPointList(ReadBytes(points));
+        CheckPointList(ReadBytes(points), report.points);
     } else {
         Require(!imported.Message().empty(), "a failure gives its reason");
     }
