@@ -148,6 +148,14 @@ class SmallFileSystem {
     std::string reason_;
 };
 
+// A file in `folder` that takes up what room its disk has left.
+void FillUp(const std::filesystem::path& folder) {
+    std::ofstream fill(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), block.size()) && fill.flush()) {
+    }
+}
+
 // A 1 MiB tmpfs holding the previous outputs and a file that takes up the rest.
 TEST_F(DiskFull, FullFileSystemFailsEachJobCleanly) {
     const SmallFileSystem disk("1m");
@@ -156,12 +164,7 @@ TEST_F(DiskFull, FullFileSystemFailsEachJobCleanly) {
     }
     const auto& folder = disk.Path();
     WritePrevious(folder);
-    {
-        std::ofstream fill(folder / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (fill.write(block.data(), block.size()) && fill.flush()) {
-        }
-    }
+    FillUp(folder);
     const auto before = TakeSnapshot(folder);
     const auto earth = folder / "earth.txt";
     const auto package = folder / "package.bin";
@@ -211,12 +214,18 @@ TEST_F(DiskFull, ExportThatOutgrowsTheDiskFails) {
     for (const char* name : names) {
         WriteFile(folder / name, kPrevious);
     }
-    const auto before = TakeSnapshot(folder);
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const auto out = folder / name;
-        ExpectCleanFailure(Run({"export", points_.string(), out.string()}), Named(out, ENOSPC),
-                           folder, before);
+    // A full disk stops each format in another place: midway, and at its first bytes.
+    for (const bool full : {false, true}) {
+        if (full) {
+            FillUp(folder);
+        }
+        const auto before = TakeSnapshot(folder);
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(name) + (full ? " on a full disk" : ""));
+            const auto out = folder / name;
+            ExpectCleanFailure(Run({"export", points_.string(), out.string()}), Named(out, ENOSPC),
+                               folder, before);
+        }
     }
 }
 
