@@ -72,7 +72,9 @@ int Map(const MapArguments& arguments) {
         if (!geodata) {
             return Failed(geodata.Failure());
         }
-        if (Status read = (*geodata)->readBasemapLines(arguments.basemap, basemap); !read) {
+        if (Status read = (*geodata)->readBasemapLines(arguments.basemap, basemap,
+                                                       arguments.sourceOptions.maxMemoryMb);
+            !read) {
             return Failed(read);
         }
     }

@@ -26,6 +26,12 @@ void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options) {
                        "the field holding the heading in degrees");
     command.add_option("--where", options.where,
                        "an OGR SQL attribute filter: only matching features are read");
+    command
+        .add_option("--max-memory", options.maxMemoryMb,
+                    "the memory in MB that reading a GIS file may take; one that would need more "
+                    "is refused")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
 }
 
 std::string ImportDetailLines(const geodata::ImportReport& report) {

@@ -8,12 +8,14 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/gis_source.h"
 #include "geodata/basemap_lines.h"
+#include "geodata/read_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tarvelin::fuzz;
     const auto source = WriteGisSource(data, size);
     std::vector<tarvelin::Polyline> lines;
-    const tarvelin::Status read = tarvelin::geodata::ReadBasemapLines(source, lines);
+    const tarvelin::Status read =
+        tarvelin::geodata::ReadBasemapLines(source, lines, tarvelin::geodata::kDefaultMaxMemoryMb);
     if (read) {
         Require(!lines.empty(), "a basemap that was read has lines");
         for (const auto& line : lines) {

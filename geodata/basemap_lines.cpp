@@ -7,6 +7,7 @@
 
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
+#include "geodata/read_budget.h"
 #include "geodata/vector_source.h"
 
 namespace tarvelin::geodata {
@@ -67,11 +68,12 @@ void AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
 
 }  // namespace
 
-Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines) {
+Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
+                        std::uint64_t maxMemoryMb) {
     // Only geometries are drawn. GDAL 3.6 reads a GeoJSON feature's properties in time
     // quadratic in their number; skipped, a countries file with thousands is read in linear time.
     const CPLConfigOptionSetter noAttributes("ATTRIBUTES_SKIP", "YES", false);
-    const Result<GDALDatasetUniquePtr> opened = OpenVectorSource(path);
+    const Result<GDALDatasetUniquePtr> opened = OpenVectorSource(path, maxMemoryMb);
     if (!opened) {
         return opened.Failure();
     }
@@ -86,13 +88,21 @@ Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>
         }
         layers.push_back(layer);
     }
-    static_cast<void>(
+    MemoryWatch memory(maxMemoryMb);
+    const Status read =
         ForEachFeature(dataset, layers, [&](OGRLayer& layer, const OGRFeature& feature) {
+            if (memory.Exceeded()) {
+                return Status::Error(
+                    PathError("Cannot read", path, OverBudget(memory.Taken(), maxMemoryMb)));
+            }
             if (const OGRGeometry* geometry = feature.GetGeometryRef()) {
                 AddGeometry(*geometry, transforms.at(&layer), lines);
             }
             return Status();
-        }));
+        });
+    if (!read) {
+        return read;
+    }
     if (capture.Failed()) {
         return Status::Error(PathError("Cannot read", path, capture.Reason()));
     }

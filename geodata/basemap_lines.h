@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace tarvelin::geodata {
 // OpenVectorSource opens (a countries file, roads, coasts), as WGS 84 longitude and latitude,
 // transformed when a layer has another CRS; curves come as their linear approximation and points
 // are left out. Fails, naming the file and GDAL's reason, when it cannot be read or holds no
-// line.
-Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines);
+// line, or when reading it would take more than `maxMemoryMb`.
+Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
+                        std::uint64_t maxMemoryMb);
 
 }  // namespace tarvelin::geodata

@@ -13,11 +13,12 @@ GdalErrorCapture::GdalErrorCapture() {
 
 GdalErrorCapture::~GdalErrorCapture() { CPLPopErrorHandler(); }
 
-void GdalErrorCapture::Collect(int errorClass, int /*errorNumber*/, const char* message) {
+void GdalErrorCapture::Collect(int errorClass, int errorNumber, const char* message) {
     auto* self = static_cast<GdalErrorCapture*>(CPLGetErrorHandlerUserData());
     const std::string text = message != nullptr ? message : "";
     if (errorClass == CE_Failure || errorClass == CE_Fatal) {
         ++self->failures_;
+        self->outOfMemory_ = self->outOfMemory_ || errorNumber == CPLE_OutOfMemory;
         self->lastFailure_ = text;
     } else if (errorClass == CE_Warning) {
         self->warnings_.push_back(text);
@@ -25,6 +26,9 @@ void GdalErrorCapture::Collect(int errorClass, int /*errorNumber*/, const char* 
 }
 
 std::string GdalErrorCapture::Reason() const {
+    if (outOfMemory_) {
+        return "out of memory";
+    }
     if (!lastFailure_.empty()) {
         return lastFailure_;
     }

@@ -21,7 +21,8 @@ class GdalErrorCapture {
 
     // True once GDAL reported a failure since the capture began.
     bool Failed() const { return failures_ > 0; }
-    // GDAL's last failure message, or a plain "unknown reason" when GDAL gave none.
+    // GDAL's last failure message, "out of memory" once an allocation failed (whatever GDAL
+    // made of that next), or a plain "unknown reason" when GDAL gave none.
     std::string Reason() const;
     // Warnings, in the order GDAL gave them.
     const std::vector<std::string>& Warnings() const { return warnings_; }
@@ -30,6 +31,7 @@ class GdalErrorCapture {
     static void Collect(int errorClass, int errorNumber, const char* message);
 
     int failures_ = 0;
+    bool outOfMemory_ = false;
     std::string lastFailure_;
     std::vector<std::string> warnings_;
 };

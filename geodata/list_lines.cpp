@@ -1,6 +1,7 @@
 #include "geodata/list_lines.h"
 
 #include "io/point_source.h"
+#include "io/read_descriptor.h"
 
 namespace tarvelin::geodata {
 
@@ -17,16 +18,64 @@ void AppendListLine(const FieldViews& slots, std::string& out) {
     out += "\r\n";
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Up to `size` bytes from the start of `path`, fewer at its end; empty when it cannot be read.
+std::string Start(const std::filesystem::path& path, std::size_t size) {
+    ReadDescriptor file;
+    std::string start(size, '\0');
+    std::size_t got = 0;
+    if (file.Open(path)) {
+        while (got < size) {
+            const Result<std::size_t> read = file.Read(start.data() + got, size - got);
+            if (!read || *read == 0) {
+                break;
+            }
+            got += *read;
+        }
+    }
+    start.resize(got);
+    return start;
+}
+
+}  // namespace
+
+// Told from the first bytes alone: a file without a line break (a sparse file of NULs) is
+// never read whole.
 bool StartsWithListHeader(const std::filesystem::path& path) {
-    PointListFile reader;
-    PointLine line;
-    return reader.Open(path) && reader.Next(line) && line.IsHeader();
+    std::string_view start;
+    const std::string bytes = Start(path, kByteOrderMark.size() + 5);
+    start = bytes;
+    if (start.starts_with(kByteOrderMark)) {
+        start.remove_prefix(kByteOrderMark.size());
+    }
+    if (!start.starts_with("IDX")) {
+        return false;
+    }
+    start.remove_prefix(3);
+    return start.empty() || start.starts_with(',') || start.starts_with('\n') ||
+           start.starts_with("\r\n");
 }
 
 bool FirstLineHasComma(const std::filesystem::path& path) {
-    PointListFile reader;
-    PointLine line;
-    return reader.Open(path) && reader.Next(line) && line.text.find(',') != std::string::npos;
+    ReadDescriptor file;
+    if (!file.Open(path)) {
+        return false;
+    }
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        const Result<std::size_t> read = file.Read(buffer.data(), buffer.size());
+        if (!read || *read == 0) {
+            return false;
+        }
+        const std::string_view chunk(buffer.data(), *read);
+        const std::size_t end = chunk.find_first_of(",\n");
+        if (end != std::string_view::npos) {
+            return chunk[end] == ',';
+        }
+    }
 }
 
 Status CopyPointList(const std::filesystem::path& source, ListSink& out, std::uint64_t& count) {

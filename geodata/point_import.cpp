@@ -523,7 +523,8 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
     if (StartsWithListHeader(source)) {
         return ImportList(source, out, options, report);
     }
-    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(source, options.drivers);
+    Result<GDALDatasetUniquePtr> dataset =
+        OpenVectorSource(source, options.maxMemoryMb, options.drivers);
     if (!dataset) {
         if (IsTextFile(source) && FirstLineHasComma(source)) {
             return ImportList(source, out, options, report);
@@ -558,8 +559,14 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
             return begun;
         }
     }
+    MemoryWatch memory(options.maxMemoryMb);
     if (Status read = ForEachFeature(**dataset, layers,
                                      [&](OGRLayer& layer, const OGRFeature& feature) {
+                                         if (memory.Exceeded()) {
+                                             return Status::Error(PathError(
+                                                 "Cannot read", source,
+                                                 OverBudget(memory.Taken(), options.maxMemoryMb)));
+                                         }
                                          return reader.Read(layer, feature, options);
                                      });
         !read) {

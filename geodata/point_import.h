@@ -10,6 +10,7 @@
 
 #include "core/status.h"
 #include "geodata/driver_choice.h"
+#include "geodata/read_budget.h"
 
 namespace tarvelin::geodata {
 
@@ -21,7 +22,8 @@ struct ImportOptions {
     std::string layer;  // empty: every layer with point features, in order
     // A field named for a column must exist; an empty name looks the column's usual names up.
     std::array<std::string, kPointFieldCount> fields;
-    std::string where;  // an OGR attribute filter, empty for none
+    std::string where;                                // an OGR attribute filter, empty for none
+    std::uint64_t maxMemoryMb = kDefaultMaxMemoryMb;  // what reading the source may take
     // Called with the percentage of features read, where the driver knows their number.
     std::function<void(int)> progress;
     // Once raised, the import gives up before the next feature: a failure with an empty

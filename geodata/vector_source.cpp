@@ -11,6 +11,7 @@
 #include "geodata/gdal_errors.h"
 #include "geodata/geopackage_source.h"
 #include "geodata/lon_lat.h"
+#include "geodata/read_budget.h"
 #include "geodata/read_watch.h"
 #include "geodata/source_policy.h"
 
@@ -224,7 +225,8 @@ bool IsPointType(OGRwkbGeometryType type) {
     return flat == wkbPoint || flat == wkbMultiPoint;
 }
 
-Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, const DriverChoice& choice) {
+Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, std::uint64_t maxMemoryMb,
+                                              const DriverChoice& choice) {
     if (Status allowed = CheckSourceName(path); !allowed) {
         return allowed;
     }
@@ -250,6 +252,11 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, const Driver
         Announce(choice, kinds.opening.data());
         if (GDALDatasetUniquePtr dataset =
                 Open(WatchedReadPath(absolute), kinds.opening.data(), {})) {
+            if (Status fits =
+                    CheckReadAppetite(absolute, path, dataset->GetDriverName(), maxMemoryMb);
+                !fits) {
+                return fits;
+            }
             return dataset;
         }
     }
@@ -260,6 +267,9 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, const Driver
                           SourceFormatNames() + ")"));
     }
     const char* name = GDALGetDriverShortName(driver);
+    if (Status fits = CheckReadAppetite(absolute, path, name, maxMemoryMb); !fits) {
+        return fits;
+    }
     const char* const announced[] = {name, nullptr};
     Announce(choice, announced);
     std::vector<std::string> options;

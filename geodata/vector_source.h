@@ -3,6 +3,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,9 +20,11 @@ void RegisterDrivers();
 // Opens a local file of one of the formats of SourceDrivers() as vector data, read-only, so
 // that nothing is written beside it. A CSV is opened so that columns named like coordinates
 // (X/Y, LON/LAT, LONGITUDE/LATITUDE ...) give point geometries. A failure names the file and
-// the reason (GDAL's own where it gave one) when it is not such a file or cannot be opened.
+// the reason (GDAL's own where it gave one) when it is not such a file or cannot be opened, or
+// when its driver would take more than `maxMemoryMb` to read it (see CheckReadAppetite).
 // `choice` narrows the drivers to one and hears which one reads.
 Result<GDALDatasetUniquePtr> OpenVectorSource(const std::filesystem::path& path,
+                                              std::uint64_t maxMemoryMb,
                                               const DriverChoice& choice = {});
 
 // The CRS of a layer's coordinates, null for WGS 84 longitude and latitude: the layer's own,

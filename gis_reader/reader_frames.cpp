@@ -128,6 +128,7 @@ std::string RequestPayload(const ReaderRequest& request) {
     }
     packer.Text(request.options.where);
     packer.Text(request.options.drivers.only);
+    packer.Number(request.options.maxMemoryMb);
     packer.Text(request.scratch.native());
     return packer.Take();
 }
@@ -141,7 +142,8 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
         read = read && unpacker.Text(field);
     }
     read = read && unpacker.Text(request.options.where) &&
-           unpacker.Text(request.options.drivers.only) && unpacker.Text(scratch) && unpacker.End();
+           unpacker.Text(request.options.drivers.only) &&
+           unpacker.Number(request.options.maxMemoryMb) && unpacker.Text(scratch) && unpacker.End();
     request.source = source;
     request.scratch = scratch;
     return read;

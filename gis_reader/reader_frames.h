@@ -45,8 +45,8 @@ class FrameSplitter {
     bool broken_ = false;
 };
 
-// What the reader is asked to read. Of the options, the layer, the fields, the filter and the
-// one driver cross; the callbacks and the stop stay with the program.
+// What the reader is asked to read. Of the options, the layer, the fields, the filter, the
+// one driver and the memory budget cross; the callbacks and the stop stay with the program.
 struct ReaderRequest {
     std::filesystem::path source;
     geodata::ImportOptions options;

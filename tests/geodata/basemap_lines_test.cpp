@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geodata/read_budget.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::geodata {
@@ -22,7 +23,7 @@ Read ReadGeoJson(const std::string& content) {
     const auto path = dir / "base.geojson";
     test::WriteFile(path, content);
     Read read;
-    const Status status = ReadBasemapLines(path, read.lines);
+    const Status status = ReadBasemapLines(path, read.lines, kDefaultMaxMemoryMb);
     read.ok = status.Ok();
     read.error = status.Message();
     return read;

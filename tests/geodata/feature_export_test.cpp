@@ -9,6 +9,7 @@
 
 #include "core/decimal_value.h"
 #include "device/package_writer.h"
+#include "geodata/read_budget.h"
 #include "geodata/vector_source.h"
 #include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
@@ -34,7 +35,7 @@ Exported Export(const fs::path& source, const fs::path& out, const std::string& 
 
 // Every point feature of the first point layer as GDAL reads it back.
 std::vector<OGRFeatureUniquePtr> ReadBack(const fs::path& path) {
-    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(path);
+    Result<GDALDatasetUniquePtr> dataset = OpenVectorSource(path, kDefaultMaxMemoryMb);
     EXPECT_TRUE(test::Succeeded(dataset.Failure()));
     std::vector<OGRFeatureUniquePtr> features;
     if (!dataset) {

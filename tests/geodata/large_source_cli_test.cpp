@@ -1,5 +1,6 @@
 // Sources that are large, or claim to be, through the built tool: read whatever their size
 // where GDAL can, and otherwise refused with the true reason.
+#include <cpl_vsi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,6 +65,65 @@ TEST(LargeSourceTest, TheDriversReasonIsGivenWhenAnOpenStreetMapFileCannotBeRead
               0u)
         << cut.err;
     EXPECT_FALSE(fs::exists(dir / "o.txt"));
+}
+
+// `count` placemarks of a point each: LIBKML takes some 4 KB of memory for each.
+std::string Kml(int count, const std::string& padding = {}) {
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+        "<Document>\n";
+    for (int i = 1; i <= count; ++i) {
+        text += "<Placemark><name>" + std::to_string(i) +
+                "</name><Point><coordinates>113.5,22.5</coordinates></Point></Placemark>\n";
+    }
+    return text + padding + "</Document></kml>\n";
+}
+
+// A KMZ of the text, written by GDAL's zip writer: the text compresses to almost nothing.
+void WriteKmz(const fs::path& path, const std::string& text) {
+    VSILFILE* entry = VSIFOpenL(("/vsizip/" + path.string() + "/doc.kml").c_str(), "wb");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(VSIFWriteL(text.data(), 1, text.size(), entry), text.size());
+    EXPECT_EQ(VSIFCloseL(entry), 0);
+}
+
+// One feature of many points: GDAL's GeoJSON reader parses anything but a feature collection
+// whole, at some 25 bytes of memory per byte.
+std::string BigFeature(int points) {
+    std::string text = R"({"type": "Feature", "properties": {}, "geometry": {"type": "MultiPoint",
+"coordinates": [)";
+    for (int i = 0; i < points; ++i) {
+        text += (i == 0 ? "" : ",") + std::string("[113.5,22.5]");
+    }
+    return text + "]}}\n";
+}
+
+TEST(LargeSourceTest, ASourceThatWouldTakeMoreThanTheMemoryBudgetIsRefusedBeforeItIsRead) {
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", "1,113.5,22.5,1,0,0,0\n");
+    test::WriteFile(dir / "cameras.kml", Kml(40000));
+    WriteKmz(dir / "bomb.kmz", Kml(1, std::string(30 << 20, ' ')));
+    test::WriteFile(dir / "track.geojson", BigFeature(100000));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"cameras.kml", "about 29 MB"},
+        {"bomb.kmz", "about 241 MB"},
+        {"track.geojson", "about 31 MB"}};
+    for (const auto& [name, need] : cases) {
+        const std::string reason = "Cannot read \"" + (dir / name).string() + "\": needs " + need +
+                                   " to read; the budget is 20 MB (--max-memory)\n";
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"import", dir / name, dir / "o.txt", "--max-memory", "20"},
+              {"earth", dir / name, dir / "o.txt", "--max-memory", "20"},
+              {"map", dir / "points.txt", dir / "o.png", "--basemap", dir / name, "--max-memory",
+               "20"}}) {
+            const auto refused = RunCli(command);
+            EXPECT_EQ(refused.exitStatus, 1) << command[0] << " " << name;
+            EXPECT_EQ(refused.err, reason) << command[0];
+            EXPECT_FALSE(fs::exists(dir / "o.txt") || fs::exists(dir / "o.png"));
+        }
+    }
+    const auto read = RunCli({"import", dir / "cameras.kml", dir / "o.txt"});
+    EXPECT_EQ(read.exitStatus, 0) << read.err;
 }
 
 }  // namespace

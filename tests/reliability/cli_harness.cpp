@@ -26,7 +26,12 @@ ProcessResult RunCliMeasured(const std::vector<std::string>& args, long& peakRss
     std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", figure.string(), CliPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto result = RunProcess(argv);
-    peakRssKiB = std::stol("0" + ReadFile(figure));
+    // After a failure GNU time writes "Command exited with non-zero status N" first.
+    std::string lines = ReadFile(figure);
+    while (!lines.empty() && lines.back() == '\n') {
+        lines.pop_back();
+    }
+    peakRssKiB = std::stol("0" + lines.substr(lines.rfind('\n') + 1));
     return result;
 }
 

@@ -137,6 +137,22 @@ TEST_F(HostileInput, OneLineOf200Megabytes) {
     ExpectStagingEmpty();
 }
 
+// A sparse file takes no disk and no time to make; a reader that takes its first line whole
+// takes all of it into memory.
+TEST_F(HostileInput, AGisFileOfAGigabyteOfNulBytesIsRefusedWithoutReadingItWhole) {
+    for (const char* name : {"nul.geojson", "nul.gpx"}) {
+        const auto source = dir_ / name;
+        WriteFile(source, "");
+        std::filesystem::resize_file(source, std::uintmax_t{1} << 30);
+        long peakKiB = 0;
+        const auto result = RunCliMeasured({"import", source.string(), "-"}, peakKiB);
+        EXPECT_EQ(result.exitStatus, 1) << name;
+        EXPECT_NE(result.err.find("not recognized"), std::string::npos) << result.err;
+        EXPECT_LT(peakKiB, (UnderSanitizer() ? 600 : 300) << 10) << name;
+        std::filesystem::remove(source);
+    }
+}
+
 TEST_F(HostileInput, DirectoryAsPointListOrOutputIsRefused) {
     const auto folder = dir_ / "a folder";
     std::filesystem::create_directory(folder);
