@@ -56,6 +56,7 @@ int Check(const std::string& points, const geodata::ImportOptions& source, bool 
     };
     CheckSummary summary;
     const Status read = CheckPointList(*input, print, summary);
+    WarnOfLongLine(*input);
     if (read && !quiet) {
         out.Write(SummaryLine(points, summary));
     }

@@ -38,6 +38,7 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
             outlets.KeepStandardOutputForData();
         }
         exitCode = RunEarthJob(*input, *earth, outlets) && outlets.Close() ? kExitOk : kExitFailed;
+        WarnOfLongLine(*input);
     });
 }
 

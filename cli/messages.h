@@ -33,6 +33,9 @@ inline constexpr const char* kOutputsKept = "; every output is left as it was";
 inline constexpr const char* kGdalWarning = "warning: GDAL: ";
 inline constexpr const char* kSkippedFeatures = "warning: skipped features that are not points: ";
 inline constexpr const char* kWarning = "warning: ";
+// The list, the line and its length: a line far beyond any point's, read whole all the same.
+inline constexpr const char* kLongLine =
+    "warning: \"{}\": line {} is {} bytes long, more than 1 MiB: it may be no point list";
 
 // check's report: a finding (the list, the line, the field, its quoted text, what the jobs make
 // of it), and the summary (the list, the count of lines, then of findings and of each kind).

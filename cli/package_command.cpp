@@ -69,11 +69,13 @@ int Package(const PackageOptions& options) {
     PackagingJob job(*database, outlets);
     const std::optional<PackageDate> date =
         options.date.empty() ? std::nullopt : ParseDate(options.date);
-    if (!job.Run(*input, options.package, date)) {
-        return kExitFailed;
+    const bool done = job.Run(*input, options.package, date);
+    if (done) {
+        outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(options.package).string());
     }
-    outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(options.package).string());
-    return outlets.Close() ? kExitOk : kExitFailed;
+    const bool closed = done && outlets.Close();
+    WarnOfLongLine(*input);
+    return closed ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/point_source_options.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -57,6 +59,13 @@ void PrintImportWarnings(const geodata::ImportReport& report) {
     }
     if (const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule()) {
         PrintMessage(messages::kSkippedFeatures + (*geodata)->describeSkipped(report.skipped));
+    }
+}
+
+void WarnOfLongLine(const PointInput& input) {
+    if (const LongLine& line = input.FirstLongLine(); line.number > 0) {
+        PrintMessage(
+            fmt::format(messages::kLongLine, input.Path().string(), line.number, line.length));
     }
 }
 

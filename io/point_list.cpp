@@ -134,6 +134,7 @@ bool PointFileReader::ReadLine(std::string_view& line) {
                 line = std::string_view(buffer_.data() + begin_, end_ - begin_);
                 consumed_ += end_ - begin_;
                 begin_ = end_;
+                Count(line);
                 return true;
             }
             const std::size_t scanned = begin_ + pending;
@@ -152,7 +153,15 @@ bool PointFileReader::ReadLine(std::string_view& line) {
     consumed_ += newline_ + 1 - begin_;
     begin_ = newline_ + 1;
     newline_ = kNotFound;
+    Count(line);
     return true;
+}
+
+void PointFileReader::Count(std::string_view line) {
+    ++lines_;
+    if (note_ != nullptr && note_->number == 0 && line.size() > kLongLineBytes) {
+        *note_ = {lines_, line.size()};
+    }
 }
 
 }  // namespace tarvelin

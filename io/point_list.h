@@ -35,6 +35,16 @@ void AppendPointLine(const FieldViews& slots, std::string& out);
 // Slot 0 (`id`) is exactly "IDX": both jobs skip the line.
 bool IsHeaderLine(std::string_view id);
 
+// A line far longer than a point's: the sign of a file that is no point list (a disk image, a
+// file of NUL bytes), which the jobs still read as one, whole.
+inline constexpr std::uint64_t kLongLineBytes = std::uint64_t{1} << 20;
+
+// The first line longer than kLongLineBytes that a reading met; `number` 0 while there is none.
+struct LongLine {
+    std::uint64_t number = 0;  // from 1
+    std::uint64_t length = 0;  // in bytes, without the line end
+};
+
 // Streams a point list one line at a time. Lines end with LF or CR LF; every other byte is data.
 // A UTF-8 byte-order mark at the very start is not part of the first line.
 class PointFileReader {
@@ -56,6 +66,8 @@ class PointFileReader {
     bool LineWaiting();
     // Failed when reading stopped on an error rather than at the end, saying why.
     const Status& ReadStatus() const { return status_; }
+    // The first over-long line read is noted in `*note` too, unless it holds one already.
+    void NoteLongLineIn(LongLine* note) { note_ = note; }
 
   private:
     static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
@@ -63,6 +75,7 @@ class PointFileReader {
     void SkipByteOrderMark();
     // False at end of file or on an error.
     bool Fill();
+    void Count(std::string_view line);
 
     ReadDescriptor file_;
     std::uint64_t length_ = 0;
@@ -71,6 +84,8 @@ class PointFileReader {
     std::size_t end_ = 0;
     std::size_t newline_ = kNotFound;  // of the line at begin_, once LineWaiting() found it
     std::uint64_t consumed_ = 0;
+    std::uint64_t lines_ = 0;
+    LongLine* note_ = nullptr;
     bool begun_ = false;
     bool atEnd_ = false;
     Status status_;

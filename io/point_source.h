@@ -101,6 +101,8 @@ class PointListFile : public PointSource {
     }
     const Status& ReadStatus() const override { return reader_.ReadStatus(); }
     void StopOn(const StopSignal* stop) override { reader_.StopOn(stop); }
+    // See PointFileReader::NoteLongLineIn.
+    void NoteLongLineIn(LongLine* note) { reader_.NoteLongLineIn(note); }
 
   private:
     PointFileReader reader_;
@@ -125,12 +127,16 @@ class PointInput {
     std::filesystem::path ListPath() const { return copy_ ? copy_->ReadPath() : path_; }
     // A failure names Path() and the reason.
     Status Open(PointListFile& reader) const {
+        reader.NoteLongLineIn(longLine_.get());
         return copy_ ? reader.Open(copy_->ReadPath(), path_) : reader.Open(path_);
     }
+    // The first line longer than kLongLineBytes that a reading of these points met.
+    const LongLine& FirstLongLine() const { return *longLine_; }
 
   private:
     std::filesystem::path path_;
     std::shared_ptr<const TemporaryFile> copy_;
+    std::shared_ptr<LongLine> longLine_ = std::make_shared<LongLine>();
 };
 
 }  // namespace tarvelin

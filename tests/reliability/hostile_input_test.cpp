@@ -137,6 +137,29 @@ TEST_F(HostileInput, OneLineOf200Megabytes) {
     ExpectStagingEmpty();
 }
 
+// A line beyond any point's is read as the jobs always read it, and said to be suspect.
+TEST_F(HostileInput, ALineOfMoreThanAMebibyteIsAWarningAndChangesNoOutput) {
+    for (const std::size_t length : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        const bool warned = length > (std::size_t{1} << 20);
+        const auto points = dir_ / "wide.txt";
+        WriteFile(points, "1,113.5,22.5,1,60,1,90\n" + std::string(length, '\0') + "\n");
+        const std::string warning = "warning: \"" + points.string() + "\": line 2 is " +
+                                    std::to_string(length) +
+                                    " bytes long, more than 1 MiB: it may be no point list\n";
+        const auto earth = Earth(points, dir_ / "earth.txt");
+        EXPECT_EQ(earth.exitStatus, 0) << earth.err;
+        EXPECT_EQ(earth.err.find(warning) != std::string::npos, warned) << earth.err;
+        EXPECT_EQ(ReadFile(dir_ / "earth.txt").size(), length + 49);
+        const auto package = Package(points, dir_ / "wide.bin");
+        EXPECT_EQ(package.exitStatus, 0) << package.err;
+        EXPECT_EQ(package.err.find(warning) != std::string::npos, warned) << package.err;
+        ExpectCompletePackage(dir_ / "wide.bin", 2);
+        const auto check = RunCli({"check", points.string(), "-q"});
+        EXPECT_EQ(check.exitStatus, 1);
+        EXPECT_EQ(check.err, warned ? warning : "");
+    }
+}
+
 // A sparse file takes no disk and no time to make; a reader that takes its first line whole
 // takes all of it into memory.
 TEST_F(HostileInput, AGisFileOfAGigabyteOfNulBytesIsRefusedWithoutReadingItWhole) {
