@@ -1,14 +1,20 @@
 #include "cli/standard_input_copy.h"
 
-#include <stdlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "io/file_io.h"
+#include "io/stale_temporaries.h"
 
 namespace tarvelin::cli {
+
+namespace {
+constexpr std::string_view kStem = "tarvelin-stdin";
+}  // namespace
 
 StandardInputCopy::~StandardInputCopy() {
     if (!path_.empty()) {
@@ -17,37 +23,34 @@ StandardInputCopy::~StandardInputCopy() {
 }
 
 Status StandardInputCopy::Make() {
-    std::string name = (std::filesystem::temp_directory_path() / "tarvelin-stdin-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());  // 0600, a name nobody else holds
-    if (fd < 0) {
-        return FileFailure("Cannot create", name, errno);
+    if (Status opened = copy_.Open(kStem); !opened) {
+        return opened;
     }
-    path_ = name;
-    std::vector<char> buffer(1 << 16);
-    int errnum = 0;
+    std::vector<char> block(BufferedWriter::kWriteThroughBytes);
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+        const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            const Status failed = FileFailure("Cannot read", "standard input", errno);
-            ::close(fd);
-            return failed;
+            return FileFailure("Cannot read", "standard input", errno);
         }
         if (got == 0) {
             break;
         }
-        if ((errnum = WriteAll(fd, buffer.data(), static_cast<std::size_t>(got))) != 0) {
-            break;
-        }
+        copy_.Write(block.data(), static_cast<std::size_t>(got));
     }
-    if (::close(fd) != 0 && errnum == 0) {
-        errnum = errno;
+    if (Status finished = copy_.Finish(); !finished) {
+        return finished;
     }
-    if (errnum != 0) {
-        return FileFailure("Cannot write", path_, errnum);
+    RemoveStaleTemporariesOf(copy_.Folder(), kStem);
+    const std::filesystem::path name = copy_.Folder() / TemporaryStem(kStem, ::getpid());
+    ::unlink(name.c_str());
+    if (::linkat(AT_FDCWD, copy_.ReadPath().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
+        return FileFailure("Cannot create", name, errno);
     }
+    path_ = name;
     return {};
 }
 

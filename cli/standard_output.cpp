@@ -10,28 +10,11 @@
 
 namespace tarvelin::cli {
 
-namespace {
-constexpr std::size_t kFlushSize = 1 << 16;
-}
-
-void StandardOutput::Write(std::string_view text) {
-    buffer_ += text;
-    if (buffer_.size() >= kFlushSize) {
-        Flush();
-    }
-}
-
-void StandardOutput::Flush() {
-    if (errnum_ == 0) {
-        errnum_ = WriteAll(STDOUT_FILENO, buffer_.data(), buffer_.size());
-    }
-    buffer_.clear();
-}
+StandardOutput::StandardOutput() { writer_.Attach(STDOUT_FILENO); }
 
 Status StandardOutput::Close() {
-    Flush();
-    if (errnum_ != 0) {
-        return FileFailure("Cannot write", "standard output", errnum_);
+    if (const int errnum = writer_.Flush(); errnum != 0) {
+        return FileFailure("Cannot write", "standard output", errnum);
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/status.h"
+#include "io/buffered_writer.h"
 
 namespace tarvelin::cli {
 
@@ -11,15 +12,13 @@ namespace tarvelin::cli {
 // disk or a closed pipe is reported instead of leaving a silently short listing.
 class StandardOutput {
   public:
-    void Write(std::string_view text);
+    StandardOutput();
+    void Write(std::string_view text) { writer_.Write(text); }
     // Writes what is buffered and flushes. Fails, naming the reason, when any write failed.
     Status Close();
 
   private:
-    void Flush();
-
-    std::string buffer_;
-    int errnum_ = 0;
+    BufferedWriter writer_{std::size_t{1} << 16};
 };
 
 // Prints a command's completion report on standard output, or on standard error when standard

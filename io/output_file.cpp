@@ -14,8 +14,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 18;
-
 std::filesystem::path TemporaryName(const std::filesystem::path& target) {
     return FolderOf(target) / (TemporaryStem(target.filename().string(), ::getpid()) + ".tmp");
 }
@@ -27,9 +25,7 @@ OutputFile::~OutputFile() { Abandon(); }
 Status OutputFile::Open(const std::filesystem::path& target) {
     Abandon();
     status_ = {};
-    size_ = 0;
-    buffer_.clear();
-    buffer_.reserve(kBufferSize);
+    writer_.Attach(-1);
     given_ = target;
     if (Status resolved = ResolveOutput(target, place_); !resolved) {
         return resolved;
@@ -38,6 +34,7 @@ Status OutputFile::Open(const std::filesystem::path& target) {
     switch (place_.kind) {
         case OutputPlace::Kind::kStandardOutput:
             fd_ = STDOUT_FILENO;
+            writer_.Attach(fd_);
             return {};
         case OutputPlace::Kind::kStream:
             fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -67,37 +64,14 @@ Status OutputFile::Open(const std::filesystem::path& target) {
     if (fd_ < 0) {
         return FileFailure("Cannot create", target, errno);
     }
+    writer_.Attach(fd_);
     return {};
 }
 
 void OutputFile::Write(const void* data, std::size_t size) {
-    if (!status_ || fd_ < 0) {
-        return;
+    if (fd_ >= 0) {
+        writer_.Write(data, size);
     }
-    size_ += size;
-    if (buffer_.size() + size > kBufferSize) {
-        FlushBuffer();
-    }
-    if (size >= kBufferSize) {
-        // Large blocks go straight to the file, not through the buffer.
-        if (!status_) {
-            return;
-        }
-        if (const int errnum = WriteAll(fd_, static_cast<const char*>(data), size); errnum != 0) {
-            Fail("Cannot write", errnum);
-        }
-        return;
-    }
-    buffer_.append(static_cast<const char*>(data), size);
-}
-
-void OutputFile::FlushBuffer() {
-    if (status_) {
-        if (const int errnum = WriteAll(fd_, buffer_.data(), buffer_.size()); errnum != 0) {
-            Fail("Cannot write", errnum);
-        }
-    }
-    buffer_.clear();
 }
 
 void OutputFile::Fail(std::string_view what, int errnum) {
@@ -110,8 +84,8 @@ Status OutputFile::Finish() {
     if (fd_ < 0 && status_) {
         Fail("Cannot write", EBADF);
     }
-    if (status_) {
-        FlushBuffer();
+    if (const int errnum = writer_.Flush(); errnum != 0) {
+        Fail("Cannot write", errnum);
     }
     const bool file = place_.kind == OutputPlace::Kind::kFile;
     if (status_ && file && ::fsync(fd_) != 0) {
@@ -174,7 +148,7 @@ void OutputFile::Abandon() {
         ::unlink(linkedName_.c_str());
         linkedName_.clear();
     }
-    buffer_.clear();
+    writer_.Discard();
 }
 
 }  // namespace tarvelin

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/status.h"
+#include "io/buffered_writer.h"
 #include "io/output_place.h"
 
 namespace tarvelin {
@@ -30,8 +31,8 @@ class OutputFile {
     void Write(const void* data, std::size_t size);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
     // Bytes written so far, whether or not they reached the file yet.
-    std::uint64_t Size() const { return size_; }
-    bool Failed() const { return !status_; }
+    std::uint64_t Size() const { return writer_.Size(); }
+    bool Failed() const { return !status_ || writer_.Error() != 0; }
     // Finish() then Place(). Callers with several outputs finish them all and place them as
     // one FileSet.
     Status Commit();
@@ -48,15 +49,13 @@ class OutputFile {
     void HandedOver() { linkedName_.clear(); }
 
   private:
-    void FlushBuffer();
     void Fail(std::string_view what, int errnum);
 
     int fd_ = -1;
     OutputPlace place_;
     std::filesystem::path given_;       // as the caller named it, for messages
     std::filesystem::path linkedName_;  // set once the temporary file has a name
-    std::string buffer_;
-    std::uint64_t size_ = 0;
+    BufferedWriter writer_{std::size_t{1} << 18};
     Status status_;
 };
 

@@ -6,10 +6,6 @@
 
 namespace tarvelin {
 
-namespace {
-constexpr std::size_t kBufferBytes = 1 << 16;
-}  // namespace
-
 TemporaryFile::~TemporaryFile() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -22,27 +18,13 @@ Status TemporaryFile::Open(std::string_view stem) {
         return opened.Failure();
     }
     fd_ = *opened;
+    writer_.Attach(fd_);
     return {};
 }
 
-void TemporaryFile::Write(std::string_view bytes) {
-    buffer_ += bytes;
-    if (buffer_.size() >= kBufferBytes) {
-        Flush();
-    }
-}
-
-void TemporaryFile::Flush() {
-    if (writeErrno_ == 0 && !buffer_.empty()) {
-        writeErrno_ = WriteAll(fd_, buffer_.data(), buffer_.size());
-    }
-    buffer_.clear();
-}
-
 Status TemporaryFile::Finish() {
-    Flush();
-    if (writeErrno_ != 0) {
-        return FileFailure("Cannot write a temporary file in", folder_, writeErrno_);
+    if (const int errnum = writer_.Flush(); errnum != 0) {
+        return FileFailure("Cannot write a temporary file in", folder_, errnum);
     }
     return {};
 }

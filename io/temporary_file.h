@@ -1,10 +1,10 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "core/status.h"
+#include "io/buffered_writer.h"
 
 namespace tarvelin {
 
@@ -20,19 +20,20 @@ class TemporaryFile {
 
     // Fails, naming the folder and the reason, when no such file can be made.
     Status Open(std::string_view stem);
-    void Write(std::string_view bytes);
+    void Write(const void* data, std::size_t size) { writer_.Write(data, size); }
+    void Write(std::string_view bytes) { writer_.Write(bytes); }
     // Everything written has reached the file; a failure when a write failed.
     Status Finish();
     // A name that opens the file afresh, from its first byte, for as long as this object lives.
     std::filesystem::path ReadPath() const;
+    // The file itself, for reading by offset; -1 before Open.
+    int Descriptor() const { return fd_; }
+    const std::filesystem::path& Folder() const { return folder_; }
 
   private:
-    void Flush();
-
     int fd_ = -1;
     std::filesystem::path folder_;
-    std::string buffer_;
-    int writeErrno_ = 0;
+    BufferedWriter writer_{std::size_t{1} << 16};
 };
 
 }  // namespace tarvelin

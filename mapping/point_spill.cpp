@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 #include "io/file_io.h"
 
@@ -13,58 +13,33 @@ namespace tarvelin {
 namespace {
 
 constexpr std::size_t kRecord = 9;  // lat, lon (native order), type
-constexpr std::size_t kBufferRecords = 8192;
+constexpr std::size_t kReadRecords = 8192;
 
 }  // namespace
 
-PointSpill::~PointSpill() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-Status PointSpill::Open() {
-    const Result<int> opened = OpenNamelessTemporary("tarvelin-map", folder_);
-    if (!opened) {
-        return opened.Failure();
-    }
-    fd_ = *opened;
-    buffer_.reserve(kRecord * kBufferRecords);
-    return {};
-}
+Status PointSpill::Open() { return file_.Open("tarvelin-map"); }
 
 void PointSpill::Add(const MapPoint& point) {
     unsigned char record[kRecord];
     std::memcpy(record, &point.lat, 4);
     std::memcpy(record + 4, &point.lon, 4);
     record[8] = point.type;
-    buffer_.insert(buffer_.end(), record, record + kRecord);
-    if (buffer_.size() >= kRecord * kBufferRecords) {
-        Flush();
-    }
-}
-
-bool PointSpill::Flush() {
-    if (writeErrno_ == 0 && !buffer_.empty()) {
-        writeErrno_ = WriteAll(fd_, reinterpret_cast<const char*>(buffer_.data()), buffer_.size());
-    }
-    buffer_.clear();
-    return writeErrno_ == 0;
+    file_.Write(record, kRecord);
 }
 
 Status PointSpill::Read(MapDetail, const Visit& visit) {
-    if (!Flush()) {
-        return FileFailure("Cannot write a temporary file in", folder_, writeErrno_);
+    if (Status written = file_.Finish(); !written) {
+        return written;
     }
-    buffer_.resize(kRecord * kBufferRecords);
+    std::vector<unsigned char> buffer(kRecord * kReadRecords);
     MapPoint point;
     for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
+        const ssize_t got = ::pread(file_.Descriptor(), buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return FileFailure("Cannot read a temporary file in", folder_, errno);
+            return FileFailure("Cannot read a temporary file in", file_.Folder(), errno);
         }
         if (got == 0) {
             break;
@@ -75,14 +50,13 @@ Status PointSpill::Read(MapDetail, const Visit& visit) {
             break;
         }
         for (std::size_t at = 0; at < whole; at += kRecord) {
-            std::memcpy(&point.lat, &buffer_[at], 4);
-            std::memcpy(&point.lon, &buffer_[at + 4], 4);
-            point.type = buffer_[at + 8];
+            std::memcpy(&point.lat, &buffer[at], 4);
+            std::memcpy(&point.lon, &buffer[at + 4], 4);
+            point.type = buffer[at + 8];
             visit(point);
         }
         offset += static_cast<off_t>(whole);
     }
-    buffer_.clear();
     return {};
 }
 

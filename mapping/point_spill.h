@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
-
+#include "io/temporary_file.h"
 #include "mapping/map_source.h"
 
 namespace tarvelin {
@@ -17,7 +13,6 @@ class PointSpill : public MapSource {
     PointSpill() = default;
     PointSpill(const PointSpill&) = delete;
     PointSpill& operator=(const PointSpill&) = delete;
-    ~PointSpill() override;
 
     // Fails, naming the folder and the reason, when no temporary file can be made.
     Status Open();
@@ -27,12 +22,7 @@ class PointSpill : public MapSource {
     Status Read(MapDetail detail, const Visit& visit) override;
 
   private:
-    bool Flush();
-
-    std::filesystem::path folder_;
-    int fd_ = -1;
-    std::vector<unsigned char> buffer_;
-    int writeErrno_ = 0;
+    TemporaryFile file_;
 };
 
 }  // namespace tarvelin

@@ -1,12 +1,15 @@
 // Each job killed with SIGKILL at many moments of a long run: what the user had before stays
 // byte for byte, or the new output is complete; nothing half-written, no rows left behind.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "device/companion.h"
 #include "tests/reliability/cli_harness.h"
@@ -164,6 +167,52 @@ TEST_F(KillTest, NextRunRemovesTemporariesOfEndedRuns) {
 
     ASSERT_EQ(RunCli({"earth", points.string(), (outputs_ / "earth.txt").string()}).exitStatus, 0);
     EXPECT_EQ(FolderListing(outputs_.Path()), (std::set<std::string>{"earth.txt", runningRun}));
+}
+
+// Whether `pid` holds a file in `folder` open, named or not.
+bool HoldsFileIn(pid_t pid, const std::filesystem::path& folder) {
+    std::error_code failure;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, failure)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), failure);
+        if (!failure && target.string().starts_with(folder.string() + "/")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Standard input as an import's source is copied before it is read; a kill during the copy
+// leaves nothing in the temporary folder.
+TEST_F(KillTest, StandardInputCopyKilledLeavesNothing) {
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    const std::string tmpdir = "TMPDIR=" + store_.Path().string();
+    std::string program = CliPath();
+    std::string import = "import", dash = "-", out = (outputs_ / "points.txt").string();
+    char* argv[] = {program.data(), import.data(), dash.data(), out.data(), nullptr};
+    char* envp[] = {const_cast<char*>(tmpdir.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ASSERT_EQ(spawned, 0);
+    const std::string start = "{\"type\": \"FeatureCollection\", \"features\": [";
+    EXPECT_EQ(::write(input[1], start.data(), start.size()), static_cast<ssize_t>(start.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!HoldsFileIn(pid, store_.Path()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(HoldsFileIn(pid, store_.Path()));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(input[1]);
+    EXPECT_EQ(FolderListing(store_.Path()), std::set<std::string>{});
+    EXPECT_EQ(FolderListing(outputs_.Path()), std::set<std::string>{});
 }
 
 }  // namespace
