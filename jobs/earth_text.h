@@ -15,7 +15,7 @@ std::string EarthLine(const FieldViews& slots);
 // Rewrites every point of the point list as an Earth line. False, after a message naming the
 // file and the reason, when the input cannot be read or the output cannot be written; the
 // previous Earth file then stays as it was.
-bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& earthPath,
-                        Outlets& outlets);
+[[nodiscard]] bool ConvertToEarthText(const PointInput& points,
+                                      const std::filesystem::path& earthPath, Outlets& outlets);
 
 }  // namespace tarvelin

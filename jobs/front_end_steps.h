@@ -32,11 +32,12 @@ class PackagingJob {
 
     // The packaging run, then its completion message. False, with the reasons shown, when the
     // run failed.
-    bool Run(const PointInput& points, const std::filesystem::path& packagePath,
-             const std::optional<PackageDate>& date = std::nullopt);
+    [[nodiscard]] bool Run(const PointInput& points, const std::filesystem::path& packagePath,
+                           const std::optional<PackageDate>& date = std::nullopt);
     // The same, told to `outlets` instead (the dialog's job thread has outlets of its own).
-    bool Run(Outlets& outlets, const PointInput& points, const std::filesystem::path& packagePath,
-             const std::optional<PackageDate>& date = std::nullopt);
+    [[nodiscard]] bool Run(Outlets& outlets, const PointInput& points,
+                           const std::filesystem::path& packagePath,
+                           const std::optional<PackageDate>& date = std::nullopt);
 
   private:
     staging::StagingDatabase& database_;

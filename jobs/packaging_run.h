@@ -19,9 +19,9 @@ void ReportComError(const staging::StagingError& error, Outlets& outlets);
 // or without one the local date at the start of the export. False, with the reasons
 // already shown, when any database error was reported or a file could not be read or written;
 // then no package is put in place and DemoTable is as it was before the run.
-bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
-                  Outlets& outlets, const PointInput& points,
-                  const std::filesystem::path& packagePath,
-                  const std::optional<PackageDate>& date = std::nullopt);
+[[nodiscard]] bool RunPackaging(staging::StagingDatabase& database, staging::TableCursor& cursor,
+                                Outlets& outlets, const PointInput& points,
+                                const std::filesystem::path& packagePath,
+                                const std::optional<PackageDate>& date = std::nullopt);
 
 }  // namespace tarvelin

@@ -5,31 +5,18 @@
 
 namespace tarvelin {
 
-namespace {
-
-struct Stopped {};
-
-}  // namespace
-
 Result<std::unique_ptr<HeldPoints>> HeldPoints::Load(std::unique_ptr<MapSource> source,
                                                      const std::atomic<bool>& stop) {
     std::unique_ptr<HeldPoints> held(new HeldPoints(std::move(source)));
     MapExtent extent;
-    try {
-        if (Status read =
-                held->source_->Read(MapDetail::kHeadings,
-                                    [&](const MapPoint& point) {
-                                        if (held->Count() % kStopCheckEvery == 0 && stop.load()) {
-                                            throw Stopped{};
-                                        }
-                                        held->Add(point);
-                                        extent.Add(point);
-                                    });
-            !read) {
-            return read;
-        }
-    } catch (const Stopped&) {
-        return Status::Stopped();
+    held->source_->StopOn(&stop);
+    const Status read = held->source_->Read(MapDetail::kHeadings, [&](const MapPoint& point) {
+        held->Add(point);
+        extent.Add(point);
+    });
+    held->source_->StopOn(nullptr);
+    if (!read) {
+        return read;
     }
     held->box_ = extent.box;
     return held;
@@ -54,7 +41,7 @@ Status HeldPoints::Read(MapDetail detail, const Visit& visit) {
     const bool headings = detail == MapDetail::kHeadings && angleEnds_.size() == Count();
     MapPoint point;
     for (std::size_t i = 0; i < lat_.size(); ++i) {
-        if (i % kStopCheckEvery == 0 && stop_ != nullptr && stop_->load()) {
+        if (StopRaisedAt(i, StopFlag())) {
             return Status::Stopped();
         }
         point.lat = lat_[i];

@@ -23,9 +23,6 @@ class HeldPoints : public MapSource {
     static Result<std::unique_ptr<HeldPoints>> Load(std::unique_ptr<MapSource> source,
                                                     const std::atomic<bool>& stop);
 
-    // Read() gives up with Status::Stopped() once `stop` is raised; null: never.
-    void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
-
     Status Read(MapDetail detail, const Visit& visit) override;
     std::string Date() const override { return source_->Date(); }
     bool HoldsRecords() const override { return source_->HoldsRecords(); }
@@ -51,7 +48,6 @@ class HeldPoints : public MapSource {
     std::vector<std::uint8_t> halfAngles_;
     std::vector<std::uint32_t> angleEnds_;
     std::optional<GeoBox> box_;
-    const std::atomic<bool>* stop_ = nullptr;
 };
 
 }  // namespace tarvelin

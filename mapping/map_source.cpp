@@ -41,7 +41,7 @@ class PointListSource : public MapSource {
         HeadingList headings;
         std::array<std::uint8_t, 9> halfAngles{};
         MapPoint point;
-        return EachPoint([&](const PointLine& line) {
+        return EachPoint(StopFlag(), [&](const PointLine& line) {
             const FieldViews& slots = line.slots;
             point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
             point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
@@ -64,26 +64,21 @@ class PointListSource : public MapSource {
     Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop) override {
         std::uint64_t seen = 0;
         std::optional<std::string> text;
-        bool stopped = false;
-        if (Status read = EachPoint([&](const PointLine& line) {
-                if (seen % kStopCheckEvery == 0 && stop.load()) {
-                    stopped = true;
-                    return false;
-                }
-                if (seen++ < ordinal) {
-                    return true;
-                }
-                // A GIS file's points have no lines of their own: they are numbered.
-                text = (input_.IsCopy() ? "point " + DecimalText(seen)
-                                        : "line " + DecimalText(line.number)) +
-                       ": " + FieldsText(line.slots);
-                return false;
-            });
+        if (Status read = EachPoint(&stop,
+                                    [&](const PointLine& line) {
+                                        if (seen++ < ordinal) {
+                                            return true;
+                                        }
+                                        // A GIS file's points have no lines of their own: they are
+                                        // numbered.
+                                        text =
+                                            (input_.IsCopy() ? "point " + DecimalText(seen)
+                                                             : "line " + DecimalText(line.number)) +
+                                            ": " + FieldsText(line.slots);
+                                        return false;
+                                    });
             !read) {
             return read;
-        }
-        if (stopped) {
-            return Status::Stopped();
         }
         if (!text) {
             return Status::Error(NoLongerHeld(input_.Path()));
@@ -92,15 +87,22 @@ class PointListSource : public MapSource {
     }
 
   private:
-    // Every line but the headers, in order, until `each` returns false.
-    Status EachPoint(const std::function<bool(const PointLine&)>& each) const {
+    // Every line but the headers, in order, until `each` returns false or `stop` is raised.
+    Status EachPoint(const std::atomic<bool>* stop,
+                     const std::function<bool(const PointLine&)>& each) const {
         PointListFile reader;
         if (Status opened = input_.Open(reader); !opened) {
             return opened;
         }
         PointLine line;
-        while (reader.Next(line)) {
-            if (!line.IsHeader() && !each(line)) {
+        for (std::uint64_t visited = 0; reader.Next(line);) {
+            if (line.IsHeader()) {
+                continue;
+            }
+            if (StopRaisedAt(visited++, stop)) {
+                return Status::Stopped();
+            }
+            if (!each(line)) {
                 return {};
             }
         }
@@ -125,6 +127,9 @@ class PackageSource : public MapSource {
         PackageEntry entry;
         MapPoint point;
         while (reader->Next(entry)) {
+            if (StopRaisedAt(entry.index, StopFlag())) {
+                return Status::Stopped();
+            }
             point.lat = entry.record.lat;
             point.lon = entry.record.lon;
             point.type = entry.record.type;
@@ -144,7 +149,7 @@ class PackageSource : public MapSource {
         PackageReader* reader = opened->get();
         PackageEntry entry;
         while (reader->Next(entry)) {
-            if (entry.index % kStopCheckEvery == 0 && stop.load()) {
+            if (StopRaisedAt(entry.index, &stop)) {
                 return Status::Stopped();
             }
             if (entry.index == ordinal) {

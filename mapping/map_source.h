@@ -33,6 +33,12 @@ struct MapPoint {
 // How often a long pass over a source's points looks at its stop flag.
 constexpr std::uint64_t kStopCheckEvery = 1 << 16;
 
+// Whether a pass that has come to its point `visited` gives up: `stop` (null: never) is
+// looked at every kStopCheckEvery points. A pass that gives up returns Status::Stopped().
+inline bool StopRaisedAt(std::uint64_t visited, const std::atomic<bool>* stop) {
+    return visited % kStopCheckEvery == 0 && stop != nullptr && stop->load();
+}
+
 // A point list or a package, read afresh on every pass so that memory does not grow with the
 // file.
 class MapSource {
@@ -41,8 +47,11 @@ class MapSource {
 
     virtual ~MapSource() = default;
     // Every point in file order, with the fields `detail` asks for. Fails, naming the file and
-    // the reason, when the file cannot be read (for a package: when its layout is broken).
+    // the reason, when the file cannot be read (for a package: when its layout is broken), and
+    // with Status::Stopped() once the flag StopOn() names is raised.
     virtual Status Read(MapDetail detail, const Visit& visit) = 0;
+    // Read() gives up once `stop` is raised; null: never.
+    void StopOn(const std::atomic<bool>* stop) { stop_ = stop; }
     // A package's header date as eight digits; empty for a point list.
     virtual std::string Date() const { return {}; }
     // True for a package, whose points are its records (a point of mode "0" is nine of them).
@@ -55,6 +64,12 @@ class MapSource {
     // Fails when the file cannot be read or no longer holds that point, and with
     // Status::Stopped() once `stop` is raised (the file is read up to the point).
     virtual Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop);
+
+  protected:
+    const std::atomic<bool>* StopFlag() const { return stop_; }
+
+  private:
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 // A package when the file begins with a package header (eight digits, then 0xFF), read with

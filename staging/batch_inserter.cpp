@@ -93,6 +93,9 @@ bool BatchInserter::SendGroup(const std::vector<std::string>& names,
         try {
             savepoint_->Exec();
         } catch (const StagingError&) {
+            // Nothing of the group was sent, so its rows go one by one instead, each refusal
+            // told at its own row: slower, never a row lost or sent twice. An error that stays
+            // (a full disk, say) then reaches the user through the first of those rows.
             return false;
         }
     }

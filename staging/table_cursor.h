@@ -44,7 +44,8 @@ class TableCursor {
     // stands. Needs the cursor open on kSelectAll. Rows go to SQLite many to a statement (see
     // BatchInserter), and each succeeds or fails on its own, as if sent alone: failures go to
     // `failed` in row order. Nothing throws for a row. False once `failed` gave up.
-    bool AddRows(const std::string_view* values, std::size_t rows, const RowFailure& failed);
+    [[nodiscard]] bool AddRows(const std::string_view* values, std::size_t rows,
+                               const RowFailure& failed);
 
   private:
     struct State;
