@@ -54,41 +54,45 @@ bool MagnitudeIsLarge(std::string_view mantissa, std::string_view exponent) {
     return lead + (negative ? -exp : exp) >= 0;
 }
 
-}  // namespace
+// Where DecimalValue finds the parts of its number in a text.
+struct DecimalScan {
+    bool negative = false;
+    std::size_t start = 0;        // the first digit or '.'
+    std::size_t mantissaEnd = 0;  // the end of the digits and fraction
+    std::size_t end = 0;          // the end of the number, exponent included
+    // The digits as an integer, exact while there are no more than kExactDigits of them (it
+    // wraps, unused, beyond).
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0;  // 0: no number at all
+    std::size_t fractionDigits = 0;
+};
 
-double DecimalValue(std::string_view text) {
+DecimalScan Scan(std::string_view text) {
+    DecimalScan scan;
     std::size_t at = 0;
     while (at < text.size() && IsSpace(text[at])) {
         ++at;
     }
-    bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
+        scan.negative = text[at] == '-';
         ++at;
     }
-    const std::size_t start = at;
-    // The digits as an integer, exact while there are no more than kExactDigits of them (it
-    // wraps, unused, beyond).
-    std::uint64_t mantissa = 0;
+    scan.start = at;
     const auto takeDigits = [&] {
         const std::size_t first = at;
         for (; at < text.size() && IsDigit(text[at]); ++at) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
+            scan.mantissa = scan.mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
         }
         return at - first;
     };
-    std::size_t digits = takeDigits();
-    std::size_t fractionDigits = 0;
+    scan.digits = takeDigits();
     if (at < text.size() && text[at] == '.') {
         ++at;
-        fractionDigits = takeDigits();
-        digits += fractionDigits;
+        scan.fractionDigits = takeDigits();
+        scan.digits += scan.fractionDigits;
     }
-    if (digits == 0) {
-        return 0.0;
-    }
-    const std::size_t mantissaEnd = at;
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    scan.mantissaEnd = at;
+    if (scan.digits > 0 && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         std::size_t exp = at + 1;
         if (exp < text.size() && (text[exp] == '+' || text[exp] == '-')) {
             ++exp;
@@ -98,27 +102,44 @@ double DecimalValue(std::string_view text) {
             at = expEnd;
         }
     }
+    scan.end = at;
+    return scan;
+}
 
+}  // namespace
+
+double DecimalValue(std::string_view text) {
+    const DecimalScan scan = Scan(text);
+    if (scan.digits == 0) {
+        return 0.0;
+    }
+    const bool negative = scan.negative;
     // Few digits and no exponent: the integer and the power of ten are both exact doubles, so
     // one division rounds correctly, as from_chars does, at a fraction of its cost.
-    if (digits <= kExactDigits && at == mantissaEnd) {
-        const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+    if (scan.digits <= kExactDigits && scan.end == scan.mantissaEnd) {
+        const double value = static_cast<double>(scan.mantissa) / kPowersOfTen[scan.fractionDigits];
         return negative ? -value : value;
     }
 
-    const std::string_view number = text.substr(start, at - start);
+    const std::string_view number = text.substr(scan.start, scan.end - scan.start);
     double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        const std::string_view mantissa = text.substr(start, mantissaEnd - start);
-        const std::string_view exponent = at > mantissaEnd
-                                              ? text.substr(mantissaEnd + 1, at - mantissaEnd - 1)
-                                              : std::string_view{};
+        const std::string_view mantissa = text.substr(scan.start, scan.mantissaEnd - scan.start);
+        const std::string_view exponent =
+            scan.end > scan.mantissaEnd
+                ? text.substr(scan.mantissaEnd + 1, scan.end - scan.mantissaEnd - 1)
+                : std::string_view{};
         value =
             MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     }
     return negative ? -value : value;
+}
+
+std::size_t DecimalLength(std::string_view text) {
+    const DecimalScan scan = Scan(text);
+    return scan.digits == 0 ? 0 : scan.end;
 }
 
 std::int64_t OrderKey(double value) {

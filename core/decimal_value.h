@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace tarvelin {
 // byte that cannot continue the number. No number at all gives 0.0. Locale-independent; "inf",
 // "nan" and hexadecimal are not numbers. An overflowing value gives +/-infinity.
 double DecimalValue(std::string_view text);
+// How many bytes of `text` DecimalValue reads, leading white space included; 0 when it finds
+// no number.
+std::size_t DecimalLength(std::string_view text);
 
 // A 64-bit integer that orders as `value` does, -0 and 0 alike, so that a sort compares
 // integers instead of reals. `value` is not NaN (DecimalValue never gives one).

@@ -47,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(value == expected, "DecimalValue differs from strtod on the numeric prefix");
     }
 
+    Require(tarvelin::DecimalLength(text) == tarvelin::fuzz::ReferenceNumberLength(text),
+            "DecimalLength differs from the reference scanner");
+
     // The conversions the package encoding applies to every parsed field.
     CheckTrunc(value);
     CheckTrunc(value * 100000.0);

@@ -1,15 +1,17 @@
 // Arbitrary bytes as a GIS source of each allowed format through the import: it either fails
 // with a reason and writes nothing, or writes a point list whose every line holds seven fields
-// and a WGS 84 position in plain decimals, a line for each point it reports. Either way nothing
-// appears beside the source.
+// and a WGS 84 position in plain decimals (or, from a source that may hold the coordinates'
+// texts an export stores, numbers, beyond the globe too), a line for each point it reports.
+// Either way nothing appears beside the source.
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 
-#include "core/decimal_value.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/gis_source.h"
 #include "geodata/point_import.h"
@@ -18,7 +20,26 @@ namespace {
 
 using namespace tarvelin::fuzz;
 
-void CheckPointList(const std::string& list, std::uint64_t points) {
+// Whether the source may hold lon_text or lat_text fields: it names one, or is compressed.
+bool MayStoreTexts(const std::filesystem::path& source, std::string_view bytes) {
+    std::string lower(bytes);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return source.extension() == ".kmz" || lower.find("lon_text") != std::string::npos ||
+           lower.find("lat_text") != std::string::npos;
+}
+
+bool IsPlainDecimal(const std::string& text) {
+    return text.find_first_not_of("-.0123456789") == std::string::npos;
+}
+
+// A number read whole, with spaces or tabs around it at most.
+bool IsNumberText(const std::string& text) {
+    const std::size_t length = ReferenceNumberLength(text);
+    return length > 0 && text.find_first_not_of(" \t", length) == std::string::npos;
+}
+
+void CheckPointList(const std::string& list, std::uint64_t points, bool storedTexts) {
     constexpr std::string_view kHeader = "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n";
     Require(list.starts_with(kHeader), "the list starts with its header");
     std::size_t start = kHeader.size();
@@ -32,12 +53,14 @@ void CheckPointList(const std::string& list, std::uint64_t points) {
         ReferenceSplit(line, slots);
         Require(std::count(line.begin(), line.end(), ',') == 6, "seven fields a line");
         for (const std::size_t slot : {1, 2}) {
-            Require(slots[slot].find_first_not_of("-.0123456789") == std::string::npos,
-                    "coordinates are plain decimals");
+            Require(IsPlainDecimal(slots[slot]) || (storedTexts && IsNumberText(slots[slot])),
+                    "coordinates are plain decimals, or numbers from their stored texts");
         }
-        const double lon = tarvelin::DecimalValue(slots[1]);
-        const double lat = tarvelin::DecimalValue(slots[2]);
-        Require(lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90, "a WGS 84 position");
+        const double lon = ReferenceDecimal(slots[1]);
+        const double lat = ReferenceDecimal(slots[2]);
+        Require(std::isfinite(lon) && std::isfinite(lat), "a finite position");
+        Require(storedTexts || (lon >= -180 && lon <= 180 && lat >= -90 && lat <= 90),
+                "a WGS 84 position");
         start = end + 2;
     }
     Require(lines == points, "a line for each point the report counts");
@@ -54,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> expected = {source.filename().string()};
     if (imported) {
         expected.insert("points.txt");
-        CheckPointList(ReadBytes(points), report.points);
+        CheckPointList(ReadBytes(points), report.points, MayStoreTexts(source, ReadBytes(source)));
     } else {
         Require(!imported.Message().empty(), "a failure gives its reason");
     }

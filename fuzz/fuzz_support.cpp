@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 namespace tarvelin::fuzz {
 
@@ -65,9 +66,9 @@ namespace {
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
-// The longest prefix of the form  [space*] [sign] digits [. digits] [e [sign] digits]  with at
-// least one mantissa digit, without the leading space; empty when there is no number.
-std::string NumericPrefix(const std::string& text) {
+// Where the longest prefix of the form  [space*] [sign] digits [. digits] [e [sign] digits]  with
+// at least one mantissa digit lies, without the leading space; both 0 when there is no number.
+std::pair<std::size_t, std::size_t> NumberSpan(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;
@@ -87,7 +88,7 @@ std::string NumericPrefix(const std::string& text) {
         }
     }
     if (mantissaDigits == 0) {
-        return {};
+        return {0, 0};
     }
     std::size_t end = i;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -103,15 +104,17 @@ std::string NumericPrefix(const std::string& text) {
             end = j;
         }
     }
-    return text.substr(begin, end - begin);
+    return {begin, end};
 }
 
 }  // namespace
 
+std::size_t ReferenceNumberLength(const std::string& text) { return NumberSpan(text).second; }
+
 double ReferenceDecimal(const std::string& text) {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    const std::string prefix = NumericPrefix(text);
-    return prefix.empty() ? 0.0 : strtod_l(prefix.c_str(), nullptr, c);
+    const auto [begin, end] = NumberSpan(text);
+    return end == 0 ? 0.0 : strtod_l(text.substr(begin, end - begin).c_str(), nullptr, c);
 }
 
 std::vector<std::string> ReferenceLines(std::string_view bytes) {

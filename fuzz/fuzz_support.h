@@ -45,6 +45,8 @@ void ReferenceSplit(std::string_view line, std::array<std::string, 7>& slots);
 
 // The decimal value of `text`'s numeric prefix by strtod in the C locale; 0 with no number.
 double ReferenceDecimal(const std::string& text);
+// How many bytes of `text` that prefix takes, its leading space included; 0 with no number.
+std::size_t ReferenceNumberLength(const std::string& text);
 
 // The lines that remain once header lines are dropped, each with the slots it leaves behind.
 std::vector<std::array<std::string, 7>> ReferencePoints(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "geodata/list_texts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/decimal_value.h"
@@ -63,6 +64,12 @@ bool GeometryGivesBack(std::string_view text) {
         significant = text.size() - first - (point != std::string_view::npos && point > first);
     }
     return decimals <= 15 && significant <= 15;
+}
+
+bool IsNumberText(std::string_view text) {
+    const std::size_t length = DecimalLength(text);
+    return length > 0 &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(length), text.end(), Trimmable);
 }
 
 double WrappedLongitude(double longitude) {

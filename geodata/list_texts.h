@@ -35,6 +35,11 @@ void ToSlotText(std::string& stored);
 // every writer keeps. Other coordinates need their text stored beside the geometry.
 bool GeometryGivesBack(std::string_view text);
 
+// Whether `text` is a coordinate's text that an export stores: a number the jobs read whole,
+// perhaps with an exponent, a sign or spaces and tabs around it ("1e2", " 1.5 "). Anything
+// after the number ("51.5junk") is not.
+bool IsNumberText(std::string_view text);
+
 // Whether a coordinate read back as `coordinate` still lies where the exported `value` said:
 // within a billionth of a degree (and a few units in the last place of large values), or, for
 // a `longitude`, the same after reducing `value` to -180..180 as KML and GPX hold it.

@@ -239,7 +239,7 @@ class LineWriter {
         if (!stored.empty()) {
             std::string text = stored;
             ToSlotText(text);
-            fromStored = LiesAt(DecimalValue(text), coordinate, longitude);
+            fromStored = IsNumberText(text) && LiesAt(DecimalValue(text), coordinate, longitude);
             if (fromStored) {
                 return text;
             }

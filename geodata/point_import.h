@@ -90,13 +90,13 @@ std::string DescribeSkipped(const SkippedFeatures& skipped);
 // one line per point; other geometries are skipped and counted. Fields are found by name in all
 // their spellings (any case, GPX's "ogr_" prefix); a missing, null or empty field takes the
 // column's default; a value between double quotes is taken without them. The coordinates'
-// texts an export stored (lon_text, lat_text) are taken where the point still lies where they
-// say. A point list itself (its first field "IDX", or a .txt of comma-separated lines GDAL does not
-// open) is copied as the jobs read it. Fails, naming the file or the feature and the reason
-// (GDAL's own where it gave one), when the source cannot be read, has no points, holds a
-// value the list cannot (a position that is not finite, or outside -180..180, -90..90 unless its
-// stored texts say so; a number that is not finite), or spells a field twice with different values;
-// nothing is written then.
+// texts an export stored (lon_text, lat_text) are taken where they are numbers (IsNumberText)
+// and the point still lies where they say. A point list itself (its first field "IDX", or a .txt of
+// comma-separated lines GDAL does not open) is copied as the jobs read it. Fails, naming the file
+// or the feature and the reason (GDAL's own where it gave one), when the source cannot be read, has
+// no points, holds a value the list cannot (a position that is not finite, or outside -180..180,
+// -90..90 unless its stored texts say so; a number that is not finite), or spells a field twice
+// with different values; nothing is written then.
 Status ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                        const ImportOptions& options, ImportReport& report);
 

@@ -85,13 +85,15 @@ const std::vector<std::string> kRoundTripFormats = {"geojson", "gpkg", "csv", "k
                                                     "gpx",     "shp",  "fgb"};
 
 // Exports `points` to a file of each extension, imports that, and expects the list the jobs
-// read back line for line (as an import of the list itself writes it) and the same package.
-void ExpectRoundTrips(const std::string& points, const std::vector<std::string>& extensions) {
+// read back line for line (as an import of the list itself writes it, or `back` where given)
+// and the same package.
+void ExpectRoundTrips(const std::string& points, const std::vector<std::string>& extensions,
+                      const std::string& back = "") {
     test::TempDir dir;
     test::WriteFile(dir / "points.txt", points);
     const auto listed = RunCli({"import", dir / "points.txt", dir / "list.txt"});
     ASSERT_EQ(listed.exitStatus, 0) << listed.err;
-    const std::string list = test::ReadFile(dir / "list.txt");
+    const std::string list = back.empty() ? test::ReadFile(dir / "list.txt") : back;
     const std::string original = PackageOf(dir / "points.txt", dir / "original");
     EXPECT_GE(original.size(), 2048u);
     for (const std::string& extension : extensions) {
@@ -99,11 +101,12 @@ void ExpectRoundTrips(const std::string& points, const std::vector<std::string>&
         const fs::path file = dir / ("points." + extension);
         const auto exported = RunCli({"export", dir / "points.txt", file});
         ASSERT_EQ(exported.exitStatus, 0) << exported.err;
-        const fs::path back = dir / ("back-" + extension + ".txt");
-        const auto imported = RunCli({"import", file, back});
+        const fs::path imports = dir / ("back-" + extension + ".txt");
+        const auto imported = RunCli({"import", file, imports});
         ASSERT_EQ(imported.exitStatus, 0) << imported.err;
-        EXPECT_EQ(test::ReadFile(back), list);
-        EXPECT_TRUE(PackageOf(back, dir / ("back-" + extension)) == original) << "packages differ";
+        EXPECT_EQ(test::ReadFile(imports), list);
+        EXPECT_TRUE(PackageOf(imports, dir / ("back-" + extension)) == original)
+            << "packages differ";
     }
 }
 
@@ -141,6 +144,24 @@ TEST(RoundTripTest, AHostileListComesBackInEveryFormat) {
     ExpectRoundTrips(kHostileList, kRoundTripFormats);
     ExpectRoundTrips(kNumbersOnlyList, kRoundTripFormats);
     ExpectRoundTrips(kCarriageReturnList, {"geojson", "gpkg", "shp", "fgb"});
+    // A coordinate's text that is more than its number is stored, but only a number is taken
+    // back from a file: the rest, whoever wrote it, could be anything.
+    ExpectRoundTrips("1,2.18;rm -rf,51.5junk,1,0,0,0\r\n2,1e2x,-0.5 ,1,0,0,0\r\n",
+                     kRoundTripFormats,
+                     "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
+                     "1,2.18,51.5,1,0,0,0\r\n2,100,-0.5 ,1,0,0,0\r\n");
+}
+
+TEST(ImportCommandTest, StoredCoordinateTextsAreTakenOnlyWhenTheyAreNumbers) {
+    test::TempDir dir;
+    test::WriteFile(dir / "min.csv",
+                    "lon,lat,lat_text,lon_text\n2.18,51.5,51.5junk,2.18;rm -rf\n"
+                    "1e2,-0.5,\"-5e-1 \",1e2\n");
+    const auto imported = RunCli({"import", dir / "min.csv", dir / "points.txt"});
+    ASSERT_EQ(imported.exitStatus, 0) << imported.err;
+    EXPECT_EQ(test::ReadFile(dir / "points.txt"),
+              "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
+              "1,2.18,51.5,1,0,0,0\r\n2,1e2,-5e-1 ,1,0,0,0\r\n");
 }
 
 // Refused before anything is placed, with what the text holds and the format that cannot.
