@@ -85,16 +85,23 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         "  speed      SPEED, MAXSPEED            default: 0\n"
         "  dir-type   DIRTYPE, DIR_TYPE          default: 0\n"
         "  direction  DIRECTION, HEADING, ANGLE  default: 0\n"
-        "A null or empty value takes the default too. The first line of the report names the\n"
-        "defaults used. A file that export wrote gives its point list back exactly, in every\n"
-        "format: each value's text as the list held it, and the coordinates' texts (lon_text,\n"
-        "lat_text) wherever the point still lies where they say; a point moved in a GIS tool\n"
-        "takes its new position, an edited value its new text. A value between double quotes\n"
-        "is taken without them.\n"
+        "A null or empty value takes the default too, and an id of these fields that holds a\n"
+        "comma or a line break takes the feature's number, with one warning. The first line of\n"
+        "the report names the defaults used.\n"
+        "A file that export wrote gives its point list back exactly, in every format: each\n"
+        "value's text as the list held it, and the coordinates' texts (lon_text, lat_text)\n"
+        "wherever they are numbers and the point still lies where they say; a point moved in a\n"
+        "GIS tool takes its new position, an edited value its new text. A value between double\n"
+        "quotes is taken without them.\n"
         "Each point of a multi-point gives a line; lines, polygons and empty geometries are\n"
-        "skipped with a warning that counts them. A value holding a comma or a line break, a\n"
-        "missing named field, or a layer without points fails with exit status 1 and writes\n"
-        "nothing; a file without any feature (an export of no points) gives a list of none.",
+        "skipped with a warning that counts them. --vertices takes every vertex of a line or a\n"
+        "track as a point too (a GPX gives its tracks' vertices as track points anyway). A\n"
+        "value holding a comma or a line break, a missing named field, a GPX position that is\n"
+        "not a number, or a layer without points fails with exit status 1 and writes nothing;\n"
+        "the message says what the layers hold instead (lines or tracks; a CSV's coordinates\n"
+        "in degrees and minutes, with hemisphere letters or as grid eastings and northings). A\n"
+        "file without any feature (an export of no points) gives a list of none. Features are\n"
+        "numbered from 1 in their layer.",
         {"tarvelin-cli import phone.gpx points.txt",
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
          "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});

@@ -34,6 +34,9 @@ void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options) {
                     "is refused")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    command.add_flag("--vertices", options.vertices,
+                     "every vertex of lines and tracks as a point too (a GPX gives its tracks' "
+                     "anyway)");
 }
 
 std::string ImportDetailLines(const geodata::ImportReport& report) {
@@ -53,6 +56,9 @@ void PrintImportWarnings(const geodata::ImportReport& report) {
     }
     for (const std::string& warning : report.warnings) {
         PrintMessage(messages::kGdalWarning + warning);
+    }
+    for (const std::string& change : report.changes) {
+        PrintMessage(messages::kWarning + change);
     }
     if (report.skipped.Total() == 0) {
         return;

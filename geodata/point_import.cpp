@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include "core/ascii.h"
@@ -10,11 +11,13 @@
 #include "core/quoted_text.h"
 #include "geodata/field_spellings.h"
 #include "geodata/gdal_errors.h"
+#include "geodata/gpx_positions.h"
 #include "geodata/list_lines.h"
 #include "geodata/list_texts.h"
 #include "geodata/lon_lat.h"
 #include "geodata/percent_progress.h"
 #include "geodata/read_watch.h"
+#include "geodata/source_texts.h"
 #include "geodata/vector_source.h"
 #include "io/file_set.h"
 #include "io/output_file.h"
@@ -68,7 +71,7 @@ GeometryKind KindOf(const OGRGeometry* geometry) {
     if (IsPointType(type)) {
         return GeometryKind::kPoints;
     }
-    if (OGR_GT_IsCurve(type) || OGR_GT_IsSubClassOf(type, wkbMultiCurve)) {
+    if (IsLineType(type)) {
         return GeometryKind::kLine;
     }
     if (OGR_GT_IsSurface(type) || OGR_GT_IsSubClassOf(type, wkbMultiSurface) ||
@@ -78,7 +81,7 @@ GeometryKind KindOf(const OGRGeometry* geometry) {
     return GeometryKind::kOther;
 }
 
-void CountSkipped(GeometryKind kind, std::int64_t featureId, SkippedFeatures& skipped) {
+void CountSkipped(GeometryKind kind, std::uint64_t feature, SkippedFeatures& skipped) {
     switch (kind) {
         case GeometryKind::kLine:
             ++skipped.lines;
@@ -93,8 +96,8 @@ void CountSkipped(GeometryKind kind, std::int64_t featureId, SkippedFeatures& sk
             ++skipped.other;
             break;
     }
-    if (skipped.firstIds.size() < kSkippedIdsShown) {
-        skipped.firstIds.push_back(featureId);
+    if (skipped.firstNumbers.size() < kSkippedIdsShown) {
+        skipped.firstNumbers.push_back(feature);
     }
 }
 
@@ -157,19 +160,59 @@ void IgnoreOtherFields(OGRLayer& layer, const LayerFields& fields) {
 // How often each column took its default, over all layers read.
 using DefaultCounts = std::array<std::uint64_t, kPointFieldCount>;
 
+// A carriage return is data in a point list, also before the CR LF that ends a line.
+bool HoldsListBreak(std::string_view text) {
+    return text.find_first_of(",\n") != std::string_view::npos;
+}
+
+// The ids of the usual id fields that a point list cannot hold, which their features' numbers
+// replace; the first feature is named.
+class ReplacedIds {
+  public:
+    void Add(const std::string& where, const std::string& field) {
+        if (count_++ == 0) {
+            field_ = field;
+            first_ = where;
+        }
+    }
+
+    // One warning for them all, none when there were none.
+    void Report(std::vector<std::string>& changes) const {
+        if (count_ == 0) {
+            return;
+        }
+        changes.push_back(CountText(count_, "id") + " of the field \"" + field_ +
+                          (count_ == 1 ? "\" holds" : "\" hold") +
+                          " a comma or a line break, which a point list cannot: the feature's "
+                          "number stands in (first: " +
+                          first_ + ")");
+    }
+
+  private:
+    std::uint64_t count_ = 0;
+    std::string field_;
+    std::string first_;
+};
+
 class LineWriter {
   public:
-    LineWriter(OGRLayer& layer, const LayerFields& fields, DefaultCounts& defaultCounts)
-        : layerName_(layer.GetName()), fields_(fields), defaultCounts_(defaultCounts) {}
+    LineWriter(OGRLayer& layer, const LayerFields& fields, bool idNamed,
+               DefaultCounts& defaultCounts, ReplacedIds& replacedIds)
+        : layerName_(layer.GetName()),
+          fields_(fields),
+          idNamed_(idNamed),
+          defaultCounts_(defaultCounts),
+          replacedIds_(replacedIds) {}
 
-    // The columns of one feature; a failure when a value cannot stand in the list or two
-    // spellings of a field disagree.
-    Status SetFeature(const OGRFeature& feature, std::uint64_t number) {
+    // The columns of the feature `number` of all read and `inLayer` of its layer; a failure
+    // when a value cannot stand in the list or two spellings of a field disagree.
+    Status SetFeature(const OGRFeature& feature, std::uint64_t number, std::uint64_t inLayer) {
+        inLayer_ = inLayer;
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             std::string& text = slots_[Roles()[role].slot];
             if (double value = 0; fields_.roles[role].NonFinite(feature, value)) {
-                return Status::Error(Where(feature) + ": the " + std::string(Roles()[role].column) +
-                                     " " + DecimalText(value) + " is not a finite number");
+                return Status::Error(Where() + ": the " + std::string(Roles()[role].column) + " " +
+                                     DecimalText(value) + " is not a finite number");
             }
             if (Status read = Read(feature, fields_.roles[role], text); !read) {
                 return read;
@@ -180,10 +223,14 @@ class LineWriter {
             } else {
                 ToSlotText(text);
             }
+            // Names such as street addresses: the id only fills a column of the list there.
+            if (role == 0 && !idNamed_ && HoldsListBreak(text)) {
+                replacedIds_.Add(Where(), fields_.roles[role].Name());
+                text = DecimalText(number);
+            }
         }
         if (slots_[kId] == "IDX") {
-            return Status::Error(Where(feature) +
-                                 ": the id \"IDX\" would make the line a header line");
+            return Status::Error(Where() + ": the id \"IDX\" would make the line a header line");
         }
         if (Status read = Read(feature, fields_.lonText, lonText_); !read) {
             return read;
@@ -193,7 +240,7 @@ class LineWriter {
 
     // One line for the point at `lon`, `lat`: the coordinates' own texts where the feature has
     // them and the point still lies there, else the shortest texts of the position.
-    Status Append(const OGRFeature& feature, double lon, double lat, std::string& out) {
+    Status Append(double lon, double lat, std::string& out) {
         bool lonStored = false;
         bool latStored = false;
         slots_[kLonit] = CoordinateText(lonText_, lon, true, lonStored);
@@ -201,13 +248,13 @@ class LineWriter {
         // A position beyond the globe only where the list's own texts say it.
         const bool held = (lonStored || std::abs(lon) <= 180) && (latStored || std::abs(lat) <= 90);
         if (!IsLonLat(lon, lat) && !(held && std::isfinite(lon) && std::isfinite(lat))) {
-            return Status::Error(Where(feature) + ": the position " + DecimalText(lon) + ", " +
+            return Status::Error(Where() + ": the position " + DecimalText(lon) + ", " +
                                  DecimalText(lat) + " is no WGS 84 longitude and latitude");
         }
         // A carriage return is data in a point list, also before the CR LF that ends a line.
         for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-            if (slots_[slot].find_first_of(",\n") != std::string::npos) {
-                return Status::Error(Where(feature) + ": the " + std::string(SlotName(slot)) + " " +
+            if (HoldsListBreak(slots_[slot])) {
+                return Status::Error(Where() + ": the " + std::string(SlotName(slot)) + " " +
                                      QuotedText(slots_[slot]) +
                                      " holds a comma or a line break, which a point list cannot");
             }
@@ -219,16 +266,13 @@ class LineWriter {
         return {};
     }
 
-    std::string Where(const OGRFeature& feature) const {
-        return "Feature " + DecimalText(std::int64_t{feature.GetFID()}) + " of layer \"" +
-               layerName_ + "\"";
-    }
+    std::string Where() const { return FeatureName(inLayer_, layerName_); }
 
   private:
     Status Read(const OGRFeature& feature, const FieldSpellings& spellings,
                 std::string& text) const {
         if (Status read = spellings.Text(feature, text); !read) {
-            return Status::Error(Where(feature) + ": " + read.Message());
+            return Status::Error(Where() + ": " + read.Message());
         }
         return {};
     }
@@ -261,7 +305,10 @@ class LineWriter {
 
     std::string layerName_;
     const LayerFields& fields_;
+    bool idNamed_;
     DefaultCounts& defaultCounts_;
+    ReplacedIds& replacedIds_;
+    std::uint64_t inLayer_ = 0;
     FieldSlots slots_;
     std::string lonText_;
     std::string latText_;
@@ -350,12 +397,38 @@ class ImportProgress {
     std::uint64_t layer_ = 0;
 };
 
+// Calls `write` with each point of a point or a multi-point, or each vertex of a line, a
+// multi-line or a collection of them, in order, until one fails.
+template <typename Write>
+Status ForEachVertex(const OGRGeometry& geometry, const Write& write) {
+    const OGRwkbGeometryType type = wkbFlatten(geometry.getGeometryType());
+    if (type == wkbPoint) {
+        return write(*geometry.toPoint());
+    }
+    if (OGR_GT_IsCurve(type)) {
+        const std::unique_ptr<OGRPointIterator> vertices(geometry.toCurve()->getPointIterator());
+        for (OGRPoint vertex; vertices->getNextPoint(&vertex);) {
+            if (Status written = write(vertex); !written) {
+                return written;
+            }
+        }
+        return {};
+    }
+    for (const OGRGeometry* part : *geometry.toGeometryCollection()) {
+        if (Status written = ForEachVertex(*part, write); !written) {
+            return written;
+        }
+    }
+    return {};
+}
+
 // Reads the point features of the layers into `out`, which is written out in blocks.
 class LayerReader {
   public:
-    LayerReader(ListSink& out, DefaultCounts& defaultCounts, ImportProgress& progress,
-                ImportReport& report, GdalErrorCapture& capture)
-        : out_(out),
+    LayerReader(const std::filesystem::path& source, ListSink& out, DefaultCounts& defaultCounts,
+                ImportProgress& progress, ImportReport& report, GdalErrorCapture& capture)
+        : source_(source),
+          out_(out),
           defaultCounts_(defaultCounts),
           progress_(progress),
           report_(report),
@@ -370,7 +443,8 @@ class LayerReader {
         }
         if (!options.where.empty() &&
             layer.SetAttributeFilter(options.where.c_str()) != OGRERR_NONE) {
-            return Status::Error("--where \"" + options.where + "\": " + capture_.Reason());
+            return Status::Error("--where \"" + options.where +
+                                 "\": " + InUserNames(capture_.Reason(), source_));
         }
         if (options.where.empty()) {
             IgnoreOtherFields(layer, state->fields);
@@ -383,7 +457,10 @@ class LayerReader {
         if (report_.crs.empty()) {
             report_.crs = crs;
         }
-        state->writer = std::make_unique<LineWriter>(layer, state->fields, defaultCounts_);
+        state->writer = std::make_unique<LineWriter>(
+            layer, state->fields,
+            !options.fields[static_cast<std::size_t>(PointField::kId)].empty(), defaultCounts_,
+            replacedIds_);
         layers_.push_back(std::move(state));
         return {};
     }
@@ -394,25 +471,20 @@ class LayerReader {
         }
         LayerState& state = StateOf(layer);
         progress_.Feature(++number_);
+        const std::uint64_t inLayer = ++state.features;
         const OGRGeometry* geometry = feature.GetGeometryRef();
         const GeometryKind kind = KindOf(geometry);
-        if (kind != GeometryKind::kPoints) {
-            CountSkipped(kind, feature.GetFID(), report_.skipped);
+        if (kind != GeometryKind::kPoints && !(options.vertices && kind == GeometryKind::kLine)) {
+            CountSkipped(kind, inLayer, report_.skipped);
             return {};
         }
-        if (Status set = state.writer->SetFeature(feature, number_); !set) {
+        if (Status set = state.writer->SetFeature(feature, number_, inLayer); !set) {
             return set;
         }
-        if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
-            if (Status written = WritePoint(state, *geometry->toPoint(), feature); !written) {
-                return written;
-            }
-        } else {
-            for (const OGRPoint* part : *geometry->toMultiPoint()) {
-                if (Status written = WritePoint(state, *part, feature); !written) {
-                    return written;
-                }
-            }
+        if (Status written = ForEachVertex(
+                *geometry, [&](const OGRPoint& point) { return WritePoint(state, point); });
+            !written) {
+            return written;
         }
         if (lines_.size() >= (1 << 16)) {
             Flush();
@@ -432,12 +504,15 @@ class LayerReader {
         lines_.clear();
     }
 
+    void ReportChanges() { replacedIds_.Report(report_.changes); }
+
   private:
     struct LayerState {
         OGRLayer* layer = nullptr;
         LayerFields fields;
         LonLatTransform toLonLat;
         std::unique_ptr<LineWriter> writer;  // refers to `fields`
+        std::uint64_t features = 0;          // read so far, filtered out by --where or not
         std::uint64_t points = 0;
     };
 
@@ -454,21 +529,22 @@ class LayerReader {
         return *current_;
     }
 
-    Status WritePoint(LayerState& state, const OGRPoint& point, const OGRFeature& feature) {
+    Status WritePoint(LayerState& state, const OGRPoint& point) {
         if (point.IsEmpty()) {
             return {};
         }
         double x = point.getX();
         double y = point.getY();
         if (!state.toLonLat.Apply(x, y)) {
-            return Status::Error(state.writer->Where(feature) +
-                                 ": no WGS 84 position: " + capture_.Reason());
+            return Status::Error(state.writer->Where() + ": no WGS 84 position: " +
+                                 InUserNames(capture_.Reason(), source_));
         }
         ++report_.points;
         ++state.points;
-        return state.writer->Append(feature, x, y, lines_);
+        return state.writer->Append(x, y, lines_);
     }
 
+    const std::filesystem::path& source_;
     ListSink& out_;
     DefaultCounts& defaultCounts_;
     ImportProgress& progress_;
@@ -476,6 +552,7 @@ class LayerReader {
     GdalErrorCapture& capture_;
     std::vector<std::unique_ptr<LayerState>> layers_;
     LayerState* current_ = nullptr;
+    ReplacedIds replacedIds_;
     std::string lines_;
     std::uint64_t number_ = 0;  // features read, over all layers
 };
@@ -494,12 +571,15 @@ std::string DescribeSkipped(const SkippedFeatures& skipped) {
     add(skipped.polygons, "polygon", "polygons");
     add(skipped.empty, "empty geometry", "empty geometries");
     add(skipped.other, "other geometry", "other geometries");
-    if (!skipped.firstIds.empty()) {
-        text += skipped.firstIds.size() == 1 ? " (feature " : " (features ";
-        for (std::size_t i = 0; i < skipped.firstIds.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + DecimalText(skipped.firstIds[i]);
+    if (!skipped.firstNumbers.empty()) {
+        text += skipped.firstNumbers.size() == 1 ? " (feature " : " (features ";
+        for (std::size_t i = 0; i < skipped.firstNumbers.size(); ++i) {
+            text += (i == 0 ? "" : ", ") + DecimalText(skipped.firstNumbers[i]);
         }
-        text += skipped.Total() > skipped.firstIds.size() ? ", ...)" : ")";
+        text += skipped.Total() > skipped.firstNumbers.size() ? ", ...)" : ")";
+    }
+    if (skipped.lines > 0) {
+        text += "; --vertices takes the vertices of lines as points";
     }
     return text;
 }
@@ -534,7 +614,7 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
     GdalErrorCapture capture;
     std::vector<OGRLayer*> layers;
     if (options.layer.empty()) {
-        Result<std::vector<OGRLayer*>> found = PointLayers(**dataset, source);
+        Result<std::vector<OGRLayer*>> found = PointLayers(**dataset, source, options.vertices);
         if (!found) {
             return found.Failure();
         }
@@ -547,13 +627,22 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
         layers.push_back(*layer);
     }
 
+    if (EQUAL((*dataset)->GetDriverName(), "GPX")) {
+        std::set<std::string> names;
+        for (OGRLayer* layer : layers) {
+            names.insert(layer->GetName());
+        }
+        if (Status numbers = CheckGpxPositions(source, names); !numbers) {
+            return numbers;
+        }
+    }
     if (Status opened = out.Open(); !opened) {
         return opened;
     }
     out.Write(kListHeaderLine);
     DefaultCounts defaultCounts{};
     ImportProgress progress(options.progress, **dataset, layers);
-    LayerReader reader(out, defaultCounts, progress, report, capture);
+    LayerReader reader(source, out, defaultCounts, progress, report, capture);
     for (OGRLayer* layer : layers) {
         if (Status begun = reader.Begin(**dataset, *layer, options); !begun) {
             return begun;
@@ -575,7 +664,8 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
     reader.Flush();
     reader.Report();
     if (capture.Failed()) {
-        return Status::Error(PathError("Cannot read", source, capture.Reason()));
+        return Status::Error(
+            PathError("Cannot read", source, InUserNames(capture.Reason(), source)));
     }
     // Only a file without any feature gives an empty list; a filter that matched nothing, or
     // features that are no points, give none.
@@ -585,10 +675,21 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
         if (report.skipped.Total() > 0) {
             none += " (" + DescribeSkipped(report.skipped) + ")";
         }
+        if (std::string trouble = CsvCoordinateTrouble(**dataset); !trouble.empty()) {
+            none += ": " + trouble;
+        }
         return Status::Error(none);
     }
+    if (report.skipped.empty > 0) {
+        if (std::string trouble = CsvCoordinateTrouble(**dataset); !trouble.empty()) {
+            report.changes.push_back("the rows skipped as empty geometries: " + trouble);
+        }
+    }
     report.defaults = Defaults(defaultCounts, report.points);
-    report.warnings = capture.Warnings();
+    for (const std::string& warning : capture.Warnings()) {
+        report.warnings.push_back(InUserNames(warning, source));
+    }
+    reader.ReportChanges();
     return out.Commit();
 }
 

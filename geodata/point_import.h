@@ -24,6 +24,9 @@ struct ImportOptions {
     std::array<std::string, kPointFieldCount> fields;
     std::string where;                                // an OGR attribute filter, empty for none
     std::uint64_t maxMemoryMb = kDefaultMaxMemoryMb;  // what reading the source may take
+    // Every vertex of a line or a track is a point too. A GPX's routes and tracks give theirs
+    // in its route and track points already, so its line layers are read only when named.
+    bool vertices = false;
     // Called with the percentage of features read, where the driver knows their number.
     std::function<void(int)> progress;
     // Once raised, the import gives up before the next feature: a failure with an empty
@@ -47,13 +50,14 @@ inline std::string ChoiceOutsideGisFile(const std::filesystem::path& path) {
            "\" is not a GIS file: a layer, a field or a filter cannot be chosen in it";
 }
 
-// Features that gave no point, by kind, and the feature ids of the first few.
+// Features that gave no point, by kind, and the numbers of the first few: a feature's place in
+// its layer, counted from 1, as every message of the import numbers features.
 struct SkippedFeatures {
     std::uint64_t lines = 0;
     std::uint64_t polygons = 0;
     std::uint64_t empty = 0;  // no geometry, or an empty one
     std::uint64_t other = 0;
-    std::vector<std::int64_t> firstIds;
+    std::vector<std::uint64_t> firstNumbers;
 
     std::uint64_t Total() const { return lines + polygons + empty + other; }
 };
@@ -76,18 +80,21 @@ struct ImportReport {
     std::vector<std::string> warnings;  // GDAL's own
     // Why the source was read a second time with another driver; empty when it was not.
     std::string secondDriver;
+    // What the list holds differently from the source, a warning each.
+    std::vector<std::string> changes;
 };
 
 inline constexpr std::size_t kSkippedIdsShown = 5;
 
-// "2 lines, 1 polygon (features 4, 7, 9)"
+// "2 lines, 1 polygon (features 4, 7, 9)", and with lines how --vertices would read them.
 std::string DescribeSkipped(const SkippedFeatures& skipped);
 
 // Writes the point features of `source` as a point list at `points`: the header line
 // IDX,X,Y,TYPE,SPEED,DirType,Direction, then one CR LF line per point with WGS 84 longitude and
 // latitude as the shortest plain decimal that reads back as the same double. The layers read
 // are the one the options name, or else every layer with point features. Each multi-point gives
-// one line per point; other geometries are skipped and counted. Fields are found by name in all
+// one line per point, and with `vertices` each vertex of a line; other geometries are skipped
+// and counted. Fields are found by name in all
 // their spellings (any case, GPX's "ogr_" prefix); a missing, null or empty field takes the
 // column's default; a value between double quotes is taken without them. The coordinates'
 // texts an export stored (lon_text, lat_text) are taken where they are numbers (IsNumberText)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 
 namespace tarvelin::geodata {
 
@@ -89,6 +90,22 @@ std::string WatchedReadPath(const std::filesystem::path& absolute) {
     state.watched = std::string(kPrefix) + absolute.string();
     state.position = 0;
     return state.watched;
+}
+
+std::string InUserNames(std::string message, const std::filesystem::path& shown) {
+    std::error_code failure;
+    const std::string absolute = std::filesystem::absolute(shown, failure).string();
+    if (failure || absolute.empty()) {
+        return message;
+    }
+    // The watched name holds the absolute one: it goes first.
+    for (const std::string& name : {std::string(kPrefix) + absolute, absolute}) {
+        for (std::size_t at = message.find(name); at != std::string::npos;
+             at = message.find(name, at + shown.native().size())) {
+            message.replace(at, name.size(), shown.native());
+        }
+    }
+    return message;
 }
 
 bool IsWatchedRead(const char* name) { return std::string_view(name).starts_with(kPrefix); }

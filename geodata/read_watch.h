@@ -15,6 +15,10 @@ std::string WatchedReadPath(const std::filesystem::path& absolute);
 // Whether GDAL reads `name` under the watch.
 bool IsWatchedRead(const char* name);
 
+// `message` of GDAL's about the source `shown` with the names GDAL read it by (the watched name,
+// the absolute path) turned back into `shown`, the name the user gave.
+std::string InUserNames(std::string message, const std::filesystem::path& shown);
+
 // The offset the latest read of the watched file reached.
 std::uint64_t WatchedReadPosition();
 

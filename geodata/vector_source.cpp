@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -10,10 +12,12 @@
 #include "core/number_text.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/geopackage_source.h"
+#include "geodata/list_texts.h"
 #include "geodata/lon_lat.h"
 #include "geodata/read_budget.h"
 #include "geodata/read_watch.h"
 #include "geodata/source_policy.h"
+#include "geodata/source_texts.h"
 
 namespace tarvelin::geodata {
 
@@ -173,20 +177,25 @@ void Announce(const DriverChoice& choice, const char* const* drivers) {
     }
 }
 
-bool HasPoint(OGRLayer& layer) {
-    // A layer that declares points and knows that it has features is not read a first time
-    // to see one: a feature can be dear to read (GDAL 3.6 takes time quadratic in the number
-    // of a GeoJSON feature's properties). Where counting means reading (CSV, GPX), the first
-    // feature tells.
-    if (IsPointType(layer.GetGeomType()) && layer.TestCapability(OLCFastFeatureCount) &&
+// Whether the layer has a feature whose geometry is of a type `wanted` takes.
+template <typename Wanted>
+bool HasFeatureOf(OGRLayer& layer, const Wanted& wanted) {
+    const OGRwkbGeometryType declared = wkbFlatten(layer.GetGeomType());
+    if (declared != wkbUnknown && declared != wkbGeometryCollection && !wanted(declared)) {
+        return false;
+    }
+    // A layer that declares such features and knows that it has features is not read a first
+    // time to see one: a feature can be dear to read (GDAL 3.6 takes time quadratic in the
+    // number of a GeoJSON feature's properties). Where counting means reading (CSV, GPX), the
+    // first feature tells.
+    if (wanted(declared) && layer.TestCapability(OLCFastFeatureCount) &&
         layer.GetFeatureCount(FALSE) > 0) {
         return true;
     }
     bool found = false;
     for (const auto& feature : layer) {
         const OGRGeometry* geometry = feature->GetGeometryRef();
-        if (geometry != nullptr && !geometry->IsEmpty() &&
-            IsPointType(geometry->getGeometryType())) {
+        if (geometry != nullptr && !geometry->IsEmpty() && wanted(geometry->getGeometryType())) {
             found = true;
             break;
         }
@@ -197,6 +206,46 @@ bool HasPoint(OGRLayer& layer) {
 
 bool ReadsLayersInOnePass(GDALDataset& dataset) {
     return dataset.TestCapability(ODsCRandomLayerRead) != 0;
+}
+
+// What a file without point layers holds instead, where that tells the user what to do.
+std::string WhyNoPoints(GDALDataset& dataset, bool vertices) {
+    if (std::string trouble = CsvCoordinateTrouble(dataset); !trouble.empty()) {
+        return "; " + trouble;
+    }
+    if (vertices) {
+        return {};
+    }
+    std::string lines;
+    std::size_t count = 0;
+    const bool onePass = ReadsLayersInOnePass(dataset);
+    for (OGRLayer* layer : dataset.GetLayers()) {
+        if (onePass ? IsLineType(layer->GetGeomType()) : HasFeatureOf(*layer, IsLineType)) {
+            lines += (count++ == 0 ? "\"" : ", \"") + std::string(layer->GetName()) + "\"";
+        }
+    }
+    if (count == 0) {
+        return {};
+    }
+    return "; " + lines + (count == 1 ? " holds" : " hold") +
+           " lines or tracks: --vertices takes every vertex of them as a point";
+}
+
+// The index of the first field whose name, in any case, is one of `names` or holds `part`.
+int FieldLike(const OGRFeatureDefn& definition, std::initializer_list<const char*> names,
+              const char* part) {
+    for (int i = 0; i < definition.GetFieldCount(); ++i) {
+        const char* name = definition.GetFieldDefn(i)->GetNameRef();
+        for (const char* exact : names) {
+            if (EQUAL(name, exact)) {
+                return i;
+            }
+        }
+        if (CPLString(name).ifind(part) != std::string::npos) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 std::string LayerList(GDALDataset& dataset) {
@@ -223,6 +272,60 @@ void RegisterDrivers() {
 bool IsPointType(OGRwkbGeometryType type) {
     const OGRwkbGeometryType flat = wkbFlatten(type);
     return flat == wkbPoint || flat == wkbMultiPoint;
+}
+
+bool IsLineType(OGRwkbGeometryType type) {
+    const OGRwkbGeometryType flat = wkbFlatten(type);
+    return OGR_GT_IsCurve(flat) || OGR_GT_IsSubClassOf(flat, wkbMultiCurve);
+}
+
+std::string CsvCoordinateTrouble(GDALDataset& dataset) {
+    if (!EQUAL(dataset.GetDriverName(), "CSV")) {
+        return {};
+    }
+    // The coordinate columns of the dataset are numbers: what they failed to read is in the
+    // texts of a plain opening.
+    const GDALDatasetUniquePtr plain = Open(dataset.GetDescription(), "CSV", {});
+    if (!plain || plain->GetLayerCount() == 0) {
+        return {};
+    }
+    OGRLayer& layer = *plain->GetLayer(0);
+    const OGRFeatureDefn& definition = *layer.GetLayerDefn();
+    CsvColumns columns;
+    // A column named twice was refused when the source was opened.
+    static_cast<void>(FindCsvColumns(definition, {}, columns));
+    const bool degrees = columns.longitude != nullptr && columns.latitude != nullptr;
+    const int x = degrees ? definition.GetFieldIndex(columns.longitude)
+                          : FieldLike(definition, {"E", "X"}, "east");
+    const int y = degrees ? definition.GetFieldIndex(columns.latitude)
+                          : FieldLike(definition, {"N", "Y"}, "north");
+    if (x < 0 || y < 0) {
+        return {};
+    }
+    std::string example;
+    for (const auto& feature : layer) {
+        for (const int index : {y, x}) {
+            const std::string_view value = feature->GetFieldAsString(index);
+            if (!value.empty() && (!degrees || !IsNumberText(value))) {
+                example = QuotedExample(value);
+                break;
+            }
+        }
+        if (!example.empty()) {
+            break;
+        }
+    }
+    if (example.empty()) {
+        return {};
+    }
+    const std::string names = std::string("\"") + definition.GetFieldDefn(x)->GetNameRef() +
+                              "\" and \"" + definition.GetFieldDefn(y)->GetNameRef() + "\"";
+    if (degrees) {
+        return "its coordinate columns " + names + " are not in decimal degrees (such as " +
+               example + ")";
+    }
+    return "its columns " + names + " hold grid coordinates (such as " + example +
+           "), not longitude and latitude in decimal degrees";
 }
 
 Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, std::uint64_t maxMemoryMb,
@@ -288,7 +391,7 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, std::uint64_
         dataset = Open(watched ? fs::path(WatchedReadPath(absolute)) : absolute, name, options);
     }
     if (!dataset) {
-        return Status::Error(PathError("Cannot open", path, capture.Reason()));
+        return Status::Error(PathError("Cannot open", path, InUserNames(capture.Reason(), path)));
     }
     return dataset;
 }
@@ -337,25 +440,28 @@ bool HasFeature(GDALDataset& dataset) {
     return false;
 }
 
-Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset,
-                                           const std::filesystem::path& path) {
+Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset, const std::filesystem::path& path,
+                                           bool vertices) {
     const GdalErrorCapture capture;
     const bool onePass = ReadsLayersInOnePass(dataset);
+    const bool lines = vertices && !EQUAL(dataset.GetDriverName(), "GPX");
+    const auto wanted = [lines](OGRwkbGeometryType type) {
+        return IsPointType(type) || (lines && IsLineType(type));
+    };
     std::vector<OGRLayer*> layers;
     OGRLayer* firstMayHold = nullptr;
     for (OGRLayer* layer : dataset.GetLayers()) {
         const OGRwkbGeometryType type = wkbFlatten(layer->GetGeomType());
-        const bool mayHold =
-            IsPointType(type) || type == wkbUnknown || type == wkbGeometryCollection;
+        const bool mayHold = wanted(type) || type == wkbUnknown || type == wkbGeometryCollection;
         if (mayHold && firstMayHold == nullptr) {
             firstMayHold = layer;
         }
-        if (onePass ? IsPointType(type) : mayHold && HasPoint(*layer)) {
+        if (onePass ? wanted(type) : mayHold && HasFeatureOf(*layer, wanted)) {
             layers.push_back(layer);
         }
     }
     if (capture.Failed()) {
-        return Status::Error(PathError("Cannot read", path, capture.Reason()));
+        return Status::Error(PathError("Cannot read", path, InUserNames(capture.Reason(), path)));
     }
     // A file without any feature (an export of no points) reads as no point rather than as a
     // file of other things.
@@ -363,8 +469,9 @@ Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset,
         layers.push_back(firstMayHold);
     }
     if (layers.empty()) {
-        return Status::Error(PathError("No layer with point features in", path,
-                                       "its layers are " + LayerList(dataset)));
+        return Status::Error(
+            PathError("No layer with point features in", path,
+                      "its layers are " + LayerList(dataset) + WhyNoPoints(dataset, vertices)));
     }
     return layers;
 }

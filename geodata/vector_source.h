@@ -42,13 +42,21 @@ Result<OGRLayer*> LayerNamed(GDALDataset& dataset, const std::string& name,
 // rewound.
 bool HasFeature(GDALDataset& dataset);
 
-// The layers holding a point or multi-point feature, in the dataset's order; for a dataset
-// whose layers hold no feature at all, its first layer that may hold points; a failure saying
-// so when there are none, or naming GDAL's reason when it could not read them. Layers of
-// unknown geometry type are read until a point turns up, except in a dataset that reads all
-// its layers at once, where that would mean reading the whole file: there the layers declared
-// to hold points count. Every layer is left rewound.
-Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset, const std::filesystem::path& path);
+// The layers holding a point or multi-point feature, and with `vertices` a line (but for a GPX,
+// whose route and track points layers hold the vertices of its lines already), in the
+// dataset's order; for a dataset whose layers hold no feature at all, its first layer that may
+// hold them; a failure saying so when there are none, and what the layers hold instead where
+// that explains it (lines, or a CSV's coordinates in another form), or naming GDAL's reason
+// when it could not read them. Layers of unknown geometry type are read until such a feature
+// turns up, except in a dataset that reads all its layers at once, where that would mean
+// reading the whole file: there the layers' declared types count. Every layer is left rewound.
+Result<std::vector<OGRLayer*>> PointLayers(GDALDataset& dataset, const std::filesystem::path& path,
+                                           bool vertices = false);
+
+// Why a CSV gives no points although it has columns for them: they hold something other than
+// decimal degrees (degrees and minutes, hemisphere letters, grid eastings and northings), said
+// with an example value. Empty when that is not it, or `dataset` is no CSV.
+std::string CsvCoordinateTrouble(GDALDataset& dataset);
 
 // Calls `each` with every feature of `layers` and its layer, until `each` fails: layer after
 // layer, or, where the dataset reads all its layers in one pass over the file (OpenStreetMap),
@@ -58,5 +66,7 @@ Status ForEachFeature(GDALDataset& dataset, const std::vector<OGRLayer*>& layers
 
 // Point or multi-point, whatever the dimensions.
 bool IsPointType(OGRwkbGeometryType type);
+// A curve (a line or a track) or a multi-curve, whatever the dimensions.
+bool IsLineType(OGRwkbGeometryType type);
 
 }  // namespace tarvelin::geodata

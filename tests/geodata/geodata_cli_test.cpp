@@ -49,7 +49,8 @@ TEST(ImportCommandTest, SkippedGeometriesAreAWarning) {
         RunCli({"import", dir / "tracks.gpx", dir / "points.txt", "--layer", "tracks"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "Layer \"tracks\" of \"" + (dir / "tracks.gpx").string() +
-                              "\" has no point features (1 line (feature 0))\n");
+                              "\" has no point features (1 line (feature 1); --vertices takes the "
+                              "vertices of lines as points)\n");
     EXPECT_EQ(test::FolderListing(dir.Path()), std::set<std::string>{"tracks.gpx"});
 }
 
@@ -162,6 +163,20 @@ TEST(ImportCommandTest, StoredCoordinateTextsAreTakenOnlyWhenTheyAreNumbers) {
     EXPECT_EQ(test::ReadFile(dir / "points.txt"),
               "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
               "1,2.18,51.5,1,0,0,0\r\n2,1e2,-5e-1 ,1,0,0,0\r\n");
+}
+
+TEST(ImportCommandTest, EveryFormatNumbersItsFeaturesFromOne) {
+    test::TempDir dir;
+    // The second point's type, taken as its id, would make a header line.
+    test::WriteFile(dir / "points.txt", "1,113.5,22.5,3,60,1,90\r\n2,113.6,22.6,IDX,60,1,90\r\n");
+    for (const std::string& extension : kRoundTripFormats) {
+        SCOPED_TRACE(extension);
+        const fs::path file = dir / ("points." + extension);
+        ASSERT_EQ(RunCli({"export", dir / "points.txt", file}).exitStatus, 0);
+        const auto imported = RunCli({"import", file, dir / "back.txt", "--id", "type"});
+        EXPECT_EQ(imported.exitStatus, 1);
+        EXPECT_TRUE(imported.err.starts_with("Feature 2 of layer \"")) << imported.err;
+    }
 }
 
 // Refused before anything is placed, with what the text holds and the format that cannot.

@@ -313,7 +313,7 @@ TEST(GisJobsTest, RefusedAndBrokenSourcesLeaveNothingBehind) {
               R"({"type": "FeatureCollection", "features": [
 {"type": "Feature", "geometry": {"type": "Point", "coordinates": [1, 2]}, "properties": {}},
 {"type": "Feature", "geometry": {"type": "Point", "coordinates": [3, 4]},
- "properties": {"name": "a,b"}}]})");
+ "properties": {"type": "a,b"}}]})");
     for (const fs::path& source :
          {dir / "innocent.kml", dir / "comma.geojson", fs::path("http://127.0.0.1:9/x.gpx")}) {
         const auto imported = RunCli({"import", source, dir / "o.txt"});

@@ -116,7 +116,7 @@ TEST(PointImportTest, EverySpellingOfAFieldIsReadPerFeature) {
                                                          }));
     EXPECT_FALSE(conflict.ok);
     EXPECT_EQ(conflict.error,
-              "Feature 1 of layer \"conflict\": the fields \"speed\" and \"Speed\" hold \"60\" "
+              "Feature 2 of layer \"conflict\": the fields \"speed\" and \"Speed\" hold \"60\" "
               "and \"70\"");
 }
 
@@ -265,7 +265,8 @@ TEST(PointImportTest, OtherGeometriesAreSkippedCountedAndNamed) {
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.points, std::string(kHeader) + "3,5,6,1,0,0,0\r\n");
     EXPECT_EQ(DescribeSkipped(result.report.skipped),
-              "1 line, 1 polygon, 1 empty geometry (features 10, 11, 13)");
+              "1 line, 1 polygon, 1 empty geometry (features 1, 2, 4); --vertices takes the "
+              "vertices of lines as points");
 }
 
 TEST(PointImportTest, OptionsNameFieldsLayerAndFilter) {
@@ -333,6 +334,8 @@ TEST(PointImportTest, BadInputsFailWithTheReasonAndWriteNothing) {
     missingLayer.layer = "cameras";
     ImportOptions badFilter;
     badFilter.where = "no_such_field = 3";
+    ImportOptions namedId;
+    namedId.fields[static_cast<std::size_t>(PointField::kId)] = "ref";
     const std::vector<BadInput> cases = {
         {"random.gpx",
          std::string("\x8f\x01<gp\xff", 6) + std::string(200, '\x13'),
@@ -351,9 +354,8 @@ TEST(PointImportTest, BadInputsFailWithTheReasonAndWriteNothing) {
         {"points.geojson", Collection({point}), missingLayer, "No layer \"cameras\""},
         {"points.geojson", Collection({point}), badFilter, "--where \"no_such_field = 3\": "},
         {"comma.geojson",
-         Collection({Feature(R"("id":"7,8")", R"({"type":"Point","coordinates":[1,2]})")}),
-         {},
-         "Feature 0 of layer \"comma\": the id \"7,8\" holds a comma or a line break"},
+         Collection({Feature(R"("ref":"7,8")", R"({"type":"Point","coordinates":[1,2]})")}),
+         namedId, "Feature 1 of layer \"comma\": the id \"7,8\" holds a comma or a line break"},
         {"break.geojson",
          Collection({Feature(R"("type":"3\r\n")", R"({"type":"Point","coordinates":[1,2]})")}),
          {},

@@ -51,7 +51,7 @@ TEST(SourceContentTest, PositionsAndNumbersThatAreNotFiniteOrNoLonLatFail) {
         const char* reason;
     } cases[] = {
         {"inf.gpx", Waypoint("1", "-inf"),
-         "Feature 1 of layer \"waypoints\": the position -inf, 1"},
+         "Feature 2 of layer \"waypoints\": the position -inf, 1"},
         {"huge.gpx", Waypoint("1", "1e308"), "the position 1e+308, 1 is no WGS 84"},
         {"lat.gpx", Waypoint("90.5", "10"), "the position 10, 90.5 is no WGS 84"},
         // GDAL finds a point layer in it, but reads no feature from it.
@@ -63,7 +63,7 @@ TEST(SourceContentTest, PositionsAndNumbersThatAreNotFiniteOrNoLonLatFail) {
          "</ogr:Featur%Collection>",
          "Layer \"p\" of \""},
         {"speed.geojson", PointCollection("1,2", R"("speed":Infinity)"),
-         "Feature 4 of layer \"speed\": the speed inf is not a finite number"},
+         "Feature 1 of layer \"speed\": the speed inf is not a finite number"},
     };
     for (const auto& bad : cases) {
         test::TempDir dir;
@@ -83,7 +83,7 @@ TEST(SourceContentTest, ANanPositionIsAnEmptyPoint) {
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err,
               "warning: skipped features that are not points: 1 empty geometry "
-              "(feature 1)\n");
+              "(feature 2)\n");
     EXPECT_EQ(test::ReadFile(dir / "o.txt"), std::string(kHeader) + "1,2,1,1,0,0,0\r\n");
 }
 
