@@ -50,7 +50,7 @@ bool IsGpxNumber(std::string_view text) {
 }
 
 struct Scan {
-    const std::set<std::string>* layers = nullptr;
+    std::array<bool, kPointElements.size()> read{};  // of the layers the import reads
     XML_Parser parser = nullptr;
     std::array<std::uint64_t, kPointElements.size()> counts{};
     std::string trouble;
@@ -68,7 +68,7 @@ void StartElement(void* data, const XML_Char* name, const XML_Char** attributes)
             continue;
         }
         const std::uint64_t number = ++scan.counts[kind];
-        if (scan.layers->count(std::string(point.layer)) == 0) {
+        if (!scan.read[kind]) {
             return;
         }
         for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
@@ -98,7 +98,9 @@ Status CheckGpxPositions(const std::filesystem::path& path, const std::set<std::
         return Status::Error("Cannot check \"" + path.string() + "\": out of memory");
     }
     Scan scan;
-    scan.layers = &layers;
+    for (std::size_t kind = 0; kind < kPointElements.size(); ++kind) {
+        scan.read[kind] = layers.count(std::string(kPointElements[kind].layer)) > 0;
+    }
     scan.parser = parser.get();
     XML_SetUserData(parser.get(), &scan);
     XML_SetStartElementHandler(parser.get(), StartElement);

@@ -94,16 +94,18 @@ std::string DescribeSkipped(const SkippedFeatures& skipped);
 // latitude as the shortest plain decimal that reads back as the same double. The layers read
 // are the one the options name, or else every layer with point features. Each multi-point gives
 // one line per point, and with `vertices` each vertex of a line; other geometries are skipped
-// and counted. Fields are found by name in all
-// their spellings (any case, GPX's "ogr_" prefix); a missing, null or empty field takes the
-// column's default; a value between double quotes is taken without them. The coordinates'
-// texts an export stored (lon_text, lat_text) are taken where they are numbers (IsNumberText)
-// and the point still lies where they say. A point list itself (its first field "IDX", or a .txt of
-// comma-separated lines GDAL does not open) is copied as the jobs read it. Fails, naming the file
-// or the feature and the reason (GDAL's own where it gave one), when the source cannot be read, has
-// no points, holds a value the list cannot (a position that is not finite, or outside -180..180,
-// -90..90 unless its stored texts say so; a number that is not finite), or spells a field twice
-// with different values; nothing is written then.
+// and counted. Fields are found by name in all their spellings (any case, GPX's "ogr_" prefix);
+// a missing, null or empty field takes the column's default; a value between double quotes is
+// taken without them. The coordinates' texts an export stored (lon_text, lat_text) are taken
+// where they are numbers (IsNumberText) and the point still lies where they say. A point list
+// itself (its first field "IDX", or a .txt of comma-separated lines GDAL does not open) is
+// copied as the jobs read it. Fails, naming the file or the feature and the reason (GDAL's own
+// where it gave one), when the source cannot be read, has no points, holds a value the list
+// cannot (a position that is not finite or, in a GPX, not a number, or outside -180..180,
+// -90..90 unless its stored texts say so; a number that is not finite; a comma or a line break,
+// but in an id of the usual fields, where the feature's number stands in and `changes` says
+// so), or spells a field twice with different values; nothing is written then. Features are
+// numbered from 1 in their layer.
 Status ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                        const ImportOptions& options, ImportReport& report);
 
