@@ -77,8 +77,10 @@ double WrappedLongitude(double longitude) {
 }
 
 bool LiesAt(double value, double coordinate, bool longitude) {
+    // An overflowing text ("1e400") is near nothing: its margin would be infinite.
     const auto near = [coordinate](double expected) {
-        return std::abs(expected - coordinate) <= 1e-9 + std::abs(expected) * 4e-16;
+        return std::isfinite(expected) &&
+               std::abs(expected - coordinate) <= 1e-9 + std::abs(expected) * 4e-16;
     };
     return near(value) || (longitude && near(WrappedLongitude(value)));
 }

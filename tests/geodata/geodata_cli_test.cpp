@@ -157,12 +157,12 @@ TEST(ImportCommandTest, StoredCoordinateTextsAreTakenOnlyWhenTheyAreNumbers) {
     test::TempDir dir;
     test::WriteFile(dir / "min.csv",
                     "lon,lat,lat_text,lon_text\n2.18,51.5,51.5junk,2.18;rm -rf\n"
-                    "1e2,-0.5,\"-5e-1 \",1e2\n");
+                    "1e2,-0.5,\"-5e-1 \",1e2\n167.5,-0.5,-5e400,167.5\n");
     const auto imported = RunCli({"import", dir / "min.csv", dir / "points.txt"});
     ASSERT_EQ(imported.exitStatus, 0) << imported.err;
     EXPECT_EQ(test::ReadFile(dir / "points.txt"),
               "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n"
-              "1,2.18,51.5,1,0,0,0\r\n2,1e2,-5e-1 ,1,0,0,0\r\n");
+              "1,2.18,51.5,1,0,0,0\r\n2,1e2,-5e-1 ,1,0,0,0\r\n3,167.5,-0.5,1,0,0,0\r\n");
 }
 
 TEST(ImportCommandTest, EveryFormatNumbersItsFeaturesFromOne) {
