@@ -41,14 +41,6 @@ class Unpacker {
         rest_.remove_prefix(sizeof value);
         return true;
     }
-    bool Signed(std::int64_t& value) {
-        std::uint64_t bits = 0;
-        if (!Number(bits)) {
-            return false;
-        }
-        std::memcpy(&value, &bits, sizeof value);
-        return true;
-    }
     bool Text(std::string& text) {
         std::uint64_t size = 0;
         if (!Number(size) || size > rest_.size()) {
@@ -129,6 +121,7 @@ std::string RequestPayload(const ReaderRequest& request) {
     packer.Text(request.options.where);
     packer.Text(request.options.drivers.only);
     packer.Number(request.options.maxMemoryMb);
+    packer.Number(request.options.vertices ? 1 : 0);
     packer.Text(request.scratch.native());
     return packer.Take();
 }
@@ -137,13 +130,16 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     Unpacker unpacker(payload);
     std::string source;
     std::string scratch;
+    std::uint64_t vertices = 0;
     bool read = unpacker.Text(source) && unpacker.Text(request.options.layer);
     for (std::string& field : request.options.fields) {
         read = read && unpacker.Text(field);
     }
     read = read && unpacker.Text(request.options.where) &&
            unpacker.Text(request.options.drivers.only) &&
-           unpacker.Number(request.options.maxMemoryMb) && unpacker.Text(scratch) && unpacker.End();
+           unpacker.Number(request.options.maxMemoryMb) && unpacker.Number(vertices) &&
+           vertices <= 1 && unpacker.Text(scratch) && unpacker.End();
+    request.options.vertices = vertices != 0;
     request.source = source;
     request.scratch = scratch;
     return read;
@@ -189,11 +185,12 @@ std::string ResultPayload(const Status& outcome, const geodata::ImportReport& re
          {skipped.lines, skipped.polygons, skipped.empty, skipped.other}) {
         packer.Number(count);
     }
-    packer.Number(skipped.firstIds.size());
-    for (const std::int64_t id : skipped.firstIds) {
-        packer.Number(static_cast<std::uint64_t>(id));
+    packer.Number(skipped.firstNumbers.size());
+    for (const std::uint64_t number : skipped.firstNumbers) {
+        packer.Number(number);
     }
     packer.Texts(report.warnings);
+    packer.Texts(report.changes);
     return packer.Take();
 }
 
@@ -223,13 +220,13 @@ bool ParseResult(std::string_view payload, Status& outcome, geodata::ImportRepor
         !unpacker.Number(skipped.other) || !unpacker.Count(ids, sizeof ids)) {
         return false;
     }
-    skipped.firstIds.resize(ids);
-    for (std::int64_t& id : skipped.firstIds) {
-        if (!unpacker.Signed(id)) {
+    skipped.firstNumbers.resize(ids);
+    for (std::uint64_t& number : skipped.firstNumbers) {
+        if (!unpacker.Number(number)) {
             return false;
         }
     }
-    if (!unpacker.Texts(report.warnings) || !unpacker.End()) {
+    if (!unpacker.Texts(report.warnings) || !unpacker.Texts(report.changes) || !unpacker.End()) {
         return false;
     }
     switch (code) {

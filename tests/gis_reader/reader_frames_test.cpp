@@ -14,8 +14,9 @@ geodata::ImportReport FullReport() {
     report.crs = "WGS 84 (EPSG:4326)";
     report.defaults = {"type 1", "speed 0 (2 of 5 points)"};
     report.points = 5;
-    report.skipped = {1, 2, 3, 4, {-7, 9}};
+    report.skipped = {1, 2, 3, 4, {7, 9}};
     report.warnings = {"a warning", ""};
+    report.changes = {"2 ids replaced"};
     return report;
 }
 
@@ -37,8 +38,9 @@ TEST(ReaderFrames, AResultComesBackWholeAndACutOneIsRefused) {
     EXPECT_EQ(report.defaults, full.defaults);
     EXPECT_EQ(report.points, 5U);
     EXPECT_EQ(report.skipped.other, 4U);
-    EXPECT_EQ(report.skipped.firstIds, full.skipped.firstIds);
+    EXPECT_EQ(report.skipped.firstNumbers, full.skipped.firstNumbers);
     EXPECT_EQ(report.warnings, full.warnings);
+    EXPECT_EQ(report.changes, full.changes);
 
     ASSERT_TRUE(ParseResult(ResultPayload(Status::Stopped(), {}), outcome, report));
     EXPECT_TRUE(outcome.WasStopped());
