@@ -1,7 +1,8 @@
 // Arbitrary bytes as a GIS source of each allowed format through the import: it either fails
 // with a reason and writes nothing, or writes a point list whose every line holds seven fields
-// and a WGS 84 position in plain decimals (or, from a source that may hold the coordinates'
-// texts an export stores, numbers, beyond the globe too), a line for each point it reports.
+// and, unless the source was a point list itself, a WGS 84 position in plain decimals (or, from
+// a source that may hold the coordinates' texts an export stores, numbers, beyond the globe
+// too), a line for each point it reports.
 // Either way nothing appears beside the source.
 #include <algorithm>
 #include <array>
@@ -39,7 +40,9 @@ bool IsNumberText(const std::string& text) {
     return length > 0 && text.find_first_not_of(" \t", length) == std::string::npos;
 }
 
-void CheckPointList(const std::string& list, std::uint64_t points, bool storedTexts) {
+// `storedTexts`: the source may hold the coordinates' texts; `copied`: it was a point list,
+// whose texts are copied as the jobs read them, numbers or not.
+void CheckPointList(const std::string& list, std::uint64_t points, bool storedTexts, bool copied) {
     constexpr std::string_view kHeader = "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n";
     Require(list.starts_with(kHeader), "the list starts with its header");
     std::size_t start = kHeader.size();
@@ -51,7 +54,14 @@ void CheckPointList(const std::string& list, std::uint64_t points, bool storedTe
         std::array<std::string, 7> slots;
         const std::string line = list.substr(start, end - start);
         ReferenceSplit(line, slots);
-        Require(std::count(line.begin(), line.end(), ',') == 6, "seven fields a line");
+        // An empty last slot has a comma of its own, or the jobs would keep the one before.
+        const auto commas = std::count(line.begin(), line.end(), ',');
+        Require(commas == 6 || (commas == 7 && line.back() == ',' && slots[6].empty()),
+                "seven fields a line");
+        if (copied) {
+            start = end + 2;
+            continue;
+        }
         for (const std::size_t slot : {1, 2}) {
             Require(IsPlainDecimal(slots[slot]) || (storedTexts && IsNumberText(slots[slot])),
                     "coordinates are plain decimals, or numbers from their stored texts");
@@ -77,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> expected = {source.filename().string()};
     if (imported) {
         expected.insert("points.txt");
-        CheckPointList(ReadBytes(points), report.points, MayStoreTexts(source, ReadBytes(source)));
+        CheckPointList(ReadBytes(points), report.points, MayStoreTexts(source, ReadBytes(source)),
+                       report.pointList);
     } else {
         Require(!imported.Message().empty(), "a failure gives its reason");
     }
