@@ -14,6 +14,7 @@
 #include "geodata/list_lines.h"
 #include "geodata/point_import.h"
 #include "geodata/vector_source.h"
+#include "gis_reader/allocation_watch.h"
 #include "gis_reader/reader_frames.h"
 #include "gis_reader/reader_sandbox.h"
 #include "io/file_io.h"
@@ -69,6 +70,28 @@ class SentLines : public geodata::ListSink {
     std::string lines_;
 };
 
+// A driver that lets std::bad_alloc escape, or a library that gives up when memory runs out,
+// aborts the reader: once an allocation has failed, the program hears that reason instead of
+// a signal. The frame is made beforehand, while there is memory for it.
+const std::string* outOfMemoryFrame = nullptr;
+
+void OnAbort(int signal) {
+    if (AllocationFailed() &&
+        WriteAll(kChannel, outOfMemoryFrame->data(), outOfMemoryFrame->size()) == 0) {
+        ::_exit(EXIT_SUCCESS);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void ReportOutOfMemoryAborts(const std::filesystem::path& source) {
+    static const std::string frame =
+        Frame(FrameKind::kResult,
+              ResultPayload(Status::Error(PathError("Cannot read", source, "out of memory")), {}));
+    outOfMemoryFrame = &frame;
+    std::signal(SIGABRT, OnAbort);
+}
+
 bool ReadRequest(ReaderRequest& request) {
     std::string bytes;
     char block[1 << 14];
@@ -101,13 +124,18 @@ int Run() {
     // GDAL's drivers and their libraries are in place before the sandbox, as loading them
     // reads files of the system's own.
     geodata::RegisterDrivers();
+    LimitData(request.options.maxMemoryMb);
+    ReportOutOfMemoryAborts(request.source);
     static_cast<void>(EnterReaderSandbox(request.scratch));
     geodata::ImportOptions options = request.options;
     options.progress = [](int percent) { Send(FrameKind::kProgress, ProgressPayload(percent)); };
     options.drivers.reading = [](const std::string& driver) { Send(FrameKind::kReading, driver); };
     SentLines lines;
     geodata::ImportReport report;
-    const Status outcome = geodata::ReadPoints(request.source, lines, options, report);
+    Status outcome = geodata::ReadPoints(request.source, lines, options, report);
+    if (!outcome && !outcome.WasStopped() && AllocationFailed()) {
+        outcome = Status::Error(PathError("Cannot read", request.source, "out of memory"));
+    }
     Send(FrameKind::kResult, ResultPayload(outcome, report));
     return EXIT_SUCCESS;
 }

@@ -379,5 +379,41 @@ TEST_F(HostileInput, EndlessLineUnderAMemoryLimitStopsWithAReason) {
     ExpectStagingEmpty();
 }
 
+// Sources whose reading the budget's first look lets through, and that then need more: the
+// GIS reader's own limit or the user's stops them, and the reason given is the memory, never
+// GDAL's word for what followed ("Failed to read GeoJSON data", an empty KML parse error).
+TEST_F(HostileInput, AGisSourceThatOutgrowsItsMemoryIsReportedAsOutOfMemory) {
+    if (UnderSanitizer()) {
+        GTEST_SKIP() << "the sanitizers' allocator takes no memory limit";
+    }
+    std::string feature = R"({"type": "FeatureCollection", "features": [{"type": "Feature",
+"properties": {}, "geometry": {"type": "MultiPoint", "coordinates": [)";
+    for (int i = 0; i < 400000; ++i) {
+        feature += (i == 0 ? "[" : ",[") + std::string("113.5,22.5]");
+    }
+    WriteFile(dir_ / "one.geojson", feature + "]}}]}\n");
+    std::string kml = "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document>\n";
+    for (int i = 1; i <= 300000; ++i) {
+        kml += "<Placemark><Point><coordinates>113.5,22.5</coordinates></Point></Placemark>\n";
+    }
+    WriteFile(dir_ / "many.kml", kml + "</Document></kml>\n");
+    // The shell's limit first, then the tool's options.
+    const std::vector<std::array<std::string, 3>> runs = {
+        {"one.geojson", "", "--max-memory 20"},
+        {"many.kml", "ulimit -v 400000;", ""},
+    };
+    for (const auto& [name, ulimit, options] : runs) {
+        const std::string source = (dir_ / name).string();
+        const auto result =
+            RunProcess({"/bin/sh", "-c",
+                        ulimit + " exec '" + std::string(CliPath()) + "' import '" + source +
+                            "' '" + (dir_ / "o.txt").string() + "' " + options});
+        EXPECT_EQ(result.exitStatus, 1) << name;
+        EXPECT_TRUE(result.err.ends_with("Cannot read \"" + source + "\": out of memory\n"))
+            << name << ": " << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "o.txt"));
+    }
+}
+
 }  // namespace
 }  // namespace tarvelin::test
