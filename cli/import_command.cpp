@@ -41,6 +41,16 @@ int Import(const ImportArguments& arguments) {
         options.progress = [&bar](int percent) { bar.SetProgress(percent); };
         imported = geodata::ImportThroughReader(source, arguments.points, options, report);
     }
+    if (!imported && !imported.WasStopped() && arguments.source == kStandardStreamName) {
+        // The copy is the program's own file: the message names what the user gave.
+        std::string message = imported.Message();
+        const std::string copy = input.Path().string();
+        for (std::size_t at = message.find(copy); at != std::string::npos;
+             at = message.find(copy, at + 1)) {
+            message.replace(at, copy.size(), kStandardStreamName);
+        }
+        imported = Status::Error(message);
+    }
     if (!imported) {
         return Failed(imported);
     }

@@ -184,6 +184,10 @@ TEST(SourceFormsTest, MessagesNameTheUsersFileNeverAnInternalPath) {
     EXPECT_EQ(result.err.find("/vsi"), std::string::npos) << result.err;
     EXPECT_EQ(result.err, "Cannot open \"" + shown.string() + "\": `" + shown.string() +
                               "' not recognized as a supported file format.\n");
+    // Standard input is read from a copy of the program's own, which no message names.
+    const auto piped = RunCli({"import", "-", dir / "o.txt"});
+    EXPECT_EQ(piped.exitStatus, 1);
+    EXPECT_TRUE(piped.err.starts_with("Cannot open \"-\": not recognized")) << piped.err;
 }
 
 }  // namespace
