@@ -5,6 +5,7 @@
 #include <cpl_vsi.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string_view>
@@ -22,10 +23,12 @@ namespace {
 
 constexpr std::uint64_t kMb = 1024 * 1024;
 
-// Measured with GDAL 3.6 (peak resident memory less the program's own, per byte of the file):
-// LIBKML 7.9 for placemarks of a point each, GeoJSON 24 for one large feature, GPX 1.3 for
-// one long track.
-constexpr std::uint64_t kKmlAppetite = 8;
+// Measured with GDAL 3.6 (peak resident memory less the program's own): LIBKML some 600
+// bytes a placemark and 6.6 a byte of text (200 000 named placemarks of a point each in 99 MB
+// took 776 MB, 300 000 bare ones in 23 MB 330 MB); GeoJSON 24 a byte for one large feature;
+// GPX 1.3 a byte for one long track.
+constexpr std::uint64_t kKmlPlacemarkAppetite = 640;
+constexpr std::uint64_t kKmlAppetite = 7;
 constexpr std::uint64_t kWholeJsonAppetite = 25;
 constexpr double kGpxAppetite = 1.5;
 
@@ -37,6 +40,25 @@ bool IsFeatureCollection(const fs::path& path) {
     in.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(in.gcount()));
     return start.find("FeatureCollection") != std::string::npos;
+}
+
+// How often `word` occurs in the file, read a block at a time.
+std::uint64_t Occurrences(const fs::path& path, std::string_view word) {
+    std::ifstream in(path, std::ios::binary);
+    std::string block(std::size_t{1} << 20, '\0');
+    std::string carried;  // the block's last bytes, where a word may begin
+    std::uint64_t count = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::string text = carried + block.substr(0, static_cast<std::size_t>(in.gcount()));
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + word.size())) {
+            ++count;
+        }
+        const std::size_t keep = std::min(text.size(), word.size() - 1);
+        carried = text.substr(text.size() - keep);
+    }
+    return count;
 }
 
 // The sizes a zip's entries of KML text declare, uncompressed.
@@ -65,8 +87,12 @@ bool IsZip(const fs::path& path) {
 // About how many bytes `driver` takes for `path` beyond the program's own.
 std::uint64_t Appetite(const fs::path& path, const char* driver, std::uint64_t size) {
     if (EQUAL(driver, "LIBKML") || EQUAL(driver, "KML")) {
-        // The archive is read whole before its text is unpacked.
-        return IsZip(path) ? size + kKmlAppetite * DeclaredKmlSize(path) : kKmlAppetite * size;
+        // The archive is read whole before its text is unpacked; its placemarks are not
+        // counted, the text's share standing for them.
+        if (IsZip(path)) {
+            return size + (kKmlAppetite + 1) * DeclaredKmlSize(path);
+        }
+        return kKmlAppetite * size + kKmlPlacemarkAppetite * Occurrences(path, "<Placemark");
     }
     if (EQUAL(driver, "GeoJSON")) {
         return IsFeatureCollection(path) ? 0 : kWholeJsonAppetite * size;

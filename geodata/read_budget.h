@@ -16,9 +16,10 @@ std::string OverBudget(std::uint64_t neededBytes, std::uint64_t budgetMb);
 
 // Fails, naming `shown`, before GDAL's `driver` reads the local file `absolute`, when what the
 // driver is known to take for a file of its size is more than `budgetMb`: the KML readers
-// build the whole document (some 8 times the text, a KMZ's text by the sizes its entries
-// declare), GeoJSON other than a feature collection is parsed whole (some 25 times), a GPX's
-// track is held whole; the other drivers read a feature at a time.
+// build the whole document (some 7 times the text and 640 bytes a placemark; 8 times a KMZ's
+// text, by the sizes its entries declare), GeoJSON other than a feature collection is parsed
+// whole (some 25 times), a GPX's track is held whole; the other drivers read a feature at a
+// time.
 Status CheckReadAppetite(const std::filesystem::path& absolute, const std::filesystem::path& shown,
                          const char* driver, std::uint64_t budgetMb);
 

@@ -105,7 +105,7 @@ TEST(LargeSourceTest, ASourceThatWouldTakeMoreThanTheMemoryBudgetIsRefusedBefore
     WriteKmz(dir / "bomb.kmz", Kml(1, std::string(30 << 20, ' ')));
     test::WriteFile(dir / "track.geojson", BigFeature(100000));
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"cameras.kml", "about 29 MB"},
+        {"cameras.kml", "about 50 MB"},
         {"bomb.kmz", "about 241 MB"},
         {"track.geojson", "about 31 MB"}};
     for (const auto& [name, need] : cases) {
