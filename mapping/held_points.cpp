@@ -1,24 +1,21 @@
 #include "mapping/held_points.h"
 
 #include "mapping/map_drawing.h"
-#include "mapping/map_extent.h"
 
 namespace tarvelin {
 
 Result<std::unique_ptr<HeldPoints>> HeldPoints::Load(std::unique_ptr<MapSource> source,
                                                      const std::atomic<bool>& stop) {
     std::unique_ptr<HeldPoints> held(new HeldPoints(std::move(source)));
-    MapExtent extent;
     held->source_->StopOn(&stop);
     const Status read = held->source_->Read(MapDetail::kHeadings, [&](const MapPoint& point) {
         held->Add(point);
-        extent.Add(point);
+        held->extent_.Add(point);
     });
     held->source_->StopOn(nullptr);
     if (!read) {
         return read;
     }
-    held->box_ = extent.box;
     return held;
 }
 

@@ -3,12 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "mapping/map_extent.h"
 #include "mapping/map_source.h"
-#include "mapping/map_view.h"
 
 namespace tarvelin {
 
@@ -26,14 +25,12 @@ class HeldPoints : public MapSource {
     Status Read(MapDetail detail, const Visit& visit) override;
     std::string Date() const override { return source_->Date(); }
     bool HoldsRecords() const override { return source_->HoldsRecords(); }
-    bool HeldInMemory() const override { return true; }
+    const MapExtent* KnownExtent() const override { return &extent_; }
     Result<std::string> Describe(std::uint64_t ordinal, const std::atomic<bool>& stop) override {
         return source_->Describe(ordinal, stop);
     }
 
     std::uint64_t Count() const { return lat_.size(); }
-    // The box a map of all of them is fitted to; none for no point in the world.
-    const std::optional<GeoBox>& Box() const { return box_; }
 
   private:
     explicit HeldPoints(std::unique_ptr<MapSource> source) : source_(std::move(source)) {}
@@ -47,7 +44,7 @@ class HeldPoints : public MapSource {
     // once there are too many points for their headings to be drawn.
     std::vector<std::uint8_t> halfAngles_;
     std::vector<std::uint32_t> angleEnds_;
-    std::optional<GeoBox> box_;
+    MapExtent extent_;
 };
 
 }  // namespace tarvelin

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "mapping/map_source.h"
 #include "mapping/map_symbols.h"
 #include "mapping/map_view.h"
+#include "mapping/point_pick.h"
 #include "mapping/polyline.h"
 #include "mapping/world_basemap.h"
 
@@ -26,14 +28,22 @@ struct MapOptions {
     WorldBasemap* world = nullptr;                   // land, coasts and borders; null for none
     const std::vector<Polyline>* basemap = nullptr;  // the user's own lines, over the world's
     std::optional<GeoBox> extent = std::nullopt;     // shown as it is; default: the points' box
+    bool pick = false;                               // gather a PointPick while drawing
+};
+
+// What DrawMap drew: the view its plot shows and, where asked for, which point lies where.
+struct DrawnMap {
+    MapView view;
+    std::shared_ptr<PointPick> pick;
 };
 
 // Draws the map of `source` on a width x height canvas (in the context's user units): one pass
 // over the source for the extent, which keeps the points in a temporary file for the pass that
-// draws (a second pass over the source only for the few points drawn with their headings). Uses
-// nothing but its arguments, so a front end may draw on another thread. Fails when the source
-// or the basemap cannot be read or cairo fails; the canvas is then incomplete.
-Status DrawMap(cairo_t* context, double width, double height, MapSource& source,
-               const MapOptions& options);
+// draws (a second pass over the source only for the few points drawn with their headings); a
+// source that knows its extent is only read to draw. Uses nothing but its arguments, so a front
+// end may draw on another thread. Fails when the source or the basemap cannot be read or cairo
+// fails (with Status::Stopped() when the source was stopped); the canvas is then incomplete.
+Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSource& source,
+                         const MapOptions& options);
 
 }  // namespace tarvelin

@@ -79,8 +79,9 @@ Status WriteMapPicture(const std::filesystem::path& target, PictureFormat format
         if (format == PictureFormat::kPdf) {
             cairo_scale(context.get(), kPointsPerPixel, kPointsPerPixel);
         }
-        if (Status drawn = DrawMap(context.get(), width, height, source, options); !drawn) {
-            return drawn;
+        if (const Result<DrawnMap> drawn = DrawMap(context.get(), width, height, source, options);
+            !drawn) {
+            return drawn.Failure();
         }
     }
     if (format == PictureFormat::kPng) {

@@ -37,34 +37,27 @@ void StartStroke(cairo_t* context) {
 
 MarkLayer::MarkLayer(Kind kind, double left, double top, double width, double height, double size)
     : kind_(kind),
-      cell_(kind == Kind::kRing ? kRingCell : size + kCrossGap),
-      left_(left),
-      top_(top),
       size_(size),
-      columns_(static_cast<int>(std::ceil(width / cell_))),
-      rows_(static_cast<int>(std::ceil(height / cell_))),
-      marked_(static_cast<std::size_t>(columns_) * rows_) {}
+      grid_(left, top, width, height, kind == Kind::kRing ? kRingCell : size + kCrossGap),
+      marked_(grid_.Cells()) {}
 
 bool MarkLayer::Add(double x, double y) {
-    const double column = std::floor((x - left_) / cell_);
-    const double row = std::floor((y - top_) / cell_);
-    if (!(column >= 0 && column < columns_ && row >= 0 && row < rows_)) {
-        return false;
+    const std::optional<std::size_t> cell = grid_.CellAt(x, y);
+    if (cell) {
+        marked_[*cell] = true;
     }
-    marked_[static_cast<std::size_t>(row) * columns_ + static_cast<std::size_t>(column)] = true;
-    return true;
+    return cell.has_value();
 }
 
 void MarkLayer::Stroke(cairo_t* context) const {
     StartStroke(context);
     int pending = 0;
-    for (int row = 0; row < rows_; ++row) {
-        for (int column = 0; column < columns_; ++column) {
-            if (!marked_[static_cast<std::size_t>(row) * columns_ + column]) {
+    for (int row = 0; row < grid_.Rows(); ++row) {
+        for (int column = 0; column < grid_.Columns(); ++column) {
+            if (!marked_[grid_.Index(column, row)]) {
                 continue;
             }
-            AddMark(context, kind_, left_ + (column + 0.5) * cell_, top_ + (row + 0.5) * cell_,
-                    size_);
+            AddMark(context, kind_, grid_.CentreX(column), grid_.CentreY(row), size_);
             if (++pending == kBatch) {
                 cairo_stroke(context);
                 pending = 0;

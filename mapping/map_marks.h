@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "mapping/plot_grid.h"
+
 namespace tarvelin {
 
 // Warning marks of one kind over a plot: a thin ring around a point's true place, or a thin
@@ -27,12 +29,8 @@ class MarkLayer {
 
   private:
     Kind kind_;
-    double cell_;
-    double left_;
-    double top_;
     double size_;
-    int columns_;
-    int rows_;
+    PlotGrid grid_;
     std::vector<bool> marked_;
 };
 

@@ -13,6 +13,8 @@
 
 namespace tarvelin {
 
+struct MapExtent;
+
 // What a pass needs of each point; each level includes the one before.
 enum class MapDetail {
     kPlaces,    // lat and lon
@@ -56,8 +58,9 @@ class MapSource {
     virtual std::string Date() const { return {}; }
     // True for a package, whose points are its records (a point of mode "0" is nine of them).
     virtual bool HoldsRecords() const { return false; }
-    // True when the points are held in memory, so that a second pass costs little.
-    virtual bool HeldInMemory() const { return false; }
+    // The extent of points held in memory, whose pass to draw costs little and needs no pass
+    // before it; null for a source that is read afresh on every pass.
+    virtual const MapExtent* KnownExtent() const { return nullptr; }
     // The point that Read() visits as number `ordinal` (from 0), as the file holds it: a
     // list's line number (a GIS file's: the point's number) and its seven fields, or a
     // package's record number and its values.

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "mapping/map_source.h"
 #include "mapping/map_view.h"
+#include "mapping/plot_grid.h"
 
 namespace tarvelin {
 
@@ -15,18 +15,15 @@ class PointPick {
   public:
     explicit PointPick(const MapView& view, double cell = 3);
 
-    // Every point of `source` at its true place, numbered in the order Read() visits them.
-    // Fails when the source does.
-    Status AddAll(MapSource& source);
+    // DrawMap adds every point it draws at its true place, numbered in the order Read()
+    // visits them, so the pick matches the dots.
     void Add(std::uint64_t ordinal, double lon, double lat);
     // The number of the point nearest (x, y) in the canvas's units, no farther than `radius`.
     std::optional<std::uint64_t> Nearest(double x, double y, double radius) const;
 
   private:
     MapView view_;
-    double cell_;
-    int columns_;
-    int rows_;
+    PlotGrid grid_;
     std::vector<std::uint64_t> cells_;  // a point's number + 1; 0 for none
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 // Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32. The map
 // is laid out in the window's own units and scaled to the screen's pixels.
-Status DrawInto(QImage& image, MapSource& source, const MapOptions& options) {
+Result<DrawnMap> DrawInto(QImage& image, MapSource& source, const MapOptions& options) {
     CairoSurface surface(cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
         static_cast<int>(image.bytesPerLine())));
@@ -22,7 +22,7 @@ Status DrawInto(QImage& image, MapSource& source, const MapOptions& options) {
     CairoContext context(cairo_create(surface.get()));
     const double scale = image.devicePixelRatio();
     cairo_scale(context.get(), scale, scale);
-    Status drawn =
+    Result<DrawnMap> drawn =
         DrawMap(context.get(), image.width() / scale, image.height() / scale, source, options);
     cairo_surface_flush(surface.get());
     return drawn;
@@ -166,30 +166,22 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
     if (request.size.isEmpty()) {
         return picture;  // nothing to see, nothing wrong
     }
-    const double width = request.size.width();
-    const double height = request.size.height();
-    const MapView view = request.shown ? MapView::Showing(width, height, *request.shown)
-                                       : MapView(width, height, held_->Box().value_or(GeoBox{}));
     QImage image(request.size * request.scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(request.scale);
     if (image.isNull()) {
         picture.error = QStringLiteral("not enough memory for a picture of this size");
         return picture;
     }
-    if (Status drawn = DrawInto(image, *held_,
-                                {.name = sourceName_, .world = &world_, .extent = request.shown});
-        !drawn) {
-        picture.error = QString::fromStdString(drawn.Message());
-        return picture;
-    }
-    auto pick = std::make_shared<PointPick>(view);
-    if (Status added = pick->AddAll(*held_); !added) {
-        picture.error = QString::fromStdString(added.Message());
+    const Result<DrawnMap> drawn =
+        DrawInto(image, *held_,
+                 {.name = sourceName_, .world = &world_, .extent = request.shown, .pick = true});
+    if (!drawn) {
+        picture.error = QString::fromStdString(drawn.Failure().Message());
         return picture;
     }
     picture.image = std::move(image);
-    picture.shown = view.Visible();
-    picture.pick = std::move(pick);
+    picture.shown = drawn->view.Visible();
+    picture.pick = drawn->pick;
     return picture;
 }
 

@@ -37,7 +37,8 @@ std::unique_ptr<HeldPoints> Hold(const std::filesystem::path& path) {
 std::vector<unsigned char> Pixels(MapSource& source) {
     CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 500));
     CairoContext context(cairo_create(surface.get()));
-    EXPECT_TRUE(test::Succeeded(DrawMap(context.get(), 800, 500, source, {.name = "points.txt"})));
+    EXPECT_TRUE(test::Succeeded(
+        DrawMap(context.get(), 800, 500, source, {.name = "points.txt"}).Failure()));
     cairo_surface_flush(surface.get());
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     return {data, data + cairo_image_surface_get_stride(surface.get()) * 500};

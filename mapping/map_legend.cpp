@@ -1,0 +1,108 @@
+#include "mapping/map_legend.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/number_text.h"
+#include "mapping/map_symbols.h"
+#include "mapping/map_text.h"
+#include "mapping/vector_points.h"
+
+namespace tarvelin {
+
+namespace {
+
+constexpr double kLegendLine = 20;
+constexpr std::size_t kLegendTypes = 12;
+
+}  // namespace
+
+void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) {
+    struct Line {
+        std::string label;
+        std::uint64_t count;
+        std::optional<std::uint8_t> type = std::nullopt;
+        std::optional<MarkLayer::Kind> mark = std::nullopt;
+    };
+    std::vector<Line> lines;
+    std::uint64_t otherTypes = 0;
+    std::uint64_t otherCount = 0;
+    for (std::size_t type = 0; type < counts.perType.size(); ++type) {
+        if (counts.perType[type] == 0) {
+            continue;
+        }
+        if (lines.size() < kLegendTypes) {
+            lines.push_back({"type " + DecimalText(std::uint64_t{type}), counts.perType[type],
+                             static_cast<std::uint8_t>(type)});
+        } else {
+            ++otherTypes;
+            otherCount += counts.perType[type];
+        }
+    }
+    if (otherTypes > 0) {
+        lines.push_back({CountText(otherTypes, "more type"), otherCount});
+    }
+    lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, MarkLayer::Kind::kRing});
+    lines.push_back(
+        {"device's place", counts.wrappedInWorld, std::nullopt, MarkLayer::Kind::kCross});
+    if (counts.outside > 0) {
+        lines.push_back({"outside the map", counts.outside});
+    }
+
+    const TextStyle style{12};
+    double labelWidth = 0;
+    double countWidth = 0;
+    for (const Line& line : lines) {
+        labelWidth = std::max(labelWidth, TextWidth(context, line.label, style));
+        countWidth = std::max(countWidth, TextWidth(context, DecimalText(line.count), style));
+    }
+    const double boxWidth = 30 + labelWidth + 16 + countWidth + 10;
+    const double boxHeight = kLegendLine * static_cast<double>(lines.size()) + 10;
+    if (boxHeight > view.LegendRoom()) {
+        return;  // a small picture: the legend would cover the plot or leave the canvas
+    }
+    const double boxLeft = view.LegendLeft();
+    const double boxTop = view.PlotTop();
+    cairo_rectangle(context, boxLeft, boxTop, boxWidth, boxHeight);
+    cairo_set_source_rgba(context, 1, 1, 1, 0.88);
+    cairo_fill_preserve(context);
+    SetGrey(context, 0.6);
+    cairo_set_line_width(context, 1);
+    cairo_stroke(context);
+
+    double y = boxTop + 5 + kLegendLine / 2;
+    for (const Line& line : lines) {
+        const double markX = boxLeft + 15;
+        if (line.type) {
+            const VectorDot dot{
+                static_cast<float>(markX), static_cast<float>(y), *line.type, 0, {}};
+            DrawVectorDots(context, {dot}, kFewDotSize, false);
+        } else if (line.mark) {
+            MarkLayer::StrokeOne(
+                context, *line.mark, markX, y,
+                *line.mark == MarkLayer::Kind::kRing ? kMarkSize : kMarkSize * 0.6);
+        }
+        SetGrey(context, 0.1);
+        DrawText(context, line.label, boxLeft + 30, y + 4.5, style);
+        DrawText(context, DecimalText(line.count), boxLeft + boxWidth - 10, y + 4.5, style, 1);
+        y += kLegendLine;
+    }
+}
+
+void DrawTitle(cairo_t* context, double width, const MapView& view, const std::string& name,
+               const MapSource& source, const MapCounts& counts) {
+    if (!view.HasTitle()) {
+        return;
+    }
+    std::string title =
+        name + " — " + CountText(counts.points, source.HoldsRecords() ? "record" : "point");
+    if (const std::string date = source.Date(); date.size() == 8) {
+        title += " — dated " + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6);
+    }
+    SetGrey(context, 0.1);
+    constexpr double kLeft = 16;
+    DrawText(context, title, kLeft, 26, {17, true}, 0, width - 2 * kLeft);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "mapping/map_extent.h"
+#include "mapping/map_marks.h"
+#include "mapping/map_view.h"
+#include "mapping/point_pick.h"
+
+namespace tarvelin {
+
+// The warning marks' sizes: beside the few dots drawn with their headings, and among many.
+inline constexpr double kFewMarkSize = 15;
+inline constexpr double kMarkSize = 10;
+
+// What the legend and the title count, gathered while drawing.
+struct MapCounts {
+    std::uint64_t points = 0;
+    std::uint64_t outside = 0;  // true place outside the world's coordinates
+    std::uint64_t wrapped = 0;
+    std::uint64_t wrappedInWorld = 0;  // of those, read by the device at a place in the world
+    std::array<std::uint64_t, 256> perType{};
+};
+
+// What the drawing pass does for every point, however its dots are drawn: counting, the warning
+// marks at both places, and the pick, when one is asked for, with the dots' own places.
+class PointMarks {
+  public:
+    PointMarks(const MapView& view, double size, PointPick* pick)
+        : rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
+                 view.PlotHeight(), size),
+          crosses_(MarkLayer::Kind::kCross, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
+                   view.PlotHeight(), size * 0.6),
+          view_(view),
+          pick_(pick) {}
+
+    // The point's true place when it lies in the world.
+    std::optional<Place> Add(const MapPoint& point, MapCounts& counts) {
+        const std::uint64_t ordinal = counts.points++;
+        ++counts.perType[point.type];
+        const Place place = TruePlace(point);
+        const bool inWorld = InWorld(place);
+        counts.outside += inWorld ? 0 : 1;
+        if (const auto device = DevicePlace(point)) {
+            ++counts.wrapped;
+            if (inWorld) {
+                rings_.Add(view_.X(place.lon), view_.Y(place.lat));
+            }
+            if (InWorld(*device)) {
+                ++counts.wrappedInWorld;
+                crosses_.Add(view_.X(device->lon), view_.Y(device->lat));
+            }
+        }
+        if (!inWorld) {
+            return std::nullopt;
+        }
+        if (pick_ != nullptr) {
+            pick_->Add(ordinal, place.lon, place.lat);
+        }
+        return place;
+    }
+
+    // Rings under the dots, so that every dot stays readable and a ring stands out around its
+    // own dot; crosses, sparse as a hatching, over them, so that they show among other points.
+    void StrokeRings(cairo_t* context) const { rings_.Stroke(context); }
+    void StrokeCrosses(cairo_t* context) const { crosses_.Stroke(context); }
+
+  private:
+    MarkLayer rings_;
+    MarkLayer crosses_;
+    const MapView& view_;
+    PointPick* pick_;
+};
+
+}  // namespace tarvelin
