@@ -7,7 +7,7 @@
 #include "core/headings.h"
 #include "core/point_row.h"
 #include "core/status.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::bench {
 

@@ -7,7 +7,7 @@
 
 #include "curation/type_map.h"
 #include "geodata/point_import.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geodata/point_import.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::cli {
 

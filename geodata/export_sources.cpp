@@ -10,7 +10,7 @@
 #include "geodata/held_position.h"
 #include "geodata/list_texts.h"
 #include "geodata/percent_progress.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::geodata {
 
@@ -27,8 +27,8 @@ const std::vector<FieldSpec> kPackageFields = {
     {"type", OFTInteger},
     {"id", OFTInteger},
     {"dirtype", OFTString},
-    {kSlotFields[kLonit], OFTString, 24},
-    {kSlotFields[kLatit], OFTString, 24},
+    {kSlots[kLonit].field.data(), OFTString, 24},
+    {kSlots[kLatit].field.data(), OFTString, 24},
 };
 
 // A DBF's widest text field.
@@ -48,8 +48,8 @@ std::string PointWhere(const PointInput& source, const PointLine& line, std::uin
 Status PointListFields(const PointInput& source, const DriverStyle& style,
                        const std::string& format, std::vector<FieldSpec>& specs) {
     specs.clear();
-    for (const char* name : kSlotFields) {
-        specs.push_back({name, OFTString, style.fixedWidth ? 1 : 0});
+    for (const SlotNames& names : kSlots) {
+        specs.push_back({names.field.data(), OFTString, style.fixedWidth ? 1 : 0});
     }
     if (!style.fixedWidth) {
         return {};
@@ -68,7 +68,7 @@ Status PointListFields(const PointInput& source, const DriverStyle& style,
         for (std::size_t slot = 0; slot < line.slots.size(); ++slot) {
             const std::size_t width = StoredText(line.slots[slot]).size();
             if (width > kMaxDbfWidth) {
-                return Status::Error("The " + std::string(kSlotFields[slot]) + " text of " +
+                return Status::Error("The " + std::string(kSlots[slot].field) + " text of " +
                                      PointWhere(source, line, point) + " is " +
                                      DecimalText(std::uint64_t{width}) + " bytes long; " + format +
                                      " holds at most " + DecimalText(std::uint64_t{kMaxDbfWidth}));
@@ -118,7 +118,7 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
             extra.values(point - 1, extraValues);
             // The caller's own texts, not a list's to give back: an empty one is no value.
             for (std::size_t field = 0; field < extra.names.size(); ++field) {
-                const std::size_t spec = kSlotFields.size() + field;
+                const std::size_t spec = kSlotCount + field;
                 if (extraValues[field].empty()) {
                     sink.Unset(spec);
                 } else {
@@ -129,8 +129,8 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
         for (std::size_t slot = 0; slot < slots.size(); ++slot) {
             if (const std::string trouble = TextTrouble(slots[slot], style, report.driver);
                 !trouble.empty()) {
-                return Status::Error("The " + std::string(kSlotFields[slot]) + " text of " + where +
-                                     " " + trouble);
+                return Status::Error("The " + std::string(kSlots[slot].field) + " text of " +
+                                     where + " " + trouble);
             }
             // The type is GPX's own element, a text.
             const bool typed = style.typedExtensions && slot != kType;
@@ -139,12 +139,12 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
             }
         }
         if (sink.Named()) {
-            std::string name = "type ";
-            for (const auto& [slot, after] : {std::pair{kType, ", speed "},
-                                              {kSpeet, ", direction type "},
-                                              {kMode, ", direction "},
-                                              {kAngle, ""}}) {
-                name.append(slots[slot]).append(after);
+            std::string name;
+            for (const Slot slot : {kType, kSpeet, kMode, kAngle}) {
+                name.append(slot == kType ? "" : ", ")
+                    .append(kSlots[slot].gisName)
+                    .append(" ")
+                    .append(slots[slot]);
             }
             sink.SetName(slots[kId], name);
         }

@@ -11,7 +11,7 @@
 #include "geodata/export_drivers.h"
 #include "geodata/feature_export.h"
 #include "geodata/gdal_errors.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::geodata {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/status.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::geodata {
 

@@ -1,9 +1,14 @@
 #include "geodata/list_lines.h"
 
-#include "io/point_source.h"
 #include "io/read_descriptor.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::geodata {
+
+const std::string& ListHeaderLine() {
+    static const std::string line = HeaderLine() + "\r\n";
+    return line;
+}
 
 void AppendListLine(const FieldViews& slots, std::string& out) {
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -87,7 +92,7 @@ Status CopyPointList(const std::filesystem::path& source, ListSink& out, std::ui
     if (Status opened = out.Open(); !opened) {
         return opened;
     }
-    out.Write(kListHeaderLine);
+    out.Write(ListHeaderLine());
     PointLine line;
     std::string lines;
     while (reader.Next(line)) {

@@ -7,12 +7,12 @@
 
 #include "core/status.h"
 #include "io/output_file.h"
-#include "io/point_list.h"
+#include "point_list/point_list.h"
 
 namespace tarvelin::geodata {
 
-// The header line an import writes.
-inline constexpr std::string_view kListHeaderLine = "IDX,X,Y,TYPE,SPEED,DirType,Direction\r\n";
+// The header line an import writes, with its CR LF.
+const std::string& ListHeaderLine();
 
 // Appends the seven slots as one CR LF line that the jobs read back into the same slots: an
 // empty last slot gets a comma of its own, as a line ending in a comma would leave it as it

@@ -4,17 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "io/point_list.h"
+#include "point_list/point_list.h"
 
 namespace tarvelin::geodata {
-
-// The text fields an exported point list carries, one per slot in slot order, each holding the
-// slot's text as the list holds it. The coordinates' texts stand beside the geometry; an
-// import takes them where the geometry still lies where they say. Names fit a DBF (at most 10
-// characters) and are not GPX's own elements.
-inline constexpr std::array<const char*, 7> kSlotFields = {
-    "idx", "lon_text", "lat_text", "type", "speed", "dirtype", "direction",
-};
 
 // A slot's text as it is stored in a field. Readers trim spaces (DBF, XML) and some turn an
 // empty text into a null, so a text that is empty, begins or ends with a space or a tab, or

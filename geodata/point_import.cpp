@@ -28,7 +28,6 @@ namespace tarvelin::geodata {
 namespace {
 
 struct FieldRole {
-    std::string_view column;              // as reports name it
     Slot slot;                            // the list's slot it fills
     std::vector<std::string_view> names;  // looked up in this order
     std::string_view defaultText;         // empty: the feature's number
@@ -37,11 +36,11 @@ struct FieldRole {
 
 const std::array<FieldRole, kPointFieldCount>& Roles() {
     static const std::array<FieldRole, kPointFieldCount> roles = {{
-        {"id", kId, {"IDX", "ID", "NAME"}, "", "id by feature number"},
-        {"type", kType, {"TYPE"}, "1", "type 1"},
-        {"speed", kSpeet, {"SPEED", "MAXSPEED"}, "0", "speed 0"},
-        {"direction type", kMode, {"DIRTYPE", "DIR_TYPE"}, "0", "direction type 0"},
-        {"direction", kAngle, {"DIRECTION", "HEADING", "ANGLE"}, "0", "direction 0"},
+        {kId, {"IDX", "ID", "NAME"}, "", "id by feature number"},
+        {kType, {"TYPE"}, "1", "type 1"},
+        {kSpeet, {"SPEED", "MAXSPEED"}, "0", "speed 0"},
+        {kMode, {"DIRTYPE", "DIR_TYPE"}, "0", "direction type 0"},
+        {kAngle, {"DIRECTION", "HEADING", "ANGLE"}, "0", "direction 0"},
     }};
     return roles;
 }
@@ -126,8 +125,8 @@ Status FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fi
                                  "\": " + FieldList(definition));
         }
     }
-    fields.lonText.Find(definition, {kSlotFields[kLonit]});
-    fields.latText.Find(definition, {kSlotFields[kLatit]});
+    fields.lonText.Find(definition, {kSlots[kLonit].field});
+    fields.latText.Find(definition, {kSlots[kLatit].field});
     return {};
 }
 
@@ -211,7 +210,8 @@ class LineWriter {
         for (std::size_t role = 0; role < kPointFieldCount; ++role) {
             std::string& text = slots_[Roles()[role].slot];
             if (double value = 0; fields_.roles[role].NonFinite(feature, value)) {
-                return Status::Error(Where() + ": the " + std::string(Roles()[role].column) + " " +
+                return Status::Error(Where() + ": the " +
+                                     std::string(kSlots[Roles()[role].slot].gisName) + " " +
                                      DecimalText(value) + " is not a finite number");
             }
             if (Status read = Read(feature, fields_.roles[role], text); !read) {
@@ -229,7 +229,7 @@ class LineWriter {
                 text = DecimalText(number);
             }
         }
-        if (slots_[kId] == "IDX") {
+        if (IsHeaderLine(slots_[kId])) {
             return Status::Error(Where() + ": the id \"IDX\" would make the line a header line");
         }
         if (Status read = Read(feature, fields_.lonText, lonText_); !read) {
@@ -254,7 +254,7 @@ class LineWriter {
         // A carriage return is data in a point list, also before the CR LF that ends a line.
         for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
             if (HoldsListBreak(slots_[slot])) {
-                return Status::Error(Where() + ": the " + std::string(SlotName(slot)) + " " +
+                return Status::Error(Where() + ": the " + std::string(kSlots[slot].gisName) + " " +
                                      QuotedText(slots_[slot]) +
                                      " holds a comma or a line break, which a point list cannot");
             }
@@ -289,18 +289,6 @@ class LineWriter {
             }
         }
         return PlainDecimalText(coordinate);
-    }
-
-    static std::string_view SlotName(std::size_t slot) {
-        if (slot == kLonit || slot == kLatit) {
-            return slot == kLonit ? "longitude" : "latitude";
-        }
-        for (const FieldRole& role : Roles()) {
-            if (role.slot == slot) {
-                return role.column;
-            }
-        }
-        return {};
     }
 
     std::string layerName_;
@@ -639,7 +627,7 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
     if (Status opened = out.Open(); !opened) {
         return opened;
     }
-    out.Write(kListHeaderLine);
+    out.Write(ListHeaderLine());
     DefaultCounts defaultCounts{};
     ImportProgress progress(options.progress, **dataset, layers);
     LayerReader reader(source, out, defaultCounts, progress, report, capture);

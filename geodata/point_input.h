@@ -6,7 +6,7 @@
 
 #include "core/status.h"
 #include "geodata/point_import.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::geodata {
 

@@ -6,7 +6,7 @@
 #include "core/progress.h"
 #include "core/status.h"
 #include "io/output_file.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 

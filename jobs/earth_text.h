@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/outlets.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 

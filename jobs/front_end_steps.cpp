@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "io/point_source.h"
 #include "jobs/earth_text.h"
 #include "jobs/messages.h"
 #include "jobs/packaging_run.h"
+#include "point_list/point_source.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "staging/table_cursor.h"

@@ -9,8 +9,8 @@
 #include "core/headings.h"
 #include "core/row_block.h"
 #include "core/worker_thread.h"
-#include "io/point_source.h"
 #include "io/stop_signal.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 

@@ -28,10 +28,6 @@ inline constexpr std::array<std::string_view, 10> kKindNames = {
     "not a number", "out of range", "not in 24 bits", "wraps in 8 bits", "inexact mode",
     "few fields",   "many fields",  "empty line",     "duplicate id",    "late header",
 };
-// By slot, as users know the fields.
-inline constexpr std::array<std::string_view, 7> kSlotNames = {
-    "id", "longitude", "latitude", "type", "speed", "direction type", "heading",
-};
 inline constexpr const char* kWholeLine = "line";  // the field of a finding about a whole line
 
 inline constexpr const char* kRepeatsPreviousPoint = "repeats the previous point";

@@ -6,8 +6,8 @@
 #include "device/companion.h"
 #include "device/package_encoder.h"
 #include "io/output_place.h"
-#include "io/point_source.h"
 #include "jobs/import_rows.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 

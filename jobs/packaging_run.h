@@ -5,7 +5,7 @@
 
 #include "core/outlets.h"
 #include "device/record_layout.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
 #include "staging/table_cursor.h"

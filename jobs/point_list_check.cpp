@@ -15,8 +15,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr std::size_t kSlotCount = std::tuple_size_v<FieldSlots>;
-
 // A sign, digits and an optional fraction, and nothing else: the whole text is the value the
 // jobs read.
 bool IsPlainDecimal(std::string_view text) {
@@ -57,11 +55,6 @@ std::string_view KindName(FindingKind kind) {
     return wording::kKindNames[static_cast<std::size_t>(kind)];
 }
 
-std::string_view SlotName(std::size_t slot) {
-    static_assert(wording::kSlotNames.size() == kSlotCount, "a name for every slot");
-    return wording::kSlotNames[slot];
-}
-
 std::uint64_t CheckSummary::Findings() const {
     return std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
 }
@@ -94,7 +87,7 @@ void PointListCheck::CheckLine(const PointLine& point) {
     if (fields < kSlotCount) {
         std::string kept;
         for (std::size_t slot = fields; slot < kSlotCount; ++slot) {
-            kept += (slot == fields ? "" : ", ") + std::string(SlotName(slot));
+            kept += (slot == fields ? "" : ", ") + std::string(kSlots[slot].name);
         }
         ReportLine(line, FindingKind::kFewFields,
                    fmt::format(wording::kFewFields, CountText(fields, wording::kField), kept));
@@ -178,8 +171,8 @@ void PointListCheck::CheckIdentifier() {
 
 void PointListCheck::Report(std::size_t slot, FindingKind kind, std::string detail) {
     ++summary_.counts[static_cast<std::size_t>(kind)];
-    sink_(Finding{summary_.lines, std::string(SlotName(slot)), std::string((*slots_)[slot]), kind,
-                  std::move(detail)});
+    sink_(Finding{summary_.lines, std::string(kSlots[slot].name), std::string((*slots_)[slot]),
+                  kind, std::move(detail)});
 }
 
 void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::string detail) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/status.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 class Roaring;
 
@@ -82,9 +82,5 @@ class PointListCheck {
 // it cannot be read; the findings up to there have reached `sink`.
 Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
                       CheckSummary& summary);
-
-// Each slot's name as users know the field: id, longitude, latitude, type, speed, direction
-// type, heading.
-std::string_view SlotName(std::size_t slot);
 
 }  // namespace tarvelin

@@ -8,21 +8,17 @@
 #include "core/number_text.h"
 #include "device/device_format.h"
 #include "device/record_encoding.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 
 namespace {
 
-// The names the list's own header line gives its fields.
-constexpr std::array<const char*, 7> kFieldNames = {"IDX",   "LON", "LAT",  "TYPE",
-                                                    "SPEED", "DIR", "ANGLE"};
-
 std::string FieldsText(const FieldViews& slots) {
     std::string text;
     for (std::size_t slot = 0; slot < slots.size(); ++slot) {
         text.append(slot == 0 ? "" : ", ")
-            .append(kFieldNames[slot])
+            .append(kSlots[slot].label)
             .append(" ")
             .append(slots[slot]);
     }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/status.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 

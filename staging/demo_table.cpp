@@ -17,7 +17,7 @@ std::string CreateDemoTableSql() {
 std::string SelectByLatitude(StagingDatabase& database, TextToKey latitude) {
     database.DefineKeyFunction("tarvelin_latitude", latitude);
     std::string sql =
-        std::string("SELECT * FROM DemoTable ORDER BY tarvelin_latitude(") + kLatit + ") ASC";
+        std::string("SELECT * FROM DemoTable ORDER BY tarvelin_latitude(") + kColumnLatit + ") ASC";
     if (!database.IsWithoutRowid("DemoTable")) {
         sql += ", rowid ASC";
     }

@@ -8,14 +8,14 @@
 namespace tarvelin::staging {
 
 // DemoTable, the one table of the staging store: its columns, in the order the store makes them.
-inline constexpr const char* kId = "Id";
-inline constexpr const char* kLatit = "Latit";
-inline constexpr const char* kLonit = "Lonit";
-inline constexpr const char* kSpeet = "Speet";
-inline constexpr const char* kAngle = "Angle";
-inline constexpr const char* kType = "Type";
-inline constexpr std::array<const char*, 6> kDemoTableColumns = {kId,    kLatit, kLonit,
-                                                                 kSpeet, kAngle, kType};
+inline constexpr const char* kColumnId = "Id";
+inline constexpr const char* kColumnLatit = "Latit";
+inline constexpr const char* kColumnLonit = "Lonit";
+inline constexpr const char* kColumnSpeet = "Speet";
+inline constexpr const char* kColumnAngle = "Angle";
+inline constexpr const char* kColumnType = "Type";
+inline constexpr std::array<const char*, 6> kDemoTableColumns = {
+    kColumnId, kColumnLatit, kColumnLonit, kColumnSpeet, kColumnAngle, kColumnType};
 
 // Every column is TEXT, so that each value comes back byte for byte as it went in.
 std::string CreateDemoTableSql();

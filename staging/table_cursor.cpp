@@ -1,8 +1,11 @@
 #include "staging/table_cursor.h"
 
+#include <cstddef>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "core/row_block.h"
 #include "staging/column_lookup.h"
 #include "staging/row_walker.h"
 #include "staging/staging_database.h"
@@ -11,6 +14,29 @@
 namespace tarvelin::staging {
 
 namespace {
+
+// A row's values go to and come from PointRow's members, and a RowBlock's, in the order of
+// kDemoTableColumns.
+constexpr std::size_t ColumnPosition(std::string_view column) {
+    std::size_t position = 0;
+    while (position < kDemoTableColumns.size() && kDemoTableColumns[position] != column) {
+        ++position;
+    }
+    return position;
+}
+constexpr std::size_t MemberPosition(std::size_t offset) {
+    return offset / sizeof(std::string_view);
+}
+static_assert(sizeof(PointRow) == kDemoTableColumns.size() * sizeof(std::string_view) &&
+                  RowBlock::kColumns == kDemoTableColumns.size(),
+              "a member of PointRow for each column of DemoTable");
+static_assert(MemberPosition(offsetof(PointRow, Id)) == ColumnPosition(kColumnId) &&
+                  MemberPosition(offsetof(PointRow, Latit)) == ColumnPosition(kColumnLatit) &&
+                  MemberPosition(offsetof(PointRow, Lonit)) == ColumnPosition(kColumnLonit) &&
+                  MemberPosition(offsetof(PointRow, Speet)) == ColumnPosition(kColumnSpeet) &&
+                  MemberPosition(offsetof(PointRow, Angle)) == ColumnPosition(kColumnAngle) &&
+                  MemberPosition(offsetof(PointRow, Type)) == ColumnPosition(kColumnType),
+              "PointRow's members in the order of DemoTable's columns");
 
 // Where `columns` has each of DemoTable's columns; throws StagingError for one it lacks.
 std::vector<int> DemoTablePositions(const std::vector<std::string>& columns) {

@@ -14,7 +14,7 @@
 #include "core/decimal_value.h"
 #include "curation/diff.h"
 #include "curation/merge.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {

@@ -14,7 +14,7 @@
 
 #include "core/headings.h"
 #include "device/companion.h"
-#include "io/point_list.h"
+#include "point_list/point_list.h"
 #include "tests/reliability/cli_harness.h"
 #include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"

@@ -1,11 +1,11 @@
-#include "io/point_list.h"
+#include "point_list/point_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 #include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "io/point_list.h"
+#include "point_list/point_list.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +58,7 @@ void AppendPointLine(const FieldViews& slots, std::string& out) {
     out += '\n';
 }
 
-bool IsHeaderLine(std::string_view id) { return id == "IDX"; }
+bool IsHeaderLine(std::string_view id) { return id == kSlots[kId].header; }
 
 Status PointFileReader::Open(const std::filesystem::path& path,
                              const std::filesystem::path& shownAs) {

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/status.h"
-#include "io/point_list.h"
 #include "io/stop_signal.h"
 #include "io/temporary_file.h"
+#include "point_list/point_list.h"
 
 // Qt defines `slots` as a keyword macro, and the dialog includes this header after Qt's.
 #pragma push_macro("slots")
@@ -57,7 +57,7 @@ class PointLine {
 
   private:
     FieldSlots kept_;
-    std::array<bool, 7> borrowed_{};  // the slot views line text, not kept_
+    std::array<bool, kSlotCount> borrowed_{};  // the slot views line text, not kept_
 };
 
 // Where every job reads its points from: a point list file today, a GIS layer later. Lines come

@@ -8,16 +8,9 @@
 
 #include "core/status.h"
 #include "io/read_descriptor.h"
+#include "point_list/slots.h"
 
 namespace tarvelin {
-
-// Id, longitude, latitude, type, speed, direction mode, heading. Kept across the lines of one
-// job run: a line overwrites only the slots it fills.
-using FieldSlots = std::array<std::string, 7>;
-// The same slots as views, as a source hands them out.
-using FieldViews = std::array<std::string_view, 7>;
-
-enum Slot : std::size_t { kId, kLonit, kLatit, kType, kSpeet, kMode, kAngle };
 
 // Fills the slots from one line; never fails. Fields after the seventh are ignored, and a
 // trailing comma assigns nothing. Returns how many slots, from the first, the line filled.
@@ -32,7 +25,7 @@ FieldViews ViewsOf(const FieldSlots& slots);
 // leave unassigned). `slots` holds no LF or comma, as slots read from a list never do.
 void AppendPointLine(const FieldViews& slots, std::string& out);
 
-// Slot 0 (`id`) is exactly "IDX": both jobs skip the line.
+// Slot 0 (`id`) is exactly "IDX", the header line's first field: both jobs skip the line.
 bool IsHeaderLine(std::string_view id);
 
 // A line far longer than a point's: the sign of a file that is no point list (a disk image, a
