@@ -7,7 +7,8 @@
 namespace tarvelin::geodata {
 
 // How far GDAL has read a source file, for progress where a layer cannot count its features
-// without reading them all. One file is watched at a time.
+// without reading them all, through the handler of watched_files.h. One file is watched at a
+// time.
 
 // The name by which GDAL reads `absolute` under the watch; the read position starts at 0.
 std::string WatchedReadPath(const std::filesystem::path& absolute);

@@ -1,202 +1,21 @@
 #include "geodata/watched_writes.h"
 
-#include <cpl_vsi_virtual.h>
-
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <mutex>
-
+#include "geodata/watched_files.h"
 #include "io/file_io.h"
-#include "io/output_file.h"
 
 namespace tarvelin::geodata {
 
-namespace {
+WriteWatch::WriteWatch(OutputFile* stream) { StartWriteWatch(stream); }
 
-constexpr std::string_view kPrefix = "/vsitarvelin";
-constexpr const char* kStandardOutput = "/vsistdout/";
-
-struct WatchState {
-    std::mutex mutex;  // GDAL may write from worker threads
-    int failure = 0;
-    OutputFile* stream = nullptr;
-    bool streamOpened = false;
-};
-
-WatchState& State() {
-    static WatchState state;
-    return state;
-}
-
-void Latch(int errnum) {
-    WatchState& state = State();
-    const std::lock_guard lock(state.mutex);
-    if (state.failure == 0) {
-        state.failure = errnum != 0 ? errnum : EIO;
-    }
-}
-
-const char* Local(const char* name) { return name + kPrefix.size(); }
-
-class LatchingHandle : public VSIVirtualHandle {
-  public:
-    explicit LatchingHandle(VSIVirtualHandle* inner) : inner_(inner) {}
-
-    int Seek(vsi_l_offset offset, int whence) override {
-        errno = 0;
-        return Checked(inner_->Seek(offset, whence) != 0);
-    }
-    vsi_l_offset Tell() override { return inner_->Tell(); }
-    size_t Read(void* buffer, size_t size, size_t count) override {
-        return inner_->Read(buffer, size, count);
-    }
-    size_t Write(const void* buffer, size_t size, size_t count) override {
-        errno = 0;
-        const size_t wrote = inner_->Write(buffer, size, count);
-        Checked(wrote != count);
-        return wrote;
-    }
-    int Eof() override { return inner_->Eof(); }
-    int Flush() override {
-        errno = 0;
-        return Checked(inner_->Flush() != 0);
-    }
-    int Close() override {
-        errno = 0;
-        return Checked(inner_->Close() != 0);
-    }
-    int Truncate(vsi_l_offset size) override {
-        errno = 0;
-        return Checked(inner_->Truncate(size) != 0);
-    }
-
-  private:
-    int Checked(bool failed) {
-        if (failed) {
-            Latch(errno);
-        }
-        return failed ? -1 : 0;
-    }
-
-    std::unique_ptr<VSIVirtualHandle> inner_;
-};
-
-// Everything else goes to the local file system as it is.
-class LatchingFilesystem : public VSIFilesystemHandler {
-  public:
-    VSIVirtualHandle* Open(const char* name, const char* access, bool setError,
-                           CSLConstList options) override {
-        VSIVirtualHandle* inner = local_->Open(Local(name), access, setError, options);
-        return inner == nullptr ? nullptr : new LatchingHandle(inner);
-    }
-    int Stat(const char* name, VSIStatBufL* info, int flags) override {
-        return local_->Stat(Local(name), info, flags);
-    }
-    int Unlink(const char* name) override { return local_->Unlink(Local(name)); }
-    int Mkdir(const char* name, long mode) override { return local_->Mkdir(Local(name), mode); }
-    int Rmdir(const char* name) override { return local_->Rmdir(Local(name)); }
-    char** ReadDirEx(const char* name, int maxFiles) override {
-        return local_->ReadDirEx(Local(name), maxFiles);
-    }
-    int Rename(const char* from, const char* to) override {
-        return local_->Rename(Local(from), Local(to));
-    }
-    int IsCaseSensitive(const char* name) override { return local_->IsCaseSensitive(Local(name)); }
-    int SupportsSparseFiles(const char* name) override {
-        return local_->SupportsSparseFiles(Local(name));
-    }
-
-  private:
-    VSIFilesystemHandler* local_ = VSIFileManager::GetHandler("");
-};
-
-// A stream cannot go back: only a seek to where it stands succeeds.
-class StreamHandle : public VSIVirtualHandle {
-  public:
-    explicit StreamHandle(OutputFile& stream) : stream_(stream) {}
-
-    int Seek(vsi_l_offset offset, int whence) override {
-        const bool here =
-            (whence == SEEK_SET && offset == stream_.Size()) || (whence != SEEK_SET && offset == 0);
-        if (!here) {
-            Latch(ESPIPE);
-        }
-        return here ? 0 : -1;
-    }
-    vsi_l_offset Tell() override { return stream_.Size(); }
-    size_t Read(void*, size_t, size_t) override { return 0; }
-    size_t Write(const void* buffer, size_t size, size_t count) override {
-        stream_.Write(buffer, size * count);
-        return stream_.Failed() ? 0 : count;
-    }
-    int Eof() override { return 0; }
-    int Close() override { return stream_.Failed() ? -1 : 0; }
-
-  private:
-    OutputFile& stream_;
-};
-
-class StreamFilesystem : public VSIFilesystemHandler {
-  public:
-    VSIVirtualHandle* Open(const char* name, const char* access, bool, CSLConstList) override {
-        WatchState& state = State();
-        const std::lock_guard lock(state.mutex);
-        // A driver that writes a folder of files names its one file inside it (CSV's
-        // "/vsistdout/points.csv"); a second file would be mixed into the same stream.
-        if (state.stream == nullptr || state.streamOpened ||
-            !std::string_view(name).starts_with(kStandardOutput) ||
-            std::strchr(access, 'w') == nullptr) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        state.streamOpened = true;
-        return new StreamHandle(*state.stream);
-    }
-    int Stat(const char*, VSIStatBufL*, int) override {
-        errno = ENOENT;
-        return -1;
-    }
-};
-
-}  // namespace
-
-WriteWatch::WriteWatch(OutputFile* stream) {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        VSIFileManager::InstallHandler(std::string(kPrefix) + "/", new LatchingFilesystem);
-        // Drivers know this name as a stream that cannot seek back; GDAL's own handler for it
-        // would write to standard output only, and ignore its failures. Installing over it drops
-        // GDAL's only pointer to that handler, so it is freed here (never the default handler).
-        VSIFilesystemHandler* gdalsOwn = VSIFileManager::GetHandler(kStandardOutput);
-        VSIFilesystemHandler* fallback = VSIFileManager::GetHandler("");
-        VSIFileManager::InstallHandler(kStandardOutput, new StreamFilesystem);
-        if (gdalsOwn != fallback) {
-            delete gdalsOwn;
-        }
-    });
-    WatchState& state = State();
-    const std::lock_guard lock(state.mutex);
-    state.failure = 0;
-    state.stream = stream;
-    state.streamOpened = false;
-}
-
-WriteWatch::~WriteWatch() {
-    WatchState& state = State();
-    const std::lock_guard lock(state.mutex);
-    state.stream = nullptr;
-}
+WriteWatch::~WriteWatch() { EndWriteWatch(); }
 
 std::string WriteWatch::LocalPath(const std::filesystem::path& path) {
-    return std::string(kPrefix) + std::filesystem::absolute(path).string();
+    return WatchedName(std::filesystem::absolute(path));
 }
 
 Status WriteWatch::Reasoned(Status written, const std::filesystem::path& out) const {
-    WatchState& state = State();
-    const std::lock_guard lock(state.mutex);
-    if (state.failure != 0) {
-        return FileFailure("Cannot write", out, state.failure);
+    if (const int failure = LatchedWriteFailure(); failure != 0) {
+        return FileFailure("Cannot write", out, failure);
     }
     return written;
 }

@@ -12,10 +12,11 @@ class OutputFile;
 namespace tarvelin::geodata {
 
 // GDAL's writers ignore short writes, so a full disk would pass for success. While a watch
-// lives, the files GDAL writes under LocalPath() names reach the local file system through
-// handles that latch the first failed write, flush, seek, truncation or close; and "/vsistdout/"
-// (or the one file a driver names under it) reaches the stream given (standard output, a FIFO or
-// a device), through its OutputFile, which latches its own errors. One watch at a time.
+// lives, the files GDAL writes under LocalPath() names reach the local file system through the
+// handles of watched_files.h, which latch the first failed write, flush, seek, truncation or
+// close; and "/vsistdout/" (or the one file a driver names under it) reaches the stream given
+// (standard output, a FIFO or a device), through its OutputFile, which latches its own errors.
+// One watch at a time.
 class WriteWatch {
   public:
     explicit WriteWatch(OutputFile* stream = nullptr);
