@@ -1,5 +1,6 @@
 #include "io/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "io/buffered_writer.h"
 #include "io/file_io.h"
 #include "io/stale_temporaries.h"
 #include "tests/support/file_size_limit.h"
@@ -149,6 +151,39 @@ TEST_F(OutputFileTest, FailedWriteIsReportedAtCommit) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(test::ReadFile(target_), "previous");
     EXPECT_EQ(Names(), std::set<std::string>{"out.bin"});
+}
+
+// Small writes wait in the buffer; a large block goes out at once, after them; the first
+// failure is kept, and nothing is written after it.
+TEST(BufferedWriterTest, GathersSmallWritesPassesLargeOnesAndLatchesTheFirstFailure) {
+    test::TempDir dir;
+    const fs::path path = dir / "out.bin";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    BufferedWriter writer(1024);
+    writer.Attach(fd);
+    writer.Write("ab");
+    writer.Write("cd");
+    EXPECT_EQ(fs::file_size(path), 0u);
+    const std::string block(BufferedWriter::kWriteThroughBytes, 'x');
+    writer.Write(block);
+    EXPECT_EQ(fs::file_size(path), 4 + block.size());
+    writer.Write("ef");
+    EXPECT_EQ(writer.Flush(), 0);
+    EXPECT_EQ(test::ReadFile(path), "abcd" + block + "ef");
+    EXPECT_EQ(writer.Size(), 6 + block.size());
+    ::close(fd);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    writer.Attach(full);
+    writer.Write("small");
+    EXPECT_EQ(writer.Error(), 0);
+    EXPECT_EQ(writer.Flush(), ENOSPC);
+    writer.Write("more");
+    EXPECT_EQ(writer.Flush(), ENOSPC);
+    EXPECT_EQ(writer.Size(), 5u);
+    ::close(full);
 }
 
 }  // namespace

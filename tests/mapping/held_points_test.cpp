@@ -71,6 +71,29 @@ TEST(HeldPointsTest, DrawsTheSameMapAsTheFile) {
     }
 }
 
+// The pick is gathered with the dots, in the view the map was drawn in: each point is found
+// at its own dot, by the number Read() gave it.
+TEST(HeldPointsTest, PickFindsEachPointAtItsDot) {
+    TempDir dir;
+    const auto path = dir / "points.txt";
+    WriteFile(path,
+              "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,100,10,1,0,0,0\n2,300,20,1,0,0,0\n"
+              "3,110,15,2,0,0,0\n4,120,20,3,0,0,0\n");
+    const auto held = Hold(path);
+    ASSERT_NE(held, nullptr);
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 500));
+    CairoContext context(cairo_create(surface.get()));
+    const Result<DrawnMap> drawn =
+        DrawMap(context.get(), 800, 500, *held, {.name = "points.txt", .pick = true});
+    ASSERT_TRUE(test::Succeeded(drawn.Failure()));
+    ASSERT_NE(drawn->pick, nullptr);
+    const MapView& view = drawn->view;
+    EXPECT_EQ(drawn->pick->Nearest(view.X(100), view.Y(10), 6), 0u);
+    EXPECT_EQ(drawn->pick->Nearest(view.X(110), view.Y(15), 6), 2u);
+    EXPECT_EQ(drawn->pick->Nearest(view.X(120), view.Y(20), 6), 3u);
+    EXPECT_EQ(drawn->pick->Nearest(view.X(110), view.Y(19), 6), std::nullopt);
+}
+
 TEST(HeldPointsTest, GivesUpOnceStopped) {
     TempDir dir;
     const auto path = dir / "points.txt";
