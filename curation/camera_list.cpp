@@ -1,5 +1,8 @@
 #include "curation/camera_list.h"
 
+#include <algorithm>
+#include <future>
+
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "device/record_encoding.h"
@@ -21,8 +24,21 @@ Camera CameraOf(const FieldViews& slots, const TypeMap& types) {
     return camera;
 }
 
-Status ReadCameras(const PointInput& source, const TypeMap& types, CameraList& list) {
-    list = {};
+std::uint32_t CameraList::SourceOf(std::size_t point) const {
+    const auto after = std::upper_bound(firsts.begin(), firsts.end(), point);
+    return static_cast<std::uint32_t>(after - firsts.begin() - 1);
+}
+
+namespace {
+
+// Sources read at once: enough to keep a few disks and cores busy.
+constexpr std::size_t kReadTogether = 4;
+// Fewer bytes than a point line takes, so a list rarely outgrows its first reservation.
+constexpr std::uint64_t kBytesPerPointAtLeast = 24;
+
+// Appends the points of `source` to `list`.
+Status ReadSource(const PointInput& source, const TypeMap& types, bool withSpeeds, bool first,
+                  CameraList& list) {
     PointListFile reader;
     if (Status opened = source.Open(reader); !opened) {
         return opened;
@@ -30,15 +46,84 @@ Status ReadCameras(const PointInput& source, const TypeMap& types, CameraList& l
     PointLine line;
     while (reader.Next(line)) {
         if (line.IsHeader()) {
-            if (line.number == 1) {
+            if (first && line.number == 1) {
                 list.header.emplace(line.text);
             }
             continue;
         }
         list.cameras.push_back(CameraOf(line.slots, types));
         list.lines.push_back(line.number);
+        if (withSpeeds) {
+            list.speeds.push_back(DecimalValue(line.slots[kSpeet]));
+        }
     }
     return reader.ReadStatus();
+}
+
+// Room for the points of every source, estimated from their sizes, so that the list is not
+// moved as it grows (which would leave the memory of every size it had in the process): the
+// pages reserved beyond the points are never touched.
+void Reserve(const std::vector<const PointInput*>& sources, bool withSpeeds, CameraList& list) {
+    std::uint64_t bytes = 0;
+    for (const PointInput* source : sources) {
+        std::error_code unknown;
+        const std::uintmax_t size = std::filesystem::file_size(source->ListPath(), unknown);
+        bytes += unknown ? 0 : size;
+    }
+    const std::uint64_t points = bytes / kBytesPerPointAtLeast;
+    list.cameras.reserve(points);
+    list.lines.reserve(points);
+    if (withSpeeds) {
+        list.speeds.reserve(points);
+    }
+}
+
+template <typename T>
+void Append(std::vector<T>& to, std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+    from = {};
+}
+
+}  // namespace
+
+Status ReadCameras(const std::vector<const PointInput*>& sources, const TypeMap& types,
+                   bool withSpeeds, CameraList& list) {
+    list = {};
+    list.firsts.push_back(0);
+    for (std::size_t batch = 0; batch < sources.size(); batch += kReadTogether) {
+        const std::size_t end = std::min(sources.size(), batch + kReadTogether);
+        // The batch's first source goes straight into the list, the others into lists of
+        // their own, appended in order.
+        std::vector<CameraList> others(end - batch - 1);
+        std::vector<std::future<Status>> reading;
+        for (std::size_t source = batch + 1; source < end; ++source) {
+            Reserve({sources[source]}, withSpeeds, others[source - batch - 1]);
+            reading.push_back(std::async(std::launch::async, ReadSource,
+                                         std::cref(*sources[source]), std::cref(types), withSpeeds,
+                                         false, std::ref(others[source - batch - 1])));
+        }
+        if (batch == 0) {
+            Reserve(sources, withSpeeds, list);
+        }
+        Status status = ReadSource(*sources[batch], types, withSpeeds, batch == 0, list);
+        for (std::size_t other = 0; other < reading.size(); ++other) {
+            Status read = reading[other].get();
+            if (status && !read) {
+                status = read;
+            }
+        }
+        if (!status) {
+            return status;
+        }
+        list.firsts.push_back(list.cameras.size());
+        for (CameraList& other : others) {
+            Append(list.cameras, other.cameras);
+            Append(list.lines, other.lines);
+            Append(list.speeds, other.speeds);
+            list.firsts.push_back(list.cameras.size());
+        }
+    }
+    return {};
 }
 
 Status ForEachPoint(const PointInput& source, std::size_t count,

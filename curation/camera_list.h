@@ -16,18 +16,27 @@
 
 namespace tarvelin::curation {
 
-// The points of one source as the rule sees them, in list order.
+// The points of one or more sources as the rule sees them, one source after another in the
+// order given, each in list order.
 struct CameraList {
     std::vector<Camera> cameras;
     std::vector<std::uint64_t> lines;   // each point's line, numbered as check numbers them
-    std::optional<std::string> header;  // the first line, when it is a header line
+    std::vector<double> speeds;         // each point's speed, where asked for
+    std::vector<std::size_t> firsts;    // each source's first point, and the end
+    std::optional<std::string> header;  // the first source's first line, when it is a header
+
+    std::size_t Count(std::size_t source) const { return firsts[source + 1] - firsts[source]; }
+    // The source a point came from.
+    std::uint32_t SourceOf(std::size_t point) const;
 };
 
 // The point the jobs read from `slots`, its type translated by `types`.
 Camera CameraOf(const FieldViews& slots, const TypeMap& types);
 
-// Every point of `source`, header lines skipped. A failure names the file and the reason.
-Status ReadCameras(const PointInput& source, const TypeMap& types, CameraList& list);
+// Every point of the sources, header lines skipped, with the speeds when `withSpeeds`. Several
+// sources are read at once. A failure names the file and the reason.
+Status ReadCameras(const std::vector<const PointInput*>& sources, const TypeMap& types,
+                   bool withSpeeds, CameraList& list);
 
 // Reads `source` again and gives each point with its index in ReadCameras' list. Fails, naming
 // the file, also when it no longer holds `count` points.

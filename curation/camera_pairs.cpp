@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <numbers>
 
 namespace tarvelin::curation {
@@ -18,6 +19,10 @@ constexpr double kNarrowestCell = 1.0 / (1 << 19);
 struct CellEntry {
     std::uint64_t key;
     std::uint32_t index;
+    // Per axis, whether the point lies in the upper half of its cell: the side on which a
+    // partner may lie in the next cell.
+    std::uint8_t upper;
+    std::uint8_t type;  // the camera's, so that most candidates are refused here
 };
 
 std::uint64_t Key(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -30,12 +35,127 @@ std::int64_t Axis(std::uint64_t key, int shift) {
            kAxisOffset;
 }
 
-// The cell's width, wider than the chord of `maxMetres` by more than any rounding of the
-// positions or of the haversine, so that no pair the rule accepts lies further apart.
+// The cell's width: twice the chord of `maxMetres` and more than any rounding of the
+// positions or of the haversine, so that a partner of a point lies in its cell or in the next
+// one on the side of the half the point is in.
 double CellWidth(double maxMetres) {
     const double angle = std::min(maxMetres / kEarthRadiusMetres, std::numbers::pi);
     const double chord = 2 * std::sin(angle / 2);
-    return std::max(chord * (1 + 1e-9) + 1e-12, kNarrowestCell);
+    return std::max(2 * (chord * (1 + 1e-9) + 1e-12), kNarrowestCell);
+}
+
+// The work of the steps below is shared by this many threads.
+constexpr std::size_t kThreads = 4;
+constexpr std::uint64_t kNowhere = UINT64_MAX;  // the key of a point that is not finite
+
+// Runs `work` on kThreads parts of 0..count at once, each given its number and its range
+// [begin, end); what a part throws is thrown here once all have ended.
+void InParallel(std::size_t count,
+                const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+    std::vector<std::future<void>> parts;
+    for (std::size_t part = 0; part < kThreads; ++part) {
+        const std::size_t begin = count * part / kThreads;
+        const std::size_t end = count * (part + 1) / kThreads;
+        parts.push_back(std::async(std::launch::async, work, part, begin, end));
+    }
+    for (auto& part : parts) {
+        part.wait();
+    }
+    for (auto& part : parts) {
+        part.get();
+    }
+}
+
+CellEntry CellOf(const Camera& camera, std::uint32_t index, double width) {
+    constexpr double kRadians = std::numbers::pi / 180;
+    if (!std::isfinite(camera.lat) || !std::isfinite(camera.lon)) {
+        return {kNowhere, index, 0, camera.type};
+    }
+    // Reduced as the haversine reduces them, so the positions agree with its distances.
+    const double lat = std::fmod(camera.lat, 360) * kRadians;
+    const double lon = std::fmod(camera.lon, 360) * kRadians;
+    const double position[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon),
+                                std::sin(lat)};
+    std::int64_t cell[3];
+    std::uint8_t upper = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double at = position[axis] / width;
+        const double below = std::floor(at);
+        cell[axis] = static_cast<std::int64_t>(below);
+        if (at - below >= 0.5) {
+            upper |= static_cast<std::uint8_t>(1 << axis);
+        }
+    }
+    return {Key(cell[0], cell[1], cell[2]), index, upper, camera.type};
+}
+
+// Sorts the parts at once, then merges them pairwise.
+void SortByKey(std::vector<CellEntry>& cells) {
+    const auto byKey = [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; };
+    const auto at = [&cells](std::size_t part) {
+        return cells.begin() + static_cast<std::ptrdiff_t>(cells.size() * part / kThreads);
+    };
+    InParallel(cells.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::sort(cells.begin() + static_cast<std::ptrdiff_t>(begin),
+                  cells.begin() + static_cast<std::ptrdiff_t>(end), byKey);
+    });
+    static_assert(kThreads == 4);
+    auto left =
+        std::async(std::launch::async, [&] { std::inplace_merge(at(0), at(1), at(2), byKey); });
+    std::inplace_merge(at(2), at(3), at(4), byKey);
+    left.get();
+    std::inplace_merge(at(0), at(2), at(4), byKey);
+}
+
+// Gives every pair of candidates (of the same type, in neighbouring cells) whose first point in
+// key order lies in [begin, end). A point's partners lie in four runs of two cells along z: its
+// own cell and the next one on its side in each axis. Walked in key order, the start of the run
+// of three cells around each (x, y) neighbour only moves on, so each has a cursor of its own
+// that never goes back.
+template <typename Take>
+void Sweep(const std::vector<CellEntry>& cells, std::size_t begin, std::size_t end, Take take) {
+    if (begin == end) {
+        return;
+    }
+    std::array<std::size_t, 9> cursors{};
+    for (std::size_t run = 0; run < cursors.size(); ++run) {
+        const std::uint64_t key = cells[begin].key;
+        const auto dx = static_cast<std::int64_t>(run / 3) - 1;
+        const auto dy = static_cast<std::int64_t>(run % 3) - 1;
+        const std::uint64_t around =
+            Key(Axis(key, 2 * kAxisBits) + dx, Axis(key, kAxisBits) + dy, Axis(key, 0) - 1);
+        cursors[run] = static_cast<std::size_t>(
+            std::lower_bound(cells.begin(), cells.end(), around,
+                             [](const CellEntry& e, std::uint64_t k) { return e.key < k; }) -
+            cells.begin());
+    }
+    for (std::size_t at = begin; at < end; ++at) {
+        const CellEntry& entry = cells[at];
+        const std::int64_t x = Axis(entry.key, 2 * kAxisBits);
+        const std::int64_t y = Axis(entry.key, kAxisBits);
+        const std::int64_t z = Axis(entry.key, 0);
+        const auto side = [&entry](int axis) -> std::int64_t {
+            return (entry.upper >> axis & 1) != 0 ? 1 : -1;
+        };
+        const std::int64_t lowZ = std::min(z, z + side(2));
+        for (const std::int64_t dx : {std::int64_t{0}, side(0)}) {
+            for (const std::int64_t dy : {std::int64_t{0}, side(1)}) {
+                std::size_t& cursor = cursors[static_cast<std::size_t>((dx + 1) * 3 + dy + 1)];
+                const std::uint64_t around = Key(x + dx, y + dy, z - 1);
+                while (cursor < cells.size() && cells[cursor].key < around) {
+                    ++cursor;
+                }
+                const std::uint64_t low = Key(x + dx, y + dy, lowZ);
+                const std::uint64_t high = low + 1;
+                for (std::size_t other = std::max(cursor, at + 1);
+                     other < cells.size() && cells[other].key <= high; ++other) {
+                    if (cells[other].key >= low && cells[other].type == entry.type) {
+                        take(entry, cells[other]);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -43,63 +163,42 @@ double CellWidth(double maxMetres) {
 std::vector<CameraPair> SameCameraPairs(
     std::span<const Camera> cameras, double maxMetres,
     const std::function<bool(std::uint32_t, std::uint32_t)>& wanted) {
-    constexpr double kRadians = std::numbers::pi / 180;
     const double width = CellWidth(maxMetres);
-    std::vector<CellEntry> cells;
-    cells.reserve(cameras.size());
-    for (std::uint32_t index = 0; index < cameras.size(); ++index) {
-        const Camera& camera = cameras[index];
-        if (!std::isfinite(camera.lat) || !std::isfinite(camera.lon)) {
-            continue;
+    std::vector<CellEntry> cells(cameras.size());
+    InParallel(cells.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t index = begin; index < end; ++index) {
+            cells[index] = CellOf(cameras[index], static_cast<std::uint32_t>(index), width);
         }
-        // Reduced as the haversine reduces them, so the positions agree with its distances.
-        const double lat = std::fmod(camera.lat, 360) * kRadians;
-        const double lon = std::fmod(camera.lon, 360) * kRadians;
-        const double x = std::cos(lat) * std::cos(lon);
-        const double y = std::cos(lat) * std::sin(lon);
-        const double z = std::sin(lat);
-        const auto cell = [width](double v) {
-            return static_cast<std::int64_t>(std::floor(v / width));
-        };
-        cells.push_back({Key(cell(x), cell(y), cell(z)), index});
-    }
-    std::sort(cells.begin(), cells.end(), [](const CellEntry& a, const CellEntry& b) {
-        return a.key < b.key || (a.key == b.key && a.index < b.index);
     });
+    SortByKey(cells);
+    // Points that are nowhere come last, and go.
+    while (!cells.empty() && cells.back().key == kNowhere) {
+        cells.pop_back();
+    }
 
-    // The cells around one lie in nine runs of three along z, one run per (x, y) neighbour.
-    // Walked in key order, the start of each run only moves on, so each has a cursor of its
-    // own that never goes back.
-    std::array<std::size_t, 9> cursors{};
-    std::vector<CameraPair> pairs;
-    for (std::size_t at = 0; at < cells.size(); ++at) {
-        const std::uint64_t key = cells[at].key;
-        const std::int64_t x = Axis(key, 2 * kAxisBits);
-        const std::int64_t y = Axis(key, kAxisBits);
-        const std::int64_t z = Axis(key, 0);
-        std::size_t run = 0;
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy, ++run) {
-                const std::uint64_t low = Key(x + dx, y + dy, z - 1);
-                const std::uint64_t high = low + 2;
-                std::size_t& cursor = cursors[run];
-                while (cursor < cells.size() && cells[cursor].key < low) {
-                    ++cursor;
-                }
-                // Each pair once: from the one that comes first in key order.
-                for (std::size_t other = std::max(cursor, at + 1);
-                     other < cells.size() && cells[other].key <= high; ++other) {
-                    const std::uint32_t a = std::min(cells[at].index, cells[other].index);
-                    const std::uint32_t b = std::max(cells[at].index, cells[other].index);
-                    if (cameras[a].type != cameras[b].type || !wanted(a, b)) {
-                        continue;
-                    }
-                    if (const auto metres = SameCameraDistance(cameras[a], cameras[b], maxMetres)) {
-                        pairs.push_back({a, b, *metres});
-                    }
-                }
+    // Most points have a partner at most (a list and its next release). The first part's
+    // vector has room for all, so the others join it without a move; pages that are not
+    // needed are never touched.
+    std::vector<std::vector<CameraPair>> found(kThreads);
+    InParallel(cells.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
+        auto& pairs = found[part];
+        pairs.reserve(part == 0 ? cells.size() : end - begin);
+        Sweep(cells, begin, end, [&](const CellEntry& a, const CellEntry& b) {
+            const std::uint32_t first = std::min(a.index, b.index);
+            const std::uint32_t second = std::max(a.index, b.index);
+            if (!wanted(first, second)) {
+                return;
             }
-        }
+            if (const auto metres =
+                    SameCameraDistance(cameras[first], cameras[second], maxMetres)) {
+                pairs.push_back({first, second, *metres});
+            }
+        });
+    });
+    std::vector<CameraPair> pairs = std::move(found[0]);
+    for (std::size_t part = 1; part < found.size(); ++part) {
+        pairs.insert(pairs.end(), found[part].begin(), found[part].end());
+        found[part] = {};
     }
     return pairs;
 }

@@ -12,14 +12,6 @@ namespace tarvelin::curation {
 
 namespace {
 
-std::vector<double> Speeds(const PointInput& source, std::size_t count, Status& status) {
-    std::vector<double> speeds(count);
-    status = ForEachPoint(source, count, [&speeds](std::size_t index, const FieldViews& slots) {
-        speeds[index] = DecimalValue(slots[kSpeet]);
-    });
-    return speeds;
-}
-
 std::uint8_t ChangedFields(const Camera& before, const Camera& after, double speedBefore,
                            double speedAfter) {
     std::uint8_t changed = 0;
@@ -40,27 +32,19 @@ std::uint8_t ChangedFields(const Camera& before, const Camera& after, double spe
 Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const DiffOptions& options,
             DiffResult& result) {
     result = {};
-    if (Status read = ReadCameras(oldPoints, options.types, result.oldList); !read) {
+    CameraList& points = result.points;
+    if (Status read = ReadCameras({&oldPoints, &newPoints}, options.types, true, points); !read) {
         return read;
     }
-    if (Status read = ReadCameras(newPoints, options.types, result.newList); !read) {
-        return read;
-    }
-    const std::vector<Camera>& before = result.oldList.cameras;
-    const std::vector<Camera>& after = result.newList.cameras;
-    if (before.size() + after.size() > UINT32_MAX) {
+    if (points.cameras.size() > UINT32_MAX) {
         return Status::Error("Cannot compare \"" + SourceName(oldPoints) + "\" and \"" +
                              SourceName(newPoints) + "\": more than 4294967295 points in all");
     }
-    const auto oldCount = static_cast<std::uint32_t>(before.size());
-    std::vector<CameraPair> pairs;
-    {
-        std::vector<Camera> both = before;
-        both.insert(both.end(), after.begin(), after.end());
-        pairs = SameCameraPairs(both, options.metres, [oldCount](std::uint32_t a, std::uint32_t b) {
-            return a < oldCount && b >= oldCount;
-        });
-    }
+    const auto oldCount = static_cast<std::uint32_t>(points.Count(0));
+    const auto newCount = static_cast<std::uint32_t>(points.Count(1));
+    std::vector<CameraPair> pairs = SameCameraPairs(
+        points.cameras, options.metres,
+        [oldCount](std::uint32_t a, std::uint32_t b) { return a < oldCount && b >= oldCount; });
     std::sort(pairs.begin(), pairs.end(), [](const CameraPair& a, const CameraPair& b) {
         if (a.metres != b.metres) {
             return a.metres < b.metres;
@@ -68,19 +52,10 @@ Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const Diff
         return a.first < b.first || (a.first == b.first && a.second < b.second);
     });
 
-    Status read;
-    const std::vector<double> speedsBefore = Speeds(oldPoints, before.size(), read);
-    if (!read) {
-        return read;
-    }
-    const std::vector<double> speedsAfter = Speeds(newPoints, after.size(), read);
-    if (!read) {
-        return read;
-    }
     constexpr std::uint32_t kAlone = UINT32_MAX;
-    std::vector<std::uint32_t> partnerOfOld(before.size(), kAlone);
-    std::vector<std::uint32_t> partnerOfNew(after.size(), kAlone);
-    std::vector<double> metresOfNew(after.size(), 0);
+    std::vector<std::uint32_t> partnerOfOld(oldCount, kAlone);
+    std::vector<std::uint32_t> partnerOfNew(newCount, kAlone);
+    std::vector<double> metresOfNew(newCount, 0);
     for (const CameraPair& pair : pairs) {
         const std::uint32_t newIndex = pair.second - oldCount;
         if (partnerOfOld[pair.first] == kAlone && partnerOfNew[newIndex] == kAlone) {
@@ -92,7 +67,11 @@ Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const Diff
     pairs = {};
 
     DiffSummary& summary = result.summary;
-    for (std::uint32_t index = 0; index < after.size(); ++index) {
+    const Camera* const before = points.cameras.data();
+    const Camera* const after = before + oldCount;
+    const double* const speedsBefore = points.speeds.data();
+    const double* const speedsAfter = speedsBefore + oldCount;
+    for (std::uint32_t index = 0; index < newCount; ++index) {
         const std::uint32_t partner = partnerOfNew[index];
         if (partner == kAlone) {
             result.rows.push_back({Change::kAdded, 0, 0, index, 0});
@@ -111,7 +90,7 @@ Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const Diff
         ++summary.modified;
         summary.moved += moved ? 1 : 0;
     }
-    for (std::uint32_t index = 0; index < before.size(); ++index) {
+    for (std::uint32_t index = 0; index < oldCount; ++index) {
         if (partnerOfOld[index] == kAlone) {
             result.rows.push_back({Change::kRemoved, 0, index, 0, 0});
             ++summary.removed;
@@ -133,10 +112,10 @@ std::array<std::string, 5> RowTexts(const DiffResult& result, const DiffRow& row
                : row.change == Change::kRemoved ? "removed"
                                                 : "modified";
     if (hasOld) {
-        texts[1] = DecimalText(result.oldList.lines[row.oldIndex]);
+        texts[1] = DecimalText(result.points.lines[row.oldIndex]);
     }
     if (hasNew) {
-        texts[2] = DecimalText(result.newList.lines[row.newIndex]);
+        texts[2] = DecimalText(result.points.lines[result.points.firsts[1] + row.newIndex]);
     }
     if (row.change == Change::kModified) {
         texts[3] = fmt::format("{:.3f}", row.metres);
@@ -159,7 +138,7 @@ Status ForEachRow(const PointInput& oldPoints, const PointInput& newPoints,
     auto next = result.rows.begin();
     const auto end = result.rows.end();
     Status read = ForEachPoint(
-        newPoints, result.newList.cameras.size(), [&](std::size_t index, const FieldViews& slots) {
+        newPoints, result.points.Count(1), [&](std::size_t index, const FieldViews& slots) {
             for (; next != end && next->change != Change::kRemoved && next->newIndex == index;
                  ++next) {
                 take(*next, slots);
@@ -168,7 +147,7 @@ Status ForEachRow(const PointInput& oldPoints, const PointInput& newPoints,
     if (!read) {
         return read;
     }
-    return ForEachPoint(oldPoints, result.oldList.cameras.size(),
+    return ForEachPoint(oldPoints, result.points.Count(0),
                         [&](std::size_t index, const FieldViews& slots) {
                             for (; next != end && next->oldIndex == index; ++next) {
                                 take(*next, slots);

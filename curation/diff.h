@@ -49,8 +49,7 @@ struct DiffSummary {
 };
 
 struct DiffResult {
-    CameraList oldList;
-    CameraList newList;
+    CameraList points;  // the old list's, then the new one's
     // The added and modified points in the new list's order, then the removed ones in the old's.
     std::vector<DiffRow> rows;
     DiffSummary summary;

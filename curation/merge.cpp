@@ -13,45 +13,18 @@ namespace tarvelin::curation {
 
 namespace {
 
-// Every point of every source in one run: the order in which they are taken.
-struct AllPoints {
-    std::vector<Camera> cameras;
-    std::vector<std::uint32_t> sources;
-    std::vector<std::uint64_t> lines;
-    std::optional<std::string> header;
-};
-
-Status ReadAll(const std::vector<PointInput>& sources, const TypeMap& types, AllPoints& all,
-               MergeReport& report) {
-    for (std::uint32_t source = 0; source < sources.size(); ++source) {
-        CameraList list;
-        if (Status read = ReadCameras(sources[source], types, list); !read) {
-            return read;
-        }
-        if (source == 0) {
-            all.header = std::move(list.header);
-        }
-        if (all.cameras.size() + list.cameras.size() > UINT32_MAX) {
-            return Status::Error("Cannot merge \"" + SourceName(sources[source]) +
-                                 "\": more than 4294967295 points in all");
-        }
-        report.sources.push_back({list.cameras.size(), 0});
-        all.cameras.insert(all.cameras.end(), list.cameras.begin(), list.cameras.end());
-        all.lines.insert(all.lines.end(), list.lines.begin(), list.lines.end());
-        all.sources.insert(all.sources.end(), list.cameras.size(), source);
-    }
-    return {};
-}
+constexpr std::size_t kFlushAt = 1 << 20;
 
 // Takes the points in order: a point is kept unless one kept before it is the same camera.
 // Only points that pair with an earlier one need a look, each at its pairs.
-std::vector<bool> KeptPoints(const AllPoints& all, double metres, MergeReport& report) {
+std::vector<bool> KeptPoints(const CameraList& all, double metres, MergeReport& report) {
     std::vector<CameraPair> pairs =
         SameCameraPairs(all.cameras, metres, [](std::uint32_t, std::uint32_t) { return true; });
     std::sort(pairs.begin(), pairs.end(), [](const CameraPair& a, const CameraPair& b) {
         return a.second < b.second || (a.second == b.second && a.first < b.first);
     });
     std::vector<bool> kept(all.cameras.size(), true);
+    report.dropped.reserve(pairs.size());  // pages not needed are never touched
     for (std::size_t at = 0; at < pairs.size();) {
         const std::uint32_t later = pairs[at].second;
         const CameraPair* closest = nullptr;
@@ -64,22 +37,27 @@ std::vector<bool> KeptPoints(const AllPoints& all, double metres, MergeReport& r
         }
         if (closest != nullptr) {
             kept[later] = false;
-            report.dropped.push_back({all.sources[later], all.lines[later],
-                                      all.sources[closest->first], all.lines[closest->first],
-                                      closest->metres});
+            report.dropped.push_back({later, closest->first, closest->metres});
         }
     }
     return kept;
 }
 
-Status WriteReport(const std::vector<PointInput>& sources, const MergeReport& report,
-                   OutputFile& file) {
+Status WriteReport(const std::vector<PointInput>& sources, const CameraList& all,
+                   const MergeReport& report, OutputFile& file) {
+    std::vector<std::string> names;
+    for (const PointInput& source : sources) {
+        names.push_back(CsvField(SourceName(source)));
+    }
     std::string text = "source,line,kept_source,kept_line,distance_m\n";
     for (const DroppedPoint& dropped : report.dropped) {
         fmt::format_to(std::back_inserter(text), "{},{},{},{},{:.3f}\n",
-                       CsvField(SourceName(sources[dropped.source])), dropped.line,
-                       CsvField(SourceName(sources[dropped.keptSource])), dropped.keptLine,
-                       dropped.metres);
+                       names[all.SourceOf(dropped.point)], all.lines[dropped.point],
+                       names[all.SourceOf(dropped.kept)], all.lines[dropped.kept], dropped.metres);
+        if (text.size() >= kFlushAt) {
+            file.Write(text);
+            text.clear();
+        }
     }
     file.Write(text);
     return file.Finish();
@@ -102,11 +80,22 @@ Status Merge(const std::vector<PointInput>& sources, const std::filesystem::path
     if (Status free = CheckOutputs(outputs, inputs); !free) {
         return free;
     }
-    AllPoints all;
-    if (Status read = ReadAll(sources, options.types, all, report); !read) {
+    CameraList all;
+    std::vector<const PointInput*> reading;
+    for (const PointInput& source : sources) {
+        reading.push_back(&source);
+    }
+    if (Status read = ReadCameras(reading, options.types, false, all); !read) {
         return read;
     }
+    if (all.cameras.size() > UINT32_MAX) {
+        return Status::Error("Cannot merge more than 4294967295 points");
+    }
+    for (std::size_t source = 0; source < sources.size(); ++source) {
+        report.sources.push_back({all.Count(source), 0});
+    }
     const std::vector<bool> kept = KeptPoints(all, options.metres, report);
+    all.cameras = {};  // the writing needs only `kept` and the lines
 
     ListOutput list(options.types);
     if (Status opened = list.Open(out); !opened) {
@@ -136,7 +125,7 @@ Status Merge(const std::vector<PointInput>& sources, const std::filesystem::path
         if (Status opened = reportFile.Open(reportPath); !opened) {
             return opened;
         }
-        if (Status finished = WriteReport(sources, report, reportFile); !finished) {
+        if (Status finished = WriteReport(sources, all, report, reportFile); !finished) {
             return finished;
         }
     }

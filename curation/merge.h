@@ -18,12 +18,10 @@ struct MergeOptions {
 };
 
 // A point left out, and the kept point it is the same camera as: the closest, and of equally
-// close ones the one kept first.
+// close ones the one kept first. Points are numbered from 0 over all sources in order.
 struct DroppedPoint {
-    std::uint32_t source;
-    std::uint64_t line;
-    std::uint32_t keptSource;
-    std::uint64_t keptLine;
+    std::uint32_t point;
+    std::uint32_t kept;
     double metres;
 };
 

@@ -22,14 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A point as the jobs read it: the seven slot texts, and where it stands.
+// A point as the jobs read it: the seven slot texts.
 struct Point {
     FieldSlots slots;
-    std::uint32_t source = 0;
-    std::uint64_t line = 0;
 };
 
-std::vector<Point> ReadPoints(const fs::path& path, std::uint32_t source = 0) {
+std::vector<Point> ReadPoints(const fs::path& path) {
     PointListFile reader;
     EXPECT_TRUE(reader.Open(path).Ok());
     std::vector<Point> points;
@@ -38,8 +36,6 @@ std::vector<Point> ReadPoints(const fs::path& path, std::uint32_t source = 0) {
         if (!line.IsHeader()) {
             Point point;
             std::copy(line.slots.begin(), line.slots.end(), point.slots.begin());
-            point.source = source;
-            point.line = line.number;
             points.push_back(point);
         }
     }
@@ -227,25 +223,25 @@ TEST(BruteForceTest, MergeKeepsWhatTheRuleKeeps) {
             std::vector<Point> all;
             std::vector<PointInput> sources;
             for (std::uint32_t source = 0; source < paths.size(); ++source) {
-                const std::vector<Point> points = ReadPoints(paths[source], source);
+                const std::vector<Point> points = ReadPoints(paths[source]);
                 all.insert(all.end(), points.begin(), points.end());
                 sources.emplace_back(paths[source]);
             }
             // Straight from the definition: each point against every point kept before it.
-            std::vector<Point> kept;
+            std::vector<std::uint32_t> kept;
             std::vector<curation::DroppedPoint> dropped;
-            for (const Point& point : all) {
-                std::optional<std::size_t> closest;
+            for (std::uint32_t point = 0; point < all.size(); ++point) {
+                std::optional<std::uint32_t> closest;
                 double best = 0;
-                for (std::size_t k = 0; k < kept.size(); ++k) {
-                    if (const auto d = Same(kept[k], point, metres); d && (!closest || *d < best)) {
+                for (const std::uint32_t k : kept) {
+                    if (const auto d = Same(all[k], all[point], metres);
+                        d && (!closest || *d < best)) {
                         closest = k;
                         best = *d;
                     }
                 }
                 if (closest) {
-                    dropped.push_back({point.source, point.line, kept[*closest].source,
-                                       kept[*closest].line, best});
+                    dropped.push_back({point, *closest, best});
                 } else {
                     kept.push_back(point);
                 }
@@ -260,16 +256,16 @@ TEST(BruteForceTest, MergeKeepsWhatTheRuleKeeps) {
             const std::vector<Point> written = ReadPoints(dir / "out.txt");
             ASSERT_EQ(written.size(), kept.size()) << "seed " << seed << ", " << metres << " m";
             for (std::size_t i = 0; i < kept.size(); ++i) {
-                EXPECT_EQ(written[i].slots, kept[i].slots) << "seed " << seed << ", point " << i;
+                EXPECT_EQ(written[i].slots, all[kept[i]].slots)
+                    << "seed " << seed << ", point " << i;
             }
             ASSERT_EQ(report.dropped.size(), dropped.size());
             for (std::size_t i = 0; i < dropped.size(); ++i) {
                 const auto& got = report.dropped[i];
                 const auto& want = dropped[i];
-                EXPECT_EQ(std::tie(got.source, got.line, got.keptSource, got.keptLine),
-                          std::tie(want.source, want.line, want.keptSource, want.keptLine))
+                EXPECT_EQ(std::tie(got.point, got.kept, got.metres),
+                          std::tie(want.point, want.kept, want.metres))
                     << "seed " << seed << ", dropped " << i;
-                EXPECT_EQ(got.metres, want.metres);
             }
             EXPECT_EQ(test::ReadFile(dir / "out.txt").substr(0, 4), "IDX,");
         }
