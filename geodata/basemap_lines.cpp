@@ -1,14 +1,10 @@
 #include "geodata/basemap_lines.h"
 
-#include <cpl_conv.h>
-
-#include <map>
 #include <memory>
 
-#include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
-#include "geodata/read_budget.h"
-#include "geodata/vector_source.h"
+#include "geodata/source_geometries.h"
+#include "io/file_io.h"
 
 namespace tarvelin::geodata {
 
@@ -70,41 +66,14 @@ void AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
 
 Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
                         std::uint64_t maxMemoryMb) {
-    // Only geometries are drawn. GDAL 3.6 reads a GeoJSON feature's properties in time
-    // quadratic in their number; skipped, a countries file with thousands is read in linear time.
-    const CPLConfigOptionSetter noAttributes("ATTRIBUTES_SKIP", "YES", false);
-    const Result<GDALDatasetUniquePtr> opened = OpenVectorSource(path, maxMemoryMb);
-    if (!opened) {
-        return opened.Failure();
-    }
-    GDALDataset& dataset = **opened;
-    GdalErrorCapture capture;
-    std::vector<OGRLayer*> layers;
-    std::map<const OGRLayer*, LonLatTransform> transforms;
-    for (OGRLayer* layer : dataset.GetLayers()) {
-        std::string crs;
-        if (Status known = transforms[layer].Init(SourceCrs(dataset, *layer, crs)); !known) {
-            return Status::Error(PathError("Cannot read", path, known.Message()));
-        }
-        layers.push_back(layer);
-    }
-    MemoryWatch memory(maxMemoryMb);
-    const Status read =
-        ForEachFeature(dataset, layers, [&](OGRLayer& layer, const OGRFeature& feature) {
-            if (memory.Exceeded()) {
-                return Status::Error(
-                    PathError("Cannot read", path, OverBudget(memory.Taken(), maxMemoryMb)));
-            }
-            if (const OGRGeometry* geometry = feature.GetGeometryRef()) {
-                AddGeometry(*geometry, transforms.at(&layer), lines);
-            }
-            return Status();
-        });
-    if (!read) {
+    if (Status read = ForEachGeometry(
+            path, maxMemoryMb,
+            [&lines](const OGRGeometry& geometry, const LonLatTransform& transform) {
+                AddGeometry(geometry, transform, lines);
+                return Status();
+            });
+        !read) {
         return read;
-    }
-    if (capture.Failed()) {
-        return Status::Error(PathError("Cannot read", path, capture.Reason()));
     }
     if (lines.empty()) {
         return Status::Error(PathError("Cannot read", path, "no lines or polygons in it"));

@@ -11,6 +11,7 @@ tarvelin_geodata_module() {
         &tarvelin::geodata::CheckExport,
         &tarvelin::geodata::ExportFeatures,
         &tarvelin::geodata::ReadBasemapLines,
+        &tarvelin::geodata::ReadPolygonAreas,
     };
     return &module;
 }
