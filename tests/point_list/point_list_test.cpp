@@ -44,6 +44,29 @@ TEST(SplitLineTest, OverwritesOnlyTheSlotsALineFills) {
     }
 }
 
+// Whatever the slots held before, the written line gives exactly its own back: an empty last
+// slot and one ending in a CR need the comma that follows them.
+TEST(AppendPointLineTest, ReadsBackAsItsSevenSlots) {
+    const std::vector<FieldSlots> cases = {
+        {"7", "113.12345", "22.54321", "3", "60", "2", "90"},
+        {"5", "", "1", "2", "", "0", ""},
+        {"", "", "", "", "", "", ""},
+        {"1", "2", "3", "4", "5", "6", "90\r"},
+        {" 1", "2 ", "\"3\"", "4", "5", "6", "\r"},
+    };
+    test::TempDir dir;
+    for (const FieldSlots& slots : cases) {
+        std::string text = "9,9,9,9,9,9,9\n";
+        AppendPointLine(ViewsOf(slots), text);
+        test::WriteFile(dir / "list.txt", text);
+        PointListFile reader;
+        ASSERT_TRUE(reader.Open(dir / "list.txt").Ok());
+        PointLine line;
+        ASSERT_TRUE(reader.Next(line) && reader.Next(line));
+        EXPECT_EQ(line.slots, ViewsOf(slots)) << text;
+    }
+}
+
 TEST(IsHeaderLineTest, MatchesExactlyIdx) {
     const struct {
         std::string line;
