@@ -51,5 +51,7 @@ void AddExportCommand(CLI::App& app, int& exitCode);
 void AddMapCommand(CLI::App& app, int& exitCode);
 void AddMergeCommand(CLI::App& app, int& exitCode);
 void AddDiffCommand(CLI::App& app, int& exitCode);
+void AddFilterCommand(CLI::App& app, int& exitCode);
+void AddSplitCommand(CLI::App& app, int& exitCode);
 
 }  // namespace tarvelin::cli

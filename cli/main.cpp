@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     tarvelin::cli::AddMapCommand(app, exitCode);
     tarvelin::cli::AddMergeCommand(app, exitCode);
     tarvelin::cli::AddDiffCommand(app, exitCode);
+    tarvelin::cli::AddFilterCommand(app, exitCode);
+    tarvelin::cli::AddSplitCommand(app, exitCode);
 
     // Called without a command: the usage, as any other wrong usage, on standard error.
     if (argc == 1) {

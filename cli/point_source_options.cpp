@@ -12,7 +12,7 @@
 
 namespace tarvelin::cli {
 
-void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options) {
+void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField) {
     using geodata::PointField;
     const auto field = [&options](PointField role) -> std::string& {
         return options.fields[static_cast<std::size_t>(role)];
@@ -21,7 +21,9 @@ void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options) {
                        "the layer to read (default: every layer with point features)");
     command.add_option("--id", field(PointField::kId), "the field holding the point's id");
     command.add_option("--type", field(PointField::kType), "the field holding the point type");
-    command.add_option("--speed", field(PointField::kSpeed), "the field holding the speed");
+    if (speedField) {
+        command.add_option("--speed", field(PointField::kSpeed), "the field holding the speed");
+    }
     command.add_option("--dir-type", field(PointField::kDirType),
                        "the field holding the direction type (0 all round, 2 both ways)");
     command.add_option("--direction", field(PointField::kDirection),

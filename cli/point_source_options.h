@@ -10,8 +10,9 @@
 namespace tarvelin::cli {
 
 // --layer, the field options and --where: how import and the jobs choose what to read of a GIS
-// file.
-void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options);
+// file. Without `speedField`, no --speed: the command has one of its own, and a GIS file's
+// speed comes from the fields import finds by name.
+void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField = true);
 
 // How a job tells a GIS file from a point list, for its help.
 inline constexpr const char* kJobPointsHelp =

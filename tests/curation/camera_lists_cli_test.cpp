@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,154 @@ TEST_F(CameraListsCli, DiffFailures) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(ReadFile(At("changes.csv")), "previous");
         EXPECT_EQ(ReadFile(At("community.txt")), kCommunity);
+    }
+}
+
+}  // namespace
+}  // namespace tarvelin
+
+namespace tarvelin {
+namespace {
+
+// Points that try the filters' edges: both sides of the date line, the pole, a polygon's
+// boundary, speeds and types.
+constexpr const char* kWorld =
+    "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n"
+    "1,179.5,10,1,50,1,90\n"
+    "2,-179.5,10,2,80,1,90\n"
+    "3,0,90,1,120,0,0\n"
+    "4,24.94,60.17,1,50,1,90\n"
+    "5,25.5,60.17\n"
+    "6,540.5,10,3,30,1,0\n";
+
+// A square over Helsinki, its east side through point 5.
+constexpr const char* kSquare =
+    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+    R"("geometry":{"type":"Polygon","coordinates":[[[24,60],[25.5,60],[25.5,61],[24,61],[24,60]]]}}]})";
+
+// The ids of the points of a written list.
+std::string Ids(const fs::path& list) {
+    std::string ids;
+    std::istringstream lines(ReadFile(list));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("IDX")) {
+            ids += (ids.empty() ? "" : " ") + line.substr(0, line.find(','));
+        }
+    }
+    return ids;
+}
+
+TEST(FilterCli, KeepsWhatEveryOptionGivenLetsThrough) {
+    test::TempDir dir;
+    WriteFile(dir / "world.txt", kWorld);
+    WriteFile(dir / "square.geojson", kSquare);
+    struct Case {
+        std::vector<std::string> options;
+        std::string ids;
+    };
+    const std::vector<Case> cases = {
+        {{"--bbox", "170,0,-170,20"}, "1 2 6"},
+        {{"--bbox", "-180,80,180,90"}, "3"},
+        {{"--bbox", "0,0,30,90", "--exclude"}, "1 2 6"},
+        {{"--radius", "24.94,60.17,28"}, "4"},
+        {{"--radius", "24.94,60.17,32"}, "4 5"},
+        {{"--radius", "180,10,60"}, "1 2 6"},
+        {{"--within", (dir / "square.geojson").string()}, "4 5"},
+        {{"--types", "2,3"}, "2 6"},
+        {{"--types", "2", "--map-types", "1=2,2=1"}, "1 3 4 5"},
+        {{"--speed", "50..80"}, "1 2 4 5"},
+        {{"--speed", "..49"}, "6"},
+        {{"--speed", "100.."}, "3"},
+        {{"--speed", "50..50", "--bbox", "0,0,30,90"}, "4 5"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"filter", dir / "world.txt", dir / "out.txt", "-q"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto result = RunCli(args);
+        ASSERT_EQ(result.exitStatus, 0) << c.options[0] << ": " << result.err;
+        EXPECT_EQ(Ids(dir / "out.txt"), c.ids) << c.options[0] << " " << c.options[1];
+    }
+    // Written as the jobs read them: the short line with the fields it kept.
+    ASSERT_EQ(
+        RunCli({"filter", dir / "world.txt", dir / "out.txt", "--bbox", "25,60,26,61"}).exitStatus,
+        0);
+    EXPECT_EQ(ReadFile(dir / "out.txt"),
+              "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n5,25.5,60.17,1,50,1,90\n");
+}
+
+TEST(FilterCli, FailuresWriteNothing) {
+    test::TempDir dir;
+    WriteFile(dir / "world.txt", kWorld);
+    WriteFile(dir / "out.txt", "previous");
+    WriteFile(dir / "points.geojson",
+              R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+              R"("geometry":{"type":"Point","coordinates":[24,60]}}]})");
+    const std::vector<FailureCase> cases = {
+        {{"--within", dir / "points.geojson"}, 1, "no polygons"},
+        {{"--within", dir / "missing.geojson"}, 1, "missing.geojson"},
+        {{"--bbox", "10,0,20"}, 2, "--bbox"},
+        {{"--bbox", "10,50,20,40"}, 2, "--bbox"},
+        {{"--radius", "1,2,-3"}, 2, "--radius"},
+        {{"--types", "1,x"}, 2, "--types"},
+        {{"--speed", "80..50"}, 2, "--speed"},
+    };
+    for (const FailureCase& c : cases) {
+        std::vector<std::string> args = {"filter", dir / "world.txt", dir / "out.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, c.status) << c.named << ": " << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFile(dir / "out.txt"), "previous");
+    }
+    const auto itself = RunCli({"filter", dir / "world.txt", dir / "world.txt"});
+    EXPECT_EQ(itself.exitStatus, 1);
+    EXPECT_EQ(ReadFile(dir / "world.txt"), kWorld);
+}
+
+TEST(SplitCli, PartsByTypeSpeedAndCountSortByName) {
+    test::TempDir dir;
+    WriteFile(dir / "world.txt", kWorld);
+    const auto byType = RunCli({"split", dir / "world.txt", dir / "types", "--by", "type", "-q"});
+    ASSERT_EQ(byType.exitStatus, 0) << byType.err;
+    EXPECT_EQ(test::FolderListing(dir / "types"),
+              (std::set<std::string>{"type-001.txt", "type-002.txt", "type-003.txt"}));
+    EXPECT_EQ(Ids(dir / "types/type-001.txt"), "1 3 4 5");
+    EXPECT_EQ(ReadFile(dir / "types/type-003.txt"),
+              "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n6,540.5,10,3,30,1,0\n");
+
+    const auto bySpeed = RunCli({"split", dir / "world.txt", dir / "speeds", "--by", "speed"});
+    ASSERT_EQ(bySpeed.exitStatus, 0) << bySpeed.err;
+    EXPECT_EQ(test::FolderListing(dir / "speeds"),
+              (std::set<std::string>{"speed-030.txt", "speed-050.txt", "speed-080.txt",
+                                     "speed-120.txt"}));
+    EXPECT_EQ(Ids(dir / "speeds/speed-050.txt"), "1 4 5");
+    EXPECT_NE(bySpeed.err.find("speed-050.txt: 3 points\n"), std::string::npos) << bySpeed.err;
+
+    // Latitude order, equal latitudes in list order.
+    const auto byCount =
+        RunCli({"split", dir / "world.txt", dir / "parts", "--by", "count", "4", "-q"});
+    ASSERT_EQ(byCount.exitStatus, 0) << byCount.err;
+    EXPECT_EQ(Ids(dir / "parts/part-001.txt"), "1 2 6 4");
+    EXPECT_EQ(Ids(dir / "parts/part-002.txt"), "5 3");
+}
+
+TEST(SplitCli, FailuresWriteNothing) {
+    test::TempDir dir;
+    WriteFile(dir / "world.txt", kWorld);
+    const std::vector<FailureCase> cases = {
+        {{dir / "missing.txt", dir / "parts", "--by", "type"}, 1, "missing.txt"},
+        {{dir / "world.txt", dir / "parts", "--by", "count", "0"}, 2, "--by"},
+        {{dir / "world.txt", dir / "parts", "--by", "colour"}, 2, "--by"},
+        {{dir / "world.txt", dir / "world.txt", "--by", "type"}, 1, "world.txt"},
+    };
+    for (const FailureCase& c : cases) {
+        std::vector<std::string> args = {"split"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = RunCli(args);
+        EXPECT_EQ(result.exitStatus, c.status) << c.named << ": " << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(dir / "parts/type-001.txt"));
+        EXPECT_EQ(ReadFile(dir / "world.txt"), kWorld);
     }
 }
 
