@@ -31,6 +31,7 @@ struct FilterArguments {
 Result<curation::FilterOptions> OptionsOf(const FilterArguments& arguments) {
     curation::FilterOptions options;
     options.within = arguments.within;
+    options.withinMemoryMb = arguments.source.maxMemoryMb;
     options.exclude = arguments.exclude;
     Result<curation::TypeMap> types = TypeMapOf(arguments.types);
     if (!types) {

@@ -158,7 +158,7 @@ Status Filter(const PointInput& source, const std::filesystem::path& out,
             return geodata.Failure();
         }
         Result<std::unique_ptr<geodata::PolygonAreas>> read =
-            (*geodata)->readPolygonAreas(options.within);
+            (*geodata)->readPolygonAreas(options.within, options.withinMemoryMb);
         if (!read) {
             return read.Failure();
         }

@@ -37,7 +37,8 @@ struct SpeedRange {
 struct FilterOptions {
     std::optional<LonLatBox> box;
     std::optional<Circle> circle;
-    std::filesystem::path within;  // a GIS file whose polygons the point lies in (or on)
+    std::filesystem::path within;      // a GIS file whose polygons the point lies in (or on)
+    std::uint64_t withinMemoryMb = 0;  // what reading `within` may take
     std::optional<std::bitset<256>> kinds;
     std::optional<SpeedRange> speeds;
     TypeMap types;
