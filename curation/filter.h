@@ -8,7 +8,7 @@
 
 #include "core/status.h"
 #include "curation/type_map.h"
-#include "io/point_source.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin::curation {
 
