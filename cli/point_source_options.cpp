@@ -7,8 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
-#include "geodata/module_loader.h"
-#include "geodata/point_input.h"
+#include "jobs/job_points.h"
 
 namespace tarvelin::cli {
 
@@ -62,11 +61,8 @@ void PrintImportWarnings(const geodata::ImportReport& report) {
     for (const std::string& change : report.changes) {
         PrintMessage(messages::kWarning + change);
     }
-    if (report.skipped.Total() == 0) {
-        return;
-    }
-    if (const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule()) {
-        PrintMessage(messages::kSkippedFeatures + (*geodata)->describeSkipped(report.skipped));
+    if (report.skipped.Total() > 0) {
+        PrintMessage(messages::kSkippedFeatures + geodata::DescribeSkipped(report.skipped));
     }
 }
 
@@ -79,35 +75,27 @@ void WarnOfLongLine(const PointInput& input) {
 
 std::optional<PointInput> ReadJobPoints(const std::string& source,
                                         const geodata::ImportOptions& options, bool quiet) {
-    geodata::ImportReport report;
-    std::optional<PointInput> input;
-    Status failure;
-    {
+    Result<JobPoints> opened = [&] {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar(quiet);
         geodata::ImportOptions withBar = options;
         withBar.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        Result<PointInput> opened = geodata::OpenPointInput(source, withBar, report);
-        if (opened) {
-            input = std::move(*opened);
-        } else {
-            failure = opened.Failure();
-        }
-    }
-    if (!input) {
-        PrintMessage(failure.Message());
+        return OpenJobPoints(source, withBar);
+    }();
+    if (!opened) {
+        PrintMessage(opened.Failure().Message());
         return std::nullopt;
     }
-    if (!input->IsCopy()) {
-        return input;
+    JobPoints& points = *opened;
+    if (points.input.IsCopy()) {
+        PrintImportWarnings(points.report);
+        if (!quiet) {
+            const std::string lines = ImportDetailLines(points.report) +
+                                      geodata::PointsReadFrom(points.report, source) + "\n";
+            std::fputs(lines.c_str(), stderr);
+        }
     }
-    PrintImportWarnings(report);
-    if (!quiet) {
-        const std::string lines =
-            ImportDetailLines(report) + geodata::PointsReadFrom(report, source) + "\n";
-        std::fputs(lines.c_str(), stderr);
-    }
-    return input;
+    return std::move(points.input);
 }
 
 }  // namespace tarvelin::cli

@@ -7,7 +7,6 @@ tarvelin_geodata_module() {
     static const tarvelin::geodata::GeodataModule module = {
         tarvelin::kVersion,
         sizeof(tarvelin::geodata::GeodataModule),
-        &tarvelin::geodata::DescribeSkipped,
         &tarvelin::geodata::CheckExport,
         &tarvelin::geodata::ExportFeatures,
         &tarvelin::geodata::ReadBasemapLines,

@@ -22,7 +22,6 @@ struct GeodataModule {
     // a module of any version.
     const char* version;
     std::size_t size;
-    decltype(&DescribeSkipped) describeSkipped;
     decltype(&CheckExport) checkExport;
     decltype(&ExportFeatures) exportFeatures;
     decltype(&ReadBasemapLines) readBasemapLines;

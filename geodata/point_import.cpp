@@ -547,31 +547,6 @@ class LayerReader {
 
 }  // namespace
 
-std::string DescribeSkipped(const SkippedFeatures& skipped) {
-    std::string text;
-    const auto add = [&](std::uint64_t count, std::string_view one, std::string_view many) {
-        if (count > 0) {
-            text += text.empty() ? "" : ", ";
-            text += CountText(count, one, many);
-        }
-    };
-    add(skipped.lines, "line", "lines");
-    add(skipped.polygons, "polygon", "polygons");
-    add(skipped.empty, "empty geometry", "empty geometries");
-    add(skipped.other, "other geometry", "other geometries");
-    if (!skipped.firstNumbers.empty()) {
-        text += skipped.firstNumbers.size() == 1 ? " (feature " : " (features ";
-        for (std::size_t i = 0; i < skipped.firstNumbers.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + DecimalText(skipped.firstNumbers[i]);
-        }
-        text += skipped.Total() > skipped.firstNumbers.size() ? ", ...)" : ")";
-    }
-    if (skipped.lines > 0) {
-        text += "; --vertices takes the vertices of lines as points";
-    }
-    return text;
-}
-
 Status ImportPointList(const std::filesystem::path& source, const std::filesystem::path& points,
                        const ImportOptions& options, ImportReport& report) {
     if (Status free = CheckOutputs({points}, {source}); !free) {

@@ -10,6 +10,7 @@
 
 #include "core/status.h"
 #include "geodata/driver_choice.h"
+#include "geodata/import_report.h"
 #include "geodata/read_budget.h"
 
 namespace tarvelin::geodata {
@@ -49,45 +50,6 @@ inline std::string ChoiceOutsideGisFile(const std::filesystem::path& path) {
     return "\"" + path.string() +
            "\" is not a GIS file: a layer, a field or a filter cannot be chosen in it";
 }
-
-// Features that gave no point, by kind, and the numbers of the first few: a feature's place in
-// its layer, counted from 1, as every message of the import numbers features.
-struct SkippedFeatures {
-    std::uint64_t lines = 0;
-    std::uint64_t polygons = 0;
-    std::uint64_t empty = 0;  // no geometry, or an empty one
-    std::uint64_t other = 0;
-    std::vector<std::uint64_t> firstNumbers;
-
-    std::uint64_t Total() const { return lines + polygons + empty + other; }
-};
-
-struct LayerPoints {
-    std::string name;
-    std::uint64_t points = 0;
-};
-
-struct ImportReport {
-    bool pointList = false;           // the source was a point list, read as the jobs read it
-    std::vector<LayerPoints> layers;  // the layers read, in order
-    // The CRS the coordinates were read in, as DescribeCrs gives it (the first layer's).
-    std::string crs;
-    // The columns that took their default, described as "type 1", with "(3 of 10 points)" when
-    // only some points did; empty when none did.
-    std::vector<std::string> defaults;
-    std::uint64_t points = 0;
-    SkippedFeatures skipped;
-    std::vector<std::string> warnings;  // GDAL's own
-    // Why the source was read a second time with another driver; empty when it was not.
-    std::string secondDriver;
-    // What the list holds differently from the source, a warning each.
-    std::vector<std::string> changes;
-};
-
-inline constexpr std::size_t kSkippedIdsShown = 5;
-
-// "2 lines, 1 polygon (features 4, 7, 9)", and with lines how --vertices would read them.
-std::string DescribeSkipped(const SkippedFeatures& skipped);
 
 // Writes the point features of `source` as a point list at `points`: the header line
 // IDX,X,Y,TYPE,SPEED,DirType,Direction, then one CR LF line per point with WGS 84 longitude and

@@ -61,15 +61,8 @@ bool IsGisFileName(const std::filesystem::path& path) {
     });
 }
 
-Result<PointInput> OpenPointInput(const std::filesystem::path& path, const ImportOptions& options,
-                                  ImportReport& report) {
-    report = {};
-    if (!IsGisFileName(path)) {
-        if (options.ChoosesAnything()) {
-            return Status::Error(ChoiceOutsideGisFile(path));
-        }
-        return PointInput(path);
-    }
+Result<PointInput> ReadGisFile(const std::filesystem::path& path, const ImportOptions& options,
+                               ImportReport& report) {
     auto copy = std::make_shared<TemporaryFile>();
     TemporaryList lines(copy);
     if (Status imported = ReadThroughReader(path, lines, options, report); !imported) {
@@ -85,22 +78,6 @@ Status ImportThroughReader(const std::filesystem::path& source, const std::files
     }
     ListFile out(points);
     return ReadThroughReader(source, out, options, report);
-}
-
-std::string PointsReadFrom(const ImportReport& report, const std::string& source) {
-    std::string words = CountText(report.points, "point") + " from ";
-    if (report.pointList) {
-        return words + "point list \"" + source + "\"";
-    }
-    if (report.layers.size() == 1) {
-        return words + "layer \"" + report.layers.front().name + "\"";
-    }
-    words += "layers ";
-    for (std::size_t i = 0; i < report.layers.size(); ++i) {
-        words += (i == 0 ? "\"" : ", \"") + report.layers[i].name + "\" (" +
-                 DecimalText(report.layers[i].points) + ")";
-    }
-    return words;
 }
 
 }  // namespace tarvelin::geodata

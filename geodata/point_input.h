@@ -15,22 +15,16 @@ namespace tarvelin::geodata {
 // point list, read without GDAL.
 bool IsGisFileName(const std::filesystem::path& path);
 
-// The points of `path` as both programs' jobs read them. A GIS file is read by the GIS reader
-// (a process of its own, see gis_reader/reader_process.h) into a nameless temporary file,
-// giving exactly the lines `import` would write with `options`, and `report` says what was
-// read. Any other file is a point list, read where it
-// lies; `options` cannot choose anything in it, and `report` stays empty. A failure names the
+// The points of the GIS file `path` as the jobs read them: read by the GIS reader (a process of
+// its own, see gis_reader/reader_process.h) into a nameless temporary file, giving exactly the
+// lines `import` would write with `options`; `report` says what was read. A failure names the
 // file and the reason when the source cannot be read; no temporary file is left then.
-Result<PointInput> OpenPointInput(const std::filesystem::path& path, const ImportOptions& options,
-                                  ImportReport& report);
+Result<PointInput> ReadGisFile(const std::filesystem::path& path, const ImportOptions& options,
+                               ImportReport& report);
 
 // The import of `source`, read by the GIS reader, as the point list `points`: the lines and
 // failures of ImportPointList.
 Status ImportThroughReader(const std::filesystem::path& source, const std::filesystem::path& points,
                            const ImportOptions& options, ImportReport& report);
-
-// `12 points from layer "cameras"`, `7 points from layers "a" (2), "b" (5)` or
-// `3 points from point list "old.csv"`.
-std::string PointsReadFrom(const ImportReport& report, const std::string& source);
 
 }  // namespace tarvelin::geodata

@@ -1,6 +1,6 @@
 #include "ui/map_renderer.h"
 
-#include "geodata/point_input.h"
+#include "jobs/job_points.h"
 #include "mapping/cairo_handles.h"
 #include "mapping/held_points.h"
 #include "mapping/map_drawing.h"
@@ -136,15 +136,14 @@ void MapRenderer::Load(const std::filesystem::path& path) {
 
 // A stop leaves no text to show: the window asked for it.
 Status MapRenderer::LoadHeld(const std::filesystem::path& path) {
-    // A GIS file as the jobs read it: imported through the geodata module first.
+    // The points as the jobs read them: a GIS file through the GIS reader first.
     geodata::ImportOptions options;
     options.stop = &stopLoad_;
-    geodata::ImportReport report;
-    const Result<PointInput> input = geodata::OpenPointInput(path, options, report);
-    if (!input) {
-        return input.Failure();
+    const Result<JobPoints> points = OpenJobPoints(path, options);
+    if (!points) {
+        return points.Failure();
     }
-    Result<std::unique_ptr<MapSource>> source = OpenMapSource(*input);
+    Result<std::unique_ptr<MapSource>> source = OpenMapSource(points->input);
     if (!source) {
         return source.Failure();
     }

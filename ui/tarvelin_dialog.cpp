@@ -5,8 +5,8 @@
 #include <QFile>
 #include <filesystem>
 
-#include "geodata/point_input.h"
 #include "jobs/front_end_steps.h"
+#include "jobs/job_points.h"
 #include "ui/about_dialog.h"
 #include "ui/cursor_override.h"
 #include "ui/digits_only_typing.h"
@@ -46,17 +46,16 @@ std::optional<PointInput> ReadPoints(const std::filesystem::path& file, Outlets&
                                      std::string& pointsRead) {
     geodata::ImportOptions options;
     options.progress = [&outlets](int percent) { outlets.SetProgress(percent); };
-    geodata::ImportReport report;
-    Result<PointInput> input = geodata::OpenPointInput(file, options, report);
-    if (!input) {
-        ShowFailure(outlets, input.Failure());
+    Result<JobPoints> points = OpenJobPoints(file, options);
+    if (!points) {
+        ShowFailure(outlets, points.Failure());
         return std::nullopt;
     }
-    if (input->IsCopy()) {
-        pointsRead = geodata::PointsReadFrom(report, file.filename().string());
+    if (points->input.IsCopy()) {
+        pointsRead = geodata::PointsReadFrom(points->report, file.filename().string());
         outlets.SetStatus(pointsRead);
     }
-    return std::move(*input);
+    return std::move(points->input);
 }
 
 }  // namespace
