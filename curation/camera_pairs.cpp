@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <numbers>
+
+#include "curation/in_parallel.h"
 
 namespace tarvelin::curation {
 
@@ -44,27 +45,8 @@ double CellWidth(double maxMetres) {
     return std::max(2 * (chord * (1 + 1e-9) + 1e-12), kNarrowestCell);
 }
 
-// The work of the steps below is shared by this many threads.
-constexpr std::size_t kThreads = 4;
 constexpr std::uint64_t kNowhere = UINT64_MAX;  // the key of a point that is not finite
-
-// Runs `work` on kThreads parts of 0..count at once, each given its number and its range
-// [begin, end); what a part throws is thrown here once all have ended.
-void InParallel(std::size_t count,
-                const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
-    std::vector<std::future<void>> parts;
-    for (std::size_t part = 0; part < kThreads; ++part) {
-        const std::size_t begin = count * part / kThreads;
-        const std::size_t end = count * (part + 1) / kThreads;
-        parts.push_back(std::async(std::launch::async, work, part, begin, end));
-    }
-    for (auto& part : parts) {
-        part.wait();
-    }
-    for (auto& part : parts) {
-        part.get();
-    }
-}
+constexpr std::size_t kFetchAhead = 16;
 
 CellEntry CellOf(const Camera& camera, std::uint32_t index, double width) {
     constexpr double kRadians = std::numbers::pi / 180;
@@ -89,31 +71,14 @@ CellEntry CellOf(const Camera& camera, std::uint32_t index, double width) {
     return {Key(cell[0], cell[1], cell[2]), index, upper, camera.type};
 }
 
-// Sorts the parts at once, then merges them pairwise.
-void SortByKey(std::vector<CellEntry>& cells) {
-    const auto byKey = [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; };
-    const auto at = [&cells](std::size_t part) {
-        return cells.begin() + static_cast<std::ptrdiff_t>(cells.size() * part / kThreads);
-    };
-    InParallel(cells.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-        std::sort(cells.begin() + static_cast<std::ptrdiff_t>(begin),
-                  cells.begin() + static_cast<std::ptrdiff_t>(end), byKey);
-    });
-    static_assert(kThreads == 4);
-    auto left =
-        std::async(std::launch::async, [&] { std::inplace_merge(at(0), at(1), at(2), byKey); });
-    std::inplace_merge(at(2), at(3), at(4), byKey);
-    left.get();
-    std::inplace_merge(at(0), at(2), at(4), byKey);
-}
-
 // Gives every pair of candidates (of the same type, in neighbouring cells) whose first point in
 // key order lies in [begin, end). A point's partners lie in four runs of two cells along z: its
 // own cell and the next one on its side in each axis. Walked in key order, the start of the run
 // of three cells around each (x, y) neighbour only moves on, so each has a cursor of its own
 // that never goes back.
 template <typename Take>
-void Sweep(const std::vector<CellEntry>& cells, std::size_t begin, std::size_t end, Take take) {
+void Sweep(const std::vector<CellEntry>& cells, std::span<const Camera> cameras, std::size_t begin,
+           std::size_t end, Take take) {
     if (begin == end) {
         return;
     }
@@ -130,6 +95,11 @@ void Sweep(const std::vector<CellEntry>& cells, std::size_t begin, std::size_t e
             cells.begin());
     }
     for (std::size_t at = begin; at < end; ++at) {
+        // The points come in cell order, not in list order: fetched ahead of time, as a point's
+        // candidates mostly come right after it.
+        if (at + kFetchAhead < cells.size()) {
+            __builtin_prefetch(&cameras[cells[at + kFetchAhead].index]);
+        }
         const CellEntry& entry = cells[at];
         const std::int64_t x = Axis(entry.key, 2 * kAxisBits);
         const std::int64_t y = Axis(entry.key, kAxisBits);
@@ -170,7 +140,7 @@ std::vector<CameraPair> SameCameraPairs(
             cells[index] = CellOf(cameras[index], static_cast<std::uint32_t>(index), width);
         }
     });
-    SortByKey(cells);
+    ParallelSort(cells, [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; });
     // Points that are nowhere come last, and go.
     while (!cells.empty() && cells.back().key == kNowhere) {
         cells.pop_back();
@@ -183,7 +153,7 @@ std::vector<CameraPair> SameCameraPairs(
     InParallel(cells.size(), [&](std::size_t part, std::size_t begin, std::size_t end) {
         auto& pairs = found[part];
         pairs.reserve(part == 0 ? cells.size() : end - begin);
-        Sweep(cells, begin, end, [&](const CellEntry& a, const CellEntry& b) {
+        Sweep(cells, cameras, begin, end, [&](const CellEntry& a, const CellEntry& b) {
             const std::uint32_t first = std::min(a.index, b.index);
             const std::uint32_t second = std::max(a.index, b.index);
             if (!wanted(first, second)) {

@@ -7,6 +7,7 @@
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "curation/camera_pairs.h"
+#include "curation/in_parallel.h"
 
 namespace tarvelin::curation {
 
@@ -45,7 +46,7 @@ Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const Diff
     std::vector<CameraPair> pairs = SameCameraPairs(
         points.cameras, options.metres,
         [oldCount](std::uint32_t a, std::uint32_t b) { return a < oldCount && b >= oldCount; });
-    std::sort(pairs.begin(), pairs.end(), [](const CameraPair& a, const CameraPair& b) {
+    ParallelSort(pairs, [](const CameraPair& a, const CameraPair& b) {
         if (a.metres != b.metres) {
             return a.metres < b.metres;
         }

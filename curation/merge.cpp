@@ -7,6 +7,7 @@
 #include "curation/camera_list.h"
 #include "curation/camera_pairs.h"
 #include "curation/csv_text.h"
+#include "curation/in_parallel.h"
 #include "io/output_place.h"
 
 namespace tarvelin::curation {
@@ -20,7 +21,7 @@ constexpr std::size_t kFlushAt = 1 << 20;
 std::vector<bool> KeptPoints(const CameraList& all, double metres, MergeReport& report) {
     std::vector<CameraPair> pairs =
         SameCameraPairs(all.cameras, metres, [](std::uint32_t, std::uint32_t) { return true; });
-    std::sort(pairs.begin(), pairs.end(), [](const CameraPair& a, const CameraPair& b) {
+    ParallelSort(pairs, [](const CameraPair& a, const CameraPair& b) {
         return a.second < b.second || (a.second == b.second && a.first < b.first);
     });
     std::vector<bool> kept(all.cameras.size(), true);
