@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "io/output_place.h"
 #include "jobs/front_end_steps.h"
@@ -21,13 +22,20 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
     auto points = std::make_shared<std::string>();
     auto earth = std::make_shared<std::string>();
     auto quiet = std::make_shared<bool>(false);
+    auto force = std::make_shared<bool>(false);
     auto source = std::make_shared<geodata::ImportOptions>();
     command->add_option("POINTS", *points, "the point list (comma-separated text) or a GIS file")
         ->required();
     command->add_option("EARTH", *earth, "the Earth text file to write")->required();
     AddSourceOptions(*command, *source);
+    AddForceFlag(*command, *force);
     AddQuietFlag(*command, *quiet);
-    command->callback([points, earth, quiet, source, &exitCode] {
+    command->callback([points, earth, quiet, force, source, &exitCode] {
+        if (Status replacing = CheckReplacing({{*earth, FileKind::kEarthFile}}, {*points}, *force);
+            !replacing) {
+            exitCode = Failed(replacing);
+            return;
+        }
         const std::optional<PointInput> input = ReadJobPoints(*points, *source, *quiet);
         if (!input) {
             exitCode = kExitFailed;

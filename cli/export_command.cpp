@@ -5,11 +5,14 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
+#include "device/companion.h"
 #include "geodata/module_loader.h"
 #include "geodata/point_input.h"
+#include "io/output_place.h"
 
 namespace tarvelin::cli {
 
@@ -20,8 +23,40 @@ struct ExportArguments {
     std::string out;
     std::string format;
     bool quiet = false;
+    bool force = false;
     geodata::ImportOptions sourceOptions;
 };
+
+// An existing OUT is replaced only by a file of its own format, as CheckReplacing has it for the
+// other outputs: the driver that would write OUT must know the file for its own. An OUT that is
+// a file the export reads is refused first, as the export refuses it.
+Status CheckReplacingGisFile(const ExportArguments& arguments,
+                             const geodata::GeodataModule& geodata) {
+    if (Status free = geodata.checkExport(arguments.source, arguments.out, arguments.format);
+        !free) {
+        return free;
+    }
+    const FileKind source = KindOfFile(arguments.source);
+    if (source == FileKind::kPackage) {
+        if (Status free = CheckOutputs({arguments.out}, {CompanionPath(arguments.source)}); !free) {
+            return free;
+        }
+    }
+    const FileKind found = arguments.force ? FileKind::kNothing : KindOfFile(arguments.out);
+    if (found == FileKind::kNothing) {
+        return {};
+    }
+    const Result<geodata::ExistingOutput> existing =
+        geodata.inspectExistingOutput(arguments.out, arguments.format);
+    if (!existing) {
+        return existing.Failure();
+    }
+    const bool gisFile = found == FileKind::kPointList || found == FileKind::kOther;
+    if (gisFile && existing->sameFormat) {
+        return {};
+    }
+    return RefuseReplacing(arguments.out, found, "a file in the format " + existing->driver);
+}
 
 // The point list the export reads. A GIS file is imported only once its export could go ahead,
 // so a wrong format or a refused OUT costs no import. Nothing after the reason was printed,
@@ -29,12 +64,9 @@ struct ExportArguments {
 std::optional<PointInput> ExportPoints(const ExportArguments& arguments,
                                        const geodata::GeodataModule& geodata, int& exitCode) {
     exitCode = kExitFailed;
-    if (geodata::IsGisFileName(arguments.source)) {
-        if (Status free = geodata.checkExport(arguments.source, arguments.out, arguments.format);
-            !free) {
-            exitCode = Failed(free);
-            return std::nullopt;
-        }
+    if (Status replacing = CheckReplacingGisFile(arguments, geodata); !replacing) {
+        exitCode = Failed(replacing);
+        return std::nullopt;
     }
     return ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
 }
@@ -137,6 +169,7 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
                         "the GDAL driver to write with, such as GeoJSON, KML, GPX, GPKG, CSV, "
                         "\"ESRI Shapefile\" (default: from OUT's extension)");
     AddSourceOptions(*command, arguments->sourceOptions);
+    AddForceFlag(*command, arguments->force);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Export(*arguments); });
 }

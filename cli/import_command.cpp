@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "cli/standard_input_copy.h"
 #include "cli/standard_output.h"
@@ -21,9 +22,15 @@ struct ImportArguments {
     std::string points;
     geodata::ImportOptions options;
     bool quiet = false;
+    bool force = false;
 };
 
 int Import(const ImportArguments& arguments) {
+    if (Status replacing = CheckReplacing({{arguments.points, FileKind::kPointList}},
+                                          {arguments.source}, arguments.force);
+        !replacing) {
+        return Failed(replacing);
+    }
     StandardInputCopy input;
     std::filesystem::path source = arguments.source;
     if (arguments.source == kStandardStreamName) {
@@ -123,6 +130,7 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         ->add_option("POINTS", arguments->points, "the point list to write; - for standard output")
         ->required();
     AddSourceOptions(*command, arguments->options);
+    AddForceFlag(*command, arguments->force);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Import(*arguments); });
 }

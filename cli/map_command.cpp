@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "device/companion.h"
 #include "geodata/module_loader.h"
@@ -31,6 +32,7 @@ struct MapArguments {
     std::string basemap;
     bool quiet = false;  // a map prints nothing but errors, and a GIS file's report
     std::string format;
+    bool force = false;
     geodata::ImportOptions sourceOptions;
 };
 
@@ -53,7 +55,9 @@ int Map(const MapArguments& arguments) {
     if (!arguments.basemap.empty()) {
         inputs.emplace_back(arguments.basemap);
     }
-    if (Status free = CheckOutputs({arguments.out}, inputs); !free) {
+    if (Status free =
+            CheckReplacing({{arguments.out, FileKind::kPicture}}, inputs, arguments.force);
+        !free) {
         return Failed(free);
     }
     const std::optional<PointInput> points =
@@ -144,6 +148,7 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "--basemap", arguments->basemap,
         "a vector file whose lines and polygons are drawn under the points, or none");
     AddSourceOptions(*command, arguments->sourceOptions);
+    AddForceFlag(*command, arguments->force);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
 }

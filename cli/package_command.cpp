@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "device/companion.h"
 #include "io/output_place.h"
@@ -40,10 +41,23 @@ struct PackageOptions {
     std::string date;
     std::string database;
     bool quiet = false;
+    bool force = false;
     geodata::ImportOptions source;
 };
 
 int Package(const PackageOptions& options) {
+    // Named the companion, the package would be refused whatever --force says.
+    if (Status separate = CheckCompanion(options.package); !separate) {
+        return Failed(separate);
+    }
+    const std::string file =
+        options.database.empty() ? staging::kStagingFileName : options.database;
+    if (Status replacing = CheckReplacing({{options.package, FileKind::kPackage},
+                                           {CompanionPath(options.package), FileKind::kCompanion}},
+                                          {options.points, file}, options.force);
+        !replacing) {
+        return Failed(replacing);
+    }
     const std::optional<PointInput> input =
         ReadJobPoints(options.points, options.source, options.quiet);
     if (!input) {
@@ -53,8 +67,6 @@ int Package(const PackageOptions& options) {
     if (options.package == kStandardStreamName) {
         outlets.KeepStandardOutputForData();
     }
-    const std::string file =
-        options.database.empty() ? staging::kStagingFileName : options.database;
     std::unique_ptr<staging::StagingDatabase> database;
     try {
         database = std::make_unique<staging::StagingDatabase>(file);
@@ -107,6 +119,7 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
     command->add_option("--db", options->database,
                         "the staging database (default: GpsData.mdb in the current folder)");
     AddSourceOptions(*command, options->source);
+    AddForceFlag(*command, options->force);
     AddQuietFlag(*command, options->quiet);
     command->callback([options, &exitCode] { exitCode = Package(*options); });
 }

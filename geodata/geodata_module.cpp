@@ -9,6 +9,7 @@ tarvelin_geodata_module() {
         sizeof(tarvelin::geodata::GeodataModule),
         &tarvelin::geodata::CheckExport,
         &tarvelin::geodata::ExportFeatures,
+        &tarvelin::geodata::InspectExistingOutput,
         &tarvelin::geodata::ReadBasemapLines,
         &tarvelin::geodata::ReadPolygonAreas,
     };

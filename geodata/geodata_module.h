@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geodata/basemap_lines.h"
+#include "geodata/existing_output.h"
 #include "geodata/feature_export.h"
 #include "geodata/point_import.h"
 #include "geodata/polygon_areas.h"
@@ -24,6 +25,7 @@ struct GeodataModule {
     std::size_t size;
     decltype(&CheckExport) checkExport;
     decltype(&ExportFeatures) exportFeatures;
+    decltype(&InspectExistingOutput) inspectExistingOutput;
     decltype(&ReadBasemapLines) readBasemapLines;
     decltype(&ReadPolygonAreas) readPolygonAreas;
 };

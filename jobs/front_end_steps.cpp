@@ -3,6 +3,7 @@
 #include <new>
 
 #include "jobs/earth_text.h"
+#include "jobs/file_kinds.h"
 #include "jobs/messages.h"
 #include "jobs/packaging_run.h"
 #include "point_list/point_source.h"
@@ -31,6 +32,10 @@ bool PackagingJob::Run(const PointInput& points, const std::filesystem::path& pa
 bool PackagingJob::Run(Outlets& outlets, const PointInput& points,
                        const std::filesystem::path& packagePath,
                        const std::optional<PackageDate>& date) {
+    if (Status list = CheckPointListInput(points); !list) {
+        ShowFailure(outlets, list);
+        return false;
+    }
     if (!RunPackaging(database_, *cursor_, outlets, points, packagePath, date)) {
         return false;
     }
@@ -40,6 +45,10 @@ bool PackagingJob::Run(Outlets& outlets, const PointInput& points,
 
 bool RunEarthJob(const PointInput& points, const std::filesystem::path& earthPath,
                  Outlets& outlets) {
+    if (Status list = CheckPointListInput(points); !list) {
+        ShowFailure(outlets, list);
+        return false;
+    }
     if (!ConvertToEarthText(points, earthPath, outlets)) {
         return false;
     }

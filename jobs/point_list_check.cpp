@@ -9,6 +9,7 @@
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "device/record_encoding.h"
+#include "jobs/file_kinds.h"
 #include "jobs/messages.h"
 
 namespace tarvelin {
@@ -182,6 +183,9 @@ void PointListCheck::ReportLine(std::string_view line, FindingKind kind, std::st
 
 Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
                       CheckSummary& summary) {
+    if (Status list = CheckPointListInput(points); !list) {
+        return list;
+    }
     PointListFile reader;
     if (Status opened = points.Open(reader); !opened) {
         return opened;

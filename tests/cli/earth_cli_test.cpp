@@ -39,7 +39,7 @@ TEST(EarthCommandTest, MissingPointListFailsNamingIt) {
     const fs::path points = dir / "missing.txt";
     const fs::path earth = dir / "earth.txt";
     test::WriteFile(earth, "previous");
-    const auto result = RunCli({"earth", points, earth});
+    const auto result = RunCli({"earth", points, earth, "--force"});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(points.string()), std::string::npos) << result.err;

@@ -39,7 +39,7 @@ ProcessResult RunPackage(const std::filesystem::path& points, const std::filesys
                          const std::filesystem::path& database,
                          std::chrono::microseconds killAfter) {
     return RunCli({"package", points.string(), package.string(), "--date", kTestDate, "--db",
-                   database.string()},
+                   database.string(), "--force"},
                   {}, killAfter);
 }
 

@@ -17,7 +17,8 @@ inline constexpr const char* kTestDate = "20240229";
 // a child spawned straight from the test would report the test's own peak as well.
 ProcessResult RunCliMeasured(const std::vector<std::string>& args, long& peakRssKiB);
 
-// `tarvelin-cli package` with the fixed date and the given staging file.
+// `tarvelin-cli package` with the fixed date and the given staging file. With --force: these
+// tests put placeholder text where the package goes, to show what a run leaves of it.
 ProcessResult RunPackage(const std::filesystem::path& points, const std::filesystem::path& package,
                          const std::filesystem::path& database,
                          std::chrono::microseconds killAfter = {});

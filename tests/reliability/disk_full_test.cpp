@@ -42,6 +42,8 @@ class DiskFull : public ::testing::Test {
         storeSize_ = std::filesystem::file_size(store_);
     }
 
+    // The previous outputs are placeholder text, so the jobs replace them with --force.
+
     // A job's command line, under a file-size limit of `limit` bytes unless it is 0.
     ProcessResult Run(const std::vector<std::string>& args, std::uint64_t limit = 0) {
         if (limit == 0) {
@@ -53,11 +55,11 @@ class DiskFull : public ::testing::Test {
         return RunProcess(argv);
     }
     std::vector<std::string> Earth(const std::filesystem::path& earth) {
-        return {"earth", points_.string(), earth.string()};
+        return {"earth", points_.string(), earth.string(), "--force"};
     }
     std::vector<std::string> Package(const std::filesystem::path& package) {
         return {"package", points_.string(), package.string(), "--date",
-                kTestDate, "--db",           store_.string()};
+                kTestDate, "--db",           store_.string(),  "--force"};
     }
     void WritePrevious(const std::filesystem::path& folder) {
         WriteFile(folder / "earth.txt", kPrevious);
@@ -223,8 +225,8 @@ TEST_F(DiskFull, ExportThatOutgrowsTheDiskFails) {
         for (const char* name : names) {
             SCOPED_TRACE(std::string(name) + (full ? " on a full disk" : ""));
             const auto out = folder / name;
-            ExpectCleanFailure(Run({"export", points_.string(), out.string()}), Named(out, ENOSPC),
-                               folder, before);
+            ExpectCleanFailure(Run({"export", points_.string(), out.string(), "--force"}),
+                               Named(out, ENOSPC), folder, before);
         }
     }
 }

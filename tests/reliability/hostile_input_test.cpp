@@ -68,7 +68,8 @@ std::string Tail(const std::filesystem::path& path, std::size_t count) {
 class HostileInput : public ::testing::Test {
   protected:
     ProcessResult Earth(const std::filesystem::path& points, const std::filesystem::path& earth) {
-        return RunCli({"earth", points.string(), earth.string()});
+        // Replacing the placeholder text of a previous output.
+        return RunCli({"earth", points.string(), earth.string(), "--force"});
     }
     ProcessResult Package(const std::filesystem::path& points,
                           const std::filesystem::path& package) {
@@ -359,8 +360,9 @@ TEST_F(HostileInput, EndlessLineUnderAMemoryLimitStopsWithAReason) {
     WriteFile(earth, kPrevious);
     WriteFile(package, kPrevious);
     const std::vector<std::vector<std::string>> runs = {
-        {"earth", "/dev/zero", earth.string()},
-        {"package", "/dev/zero", package.string(), "--date", kTestDate, "--db", database_.string()},
+        {"earth", "/dev/zero", earth.string(), "--force"},
+        {"package", "/dev/zero", package.string(), "--date", kTestDate, "--db", database_.string(),
+         "--force"},
     };
     for (const auto& args : runs) {
         std::string command = "ulimit -v 400000; exec '" + std::string(CliPath()) + "'";

@@ -79,7 +79,8 @@ TEST_F(KillTest, EarthConversionKilledAtRandomMoments) {
     int completed = 0;
     for (const auto moment : KillMoments(runTime)) {
         WriteFile(earth, kPrevious);
-        const auto result = RunCli({"earth", points.string(), earth.string()}, {}, moment);
+        const auto result =
+            RunCli({"earth", points.string(), earth.string(), "--force"}, {}, moment);
         const std::string now = ReadFile(earth);
         EXPECT_TRUE(now == kPrevious || now == complete)
             << "killed after " << moment.count() << " us: " << now.size() << " bytes";
@@ -88,7 +89,7 @@ TEST_F(KillTest, EarthConversionKilledAtRandomMoments) {
     }
     EXPECT_LT(completed, kKills) << "no run was killed";
 
-    ASSERT_EQ(RunCli({"earth", points.string(), earth.string()}).exitStatus, 0);
+    ASSERT_EQ(RunCli({"earth", points.string(), earth.string(), "--force"}).exitStatus, 0);
     EXPECT_EQ(ReadFile(earth), complete);
     ExpectOnlyExpectedFiles(outputs_.Path(), {"earth.txt"}, false);
 }

@@ -58,16 +58,18 @@ class OutputPolicy : public ::testing::Test {
         ASSERT_EQ(RunCli({"export", points_.string(), source_.string()}).exitStatus, 0);
     }
 
-    // Each command that writes a file, writing `out`.
+    // Each command that writes a file, writing `out`; with --force, since what lies there
+    // before is placeholder text.
     std::map<std::string, std::vector<std::string>> Commands(const fs::path& out) const {
         return {
-            {"earth", {"earth", points_.string(), out.string()}},
+            {"earth", {"earth", points_.string(), out.string(), "--force"}},
             {"package",
              {"package", points_.string(), out.string(), "--date", kTestDate, "--db",
-              store_.string()}},
-            {"export", {"export", points_.string(), out.string(), "--format", "GeoJSON"}},
-            {"import", {"import", source_.string(), out.string()}},
-            {"map", {"map", points_.string(), out.string(), "--format", "svg"}},
+              store_.string(), "--force"}},
+            {"export",
+             {"export", points_.string(), out.string(), "--format", "GeoJSON", "--force"}},
+            {"import", {"import", source_.string(), out.string(), "--force"}},
+            {"map", {"map", points_.string(), out.string(), "--format", "svg", "--force"}},
         };
     }
 
