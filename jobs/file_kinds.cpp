@@ -11,8 +11,8 @@
 #include "device/companion.h"
 #include "device/record_layout.h"
 #include "io/output_place.h"
-#include "io/point_source.h"
 #include "io/read_descriptor.h"
+#include "point_list/point_source.h"
 
 namespace tarvelin {
 
