@@ -8,7 +8,7 @@
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "device/companion.h"
-#include "geodata/module_loader.h"
+#include "geodata/basemap_input.h"
 #include "io/output_place.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
@@ -72,14 +72,14 @@ int Map(const MapArguments& arguments) {
     WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
     if (!arguments.basemap.empty() && arguments.basemap != kNoBasemap) {
-        const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
-        if (!geodata) {
-            return Failed(geodata.Failure());
-        }
-        if (Status read = (*geodata)->readBasemapLines(arguments.basemap, basemap,
-                                                       arguments.sourceOptions.maxMemoryMb);
+        std::string secondDriver;
+        if (Status read = geodata::ReadBasemapInput(
+                arguments.basemap, basemap, arguments.sourceOptions.maxMemoryMb, secondDriver);
             !read) {
             return Failed(read);
+        }
+        if (!secondDriver.empty()) {
+            PrintMessage(messages::kWarning + secondDriver);
         }
     }
     MapOptions options;

@@ -65,13 +65,14 @@ void AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
 }  // namespace
 
 Status ReadBasemapLines(const std::filesystem::path& path, std::vector<Polyline>& lines,
-                        std::uint64_t maxMemoryMb) {
+                        std::uint64_t maxMemoryMb, const DriverChoice& choice) {
     if (Status read = ForEachGeometry(
             path, maxMemoryMb,
             [&lines](const OGRGeometry& geometry, const LonLatTransform& transform) {
                 AddGeometry(geometry, transform, lines);
                 return Status();
-            });
+            },
+            choice);
         !read) {
         return read;
     }

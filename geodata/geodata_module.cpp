@@ -10,7 +10,6 @@ tarvelin_geodata_module() {
         &tarvelin::geodata::CheckExport,
         &tarvelin::geodata::ExportFeatures,
         &tarvelin::geodata::InspectExistingOutput,
-        &tarvelin::geodata::ReadBasemapLines,
         &tarvelin::geodata::ReadPolygonAreas,
     };
     return &module;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "geodata/basemap_lines.h"
 #include "geodata/existing_output.h"
 #include "geodata/feature_export.h"
 #include "geodata/point_import.h"
@@ -14,10 +13,10 @@
 namespace tarvelin::geodata {
 
 // What the geodata module offers both programs. They load the module only where GDAL is needed
-// (export, a map's basemap, a filter's polygons; a GIS file's points are read by the GIS reader, a
-// process of its own, see gis_reader/reader_process.h): linked in, GDAL's hundred-odd libraries
-// would cost every command tens of megabytes and milliseconds at start. Same compiler and library
-// on both sides, so C++ types cross as they are.
+// (export, a filter's polygons; a GIS file's points and a map's basemap are read by the GIS
+// reader, a process of its own, see gis_reader/reader_process.h): linked in, GDAL's hundred-odd
+// libraries would cost every command tens of megabytes and milliseconds at start. Same compiler
+// and library on both sides, so C++ types cross as they are.
 struct GeodataModule {
     // The program version and the size of this struct, first so that a loader reads them from
     // a module of any version.
@@ -26,7 +25,6 @@ struct GeodataModule {
     decltype(&CheckExport) checkExport;
     decltype(&ExportFeatures) exportFeatures;
     decltype(&InspectExistingOutput) inspectExistingOutput;
-    decltype(&ReadBasemapLines) readBasemapLines;
     decltype(&ReadPolygonAreas) readPolygonAreas;
 };
 

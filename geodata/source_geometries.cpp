@@ -15,9 +15,10 @@ namespace tarvelin::geodata {
 
 Status ForEachGeometry(
     const std::filesystem::path& path, std::uint64_t maxMemoryMb,
-    const std::function<Status(const OGRGeometry&, const LonLatTransform&)>& each) {
+    const std::function<Status(const OGRGeometry&, const LonLatTransform&)>& each,
+    const DriverChoice& choice) {
     const CPLConfigOptionSetter noAttributes("ATTRIBUTES_SKIP", "YES", false);
-    const Result<GDALDatasetUniquePtr> opened = OpenVectorSource(path, maxMemoryMb);
+    const Result<GDALDatasetUniquePtr> opened = OpenVectorSource(path, maxMemoryMb, choice);
     if (!opened) {
         return opened.Failure();
     }

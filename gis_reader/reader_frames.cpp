@@ -1,5 +1,6 @@
 #include "gis_reader/reader_frames.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,11 @@ class Packer {
   public:
     void Number(std::uint64_t value) {
         bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void Real(double value) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Number(bits);
     }
     void Text(std::string_view text) {
         Number(text.size());
@@ -39,6 +45,14 @@ class Unpacker {
         }
         std::memcpy(&value, rest_.data(), sizeof value);
         rest_.remove_prefix(sizeof value);
+        return true;
+    }
+    bool Real(double& value) {
+        std::uint64_t bits = 0;
+        if (!Number(bits)) {
+            return false;
+        }
+        std::memcpy(&value, &bits, sizeof value);
         return true;
     }
     bool Text(std::string& text) {
@@ -114,6 +128,7 @@ bool FrameSplitter::Next(FrameKind& kind, std::string& payload) {
 std::string RequestPayload(const ReaderRequest& request) {
     Packer packer;
     packer.Text(request.source.native());
+    packer.Number(request.basemap ? 1 : 0);
     packer.Text(request.options.layer);
     for (const std::string& field : request.options.fields) {
         packer.Text(field);
@@ -131,7 +146,9 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     std::string source;
     std::string scratch;
     std::uint64_t vertices = 0;
-    bool read = unpacker.Text(source) && unpacker.Text(request.options.layer);
+    std::uint64_t basemap = 0;
+    bool read =
+        unpacker.Text(source) && unpacker.Number(basemap) && unpacker.Text(request.options.layer);
     for (std::string& field : request.options.fields) {
         read = read && unpacker.Text(field);
     }
@@ -142,7 +159,54 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     request.options.vertices = vertices != 0;
     request.source = source;
     request.scratch = scratch;
+    request.basemap = basemap != 0;
     return read;
+}
+
+std::string BasemapPayload(const std::vector<Polyline>& lines, BasemapPlace& from,
+                           std::size_t bytes) {
+    Packer packer;
+    std::size_t room = bytes / sizeof(LonLat) + 1;
+    for (; from.line < lines.size() && room > 0; ++from.line, from.point = 0) {
+        const Polyline& line = lines[from.line];
+        const std::size_t count = std::min(room, line.size() - from.point);
+        packer.Number(from.point > 0 ? 1 : 0);  // continues the line before
+        packer.Number(count);
+        for (std::size_t i = from.point; i < from.point + count; ++i) {
+            packer.Real(line[i].lon);
+            packer.Real(line[i].lat);
+        }
+        room -= count;
+        if (from.point + count < line.size()) {
+            from.point += count;
+            break;
+        }
+    }
+    return packer.Take();
+}
+
+bool ParseBasemap(std::string_view payload, std::vector<Polyline>& lines) {
+    Unpacker unpacker(payload);
+    while (!unpacker.End()) {
+        std::uint64_t continues = 0;
+        std::uint64_t count = 0;
+        if (!unpacker.Number(continues) || continues > 1 || (continues == 1 && lines.empty()) ||
+            !unpacker.Count(count, sizeof(LonLat))) {
+            return false;
+        }
+        if (continues == 0) {
+            lines.emplace_back();
+        }
+        Polyline& line = lines.back();
+        for (std::uint64_t i = 0; i < count; ++i) {
+            LonLat point;
+            if (!unpacker.Real(point.lon) || !unpacker.Real(point.lat)) {
+                return false;
+            }
+            line.push_back(point);
+        }
+    }
+    return true;
 }
 
 std::string ProgressPayload(int percent) {

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/status.h"
 #include "geodata/point_import.h"
+#include "mapping/polyline.h"
 
 namespace tarvelin::gis_reader {
 
@@ -20,6 +22,7 @@ enum class FrameKind : std::uint8_t {
     kReading = 'D',   // the driver about to read the source
     kProgress = 'P',  // the percentage read
     kLines = 'L',     // lines of the point list, in order; the first opens it
+    kBasemap = 'B',   // lines of a basemap, in order
     kResult = 'R',    // last: the outcome and the report
 };
 
@@ -49,6 +52,7 @@ class FrameSplitter {
 // one driver and the memory budget cross; the callbacks and the stop stay with the program.
 struct ReaderRequest {
     std::filesystem::path source;
+    bool basemap = false;  // the source's lines and polygons for a map, not its points
     geodata::ImportOptions options;
     // The folder of the drivers' temporary files, the only one the reader may write in.
     std::filesystem::path scratch;
@@ -59,6 +63,17 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request);
 
 std::string ProgressPayload(int percent);
 bool ParseProgress(std::string_view payload, int& percent);
+
+// The lines of a basemap, a part at a time: the points of `lines` from `from` on, as many as a
+// payload of about `bytes` holds, a line cut where it fills up; `from` moves on to what is left.
+struct BasemapPlace {
+    std::size_t line = 0;
+    std::size_t point = 0;
+};
+std::string BasemapPayload(const std::vector<Polyline>& lines, BasemapPlace& from,
+                           std::size_t bytes);
+// Appends the lines of `payload` to `lines`, a cut one to the line it continues.
+bool ParseBasemap(std::string_view payload, std::vector<Polyline>& lines);
 
 std::string ResultPayload(const Status& outcome, const geodata::ImportReport& report);
 bool ParseResult(std::string_view payload, Status& outcome, geodata::ImportReport& report);

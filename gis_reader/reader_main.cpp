@@ -1,7 +1,7 @@
-// The GIS reader: reads the points of one GIS file as the program asks on descriptor 3 and sends
-// them back there (see reader_frames.h). It runs apart from the program, so that a driver that
-// crashes on a hostile file ends only this process, and sandboxed, so that such a file can make
-// it do little else.
+// The GIS reader: reads the points (or a map's basemap) of one GIS file as the program asks on
+// descriptor 3 and sends them back there (see reader_frames.h). It runs apart from the program, so
+// that a driver that crashes on a hostile file ends only this process, and sandboxed, so that such
+// a file can make it do little else.
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "geodata/basemap_lines.h"
 #include "geodata/list_lines.h"
 #include "geodata/point_import.h"
 #include "geodata/vector_source.h"
@@ -92,6 +94,25 @@ void ReportOutOfMemoryAborts(const std::filesystem::path& source) {
     std::signal(SIGABRT, OnAbort);
 }
 
+Status SendPoints(const std::filesystem::path& source, const geodata::ImportOptions& options,
+                  geodata::ImportReport& report) {
+    SentLines lines;
+    return geodata::ReadPoints(source, lines, options, report);
+}
+
+Status SendBasemap(const std::filesystem::path& source, const geodata::ImportOptions& options) {
+    std::vector<Polyline> lines;
+    if (Status read =
+            geodata::ReadBasemapLines(source, lines, options.maxMemoryMb, options.drivers);
+        !read) {
+        return read;
+    }
+    for (BasemapPlace from; from.line < lines.size();) {
+        Send(FrameKind::kBasemap, BasemapPayload(lines, from, kLinesPerFrame));
+    }
+    return {};
+}
+
 bool ReadRequest(ReaderRequest& request) {
     std::string bytes;
     char block[1 << 14];
@@ -130,9 +151,9 @@ int Run() {
     geodata::ImportOptions options = request.options;
     options.progress = [](int percent) { Send(FrameKind::kProgress, ProgressPayload(percent)); };
     options.drivers.reading = [](const std::string& driver) { Send(FrameKind::kReading, driver); };
-    SentLines lines;
     geodata::ImportReport report;
-    Status outcome = geodata::ReadPoints(request.source, lines, options, report);
+    Status outcome = request.basemap ? SendBasemap(request.source, options)
+                                     : SendPoints(request.source, options, report);
     if (!outcome && !outcome.WasStopped() && AllocationFailed()) {
         outcome = Status::Error(PathError("Cannot read", request.source, "out of memory"));
     }

@@ -190,11 +190,23 @@ class ReaderChild {
 };
 
 // One run of the reader, from the request to its end.
+// What the reader is asked for and where its lines go: a point list, or a basemap's lines.
+struct ReaderTask {
+    const std::filesystem::path& source;
+    const geodata::ImportOptions& options;
+    geodata::ImportReport& report;
+    geodata::ListSink* points;
+    std::vector<Polyline>* basemap;
+};
+
 class ReaderRun {
   public:
-    ReaderRun(const std::filesystem::path& source, geodata::ListSink& out,
-              const geodata::ImportOptions& options, geodata::ImportReport& report)
-        : source_(source), out_(out), options_(options), report_(report) {}
+    explicit ReaderRun(const ReaderTask& task)
+        : source_(task.source),
+          options_(task.options),
+          report_(task.report),
+          points_(task.points),
+          basemap_(task.basemap) {}
 
     // The reader's outcome, a failure of the program's own side, or, where the reader broke
     // down, a failure with `breakdown` filled in.
@@ -216,7 +228,7 @@ class ReaderRun {
             return StartFailure(reader, failed);
         }
         theirs.Close();
-        ReaderRequest request{source_, options_, scratch.Path()};
+        ReaderRequest request{source_, basemap_ != nullptr, options_, scratch.Path()};
         request.options.drivers.only = onlyDriver;
         const std::string frame = Frame(FrameKind::kRequest, RequestPayload(request));
         // A reader that is gone already shows in its wait status below.
@@ -312,16 +324,25 @@ class ReaderRun {
                 }
                 return {};
             case FrameKind::kLines:
+                if (points_ == nullptr) {
+                    break;
+                }
                 if (!opened_) {
                     opened_ = true;
-                    if (Status opened = out_.Open(); !opened) {
+                    if (Status opened = points_->Open(); !opened) {
                         return opened;
                     }
                 }
-                out_.Write(payload);
+                points_->Write(payload);
+                return {};
+            case FrameKind::kBasemap:
+                opened_ = true;
+                if (basemap_ == nullptr || !ParseBasemap(payload, *basemap_)) {
+                    break;
+                }
                 return {};
             case FrameKind::kResult:
-                // A success gave lines, the header line at least.
+                // A success gave lines: a list's header line at least.
                 if (Status outcome;
                     !outcome_ && ParseResult(payload, outcome, report_) && (opened_ || !outcome)) {
                     outcome_ = std::move(outcome);
@@ -348,9 +369,10 @@ class ReaderRun {
     }
 
     const std::filesystem::path& source_;
-    geodata::ListSink& out_;
     const geodata::ImportOptions& options_;
     geodata::ImportReport& report_;
+    geodata::ListSink* points_;
+    std::vector<Polyline>* basemap_;
     std::string driver_;
     bool opened_ = false;
     bool malformed_ = false;
@@ -367,9 +389,32 @@ std::string_view SecondDriver(const std::string& crashed) {
     return {};
 }
 
-// One run's outcome, committed to `out` when it succeeded.
-Status Committed(Status outcome, geodata::ListSink& out) {
-    return outcome ? out.Commit() : outcome;
+// Reads `task` in the reader and, where it broke down in a driver known to crash on files
+// that another driver reads, before any line came, once more with that driver; `secondDriver`
+// then says so.
+Status Read(const std::filesystem::path& reader, const ReaderTask& task,
+            std::string& secondDriver) {
+    task.report = {};
+    Breakdown breakdown;
+    Status first = ReaderRun(task).Run(reader, task.options.drivers.only, breakdown);
+    const std::string_view second = SecondDriver(breakdown.driver);
+    if (breakdown.cause.empty() || breakdown.linesBegun || second.empty() ||
+        !task.options.drivers.only.empty()) {
+        return first;
+    }
+    task.report = {};
+    Breakdown again;
+    const std::string retried =
+        first.Message() + "; read again with the " + std::string(second) + " driver";
+    ReaderRun secondRun(task);
+    Status outcome = secondRun.Run(reader, std::string(second), again);
+    if (!outcome && !outcome.WasStopped()) {
+        // A driver that did not take the file has nothing to add to the crash.
+        return secondRun.Driver().empty() ? first
+                                          : Status::Error(retried + ": " + outcome.Message());
+    }
+    secondDriver = retried;
+    return outcome;
 }
 
 }  // namespace
@@ -377,29 +422,20 @@ Status Committed(Status outcome, geodata::ListSink& out) {
 Status ReadInReaderProcess(const std::filesystem::path& reader, const std::filesystem::path& source,
                            geodata::ListSink& out, const geodata::ImportOptions& options,
                            geodata::ImportReport& report) {
-    report = {};
-    Breakdown breakdown;
-    Status first =
-        ReaderRun(source, out, options, report).Run(reader, options.drivers.only, breakdown);
-    const std::string_view second = SecondDriver(breakdown.driver);
-    if (breakdown.cause.empty() || breakdown.linesBegun || second.empty() ||
-        !options.drivers.only.empty()) {
-        return Committed(std::move(first), out);
-    }
-    // The first run never opened the list, so the second one starts it afresh.
-    report = {};
-    Breakdown again;
-    const std::string retried =
-        first.Message() + "; read again with the " + std::string(second) + " driver";
-    ReaderRun secondRun(source, out, options, report);
-    Status outcome = secondRun.Run(reader, std::string(second), again);
-    if (!outcome && !outcome.WasStopped()) {
-        // A driver that did not take the file has nothing to add to the crash.
-        return secondRun.Driver().empty() ? first
-                                          : Status::Error(retried + ": " + outcome.Message());
-    }
-    report.secondDriver = retried;
-    return Committed(std::move(outcome), out);
+    std::string secondDriver;
+    Status read = Read(reader, {source, options, report, &out, nullptr}, secondDriver);
+    report.secondDriver = secondDriver;
+    return read ? out.Commit() : read;
+}
+
+Status ReadBasemapInReaderProcess(const std::filesystem::path& reader,
+                                  const std::filesystem::path& source, std::vector<Polyline>& lines,
+                                  std::uint64_t maxMemoryMb, std::string& secondDriver) {
+    geodata::ImportOptions options;
+    options.maxMemoryMb = maxMemoryMb;
+    geodata::ImportReport report;
+    lines.clear();
+    return Read(reader, {source, options, report, nullptr, &lines}, secondDriver);
 }
 
 }  // namespace tarvelin::gis_reader

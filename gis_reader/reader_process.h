@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/status.h"
 #include "geodata/list_lines.h"
 #include "geodata/point_import.h"
+#include "mapping/polyline.h"
 
 namespace tarvelin::gis_reader {
 
@@ -18,5 +22,12 @@ namespace tarvelin::gis_reader {
 Status ReadInReaderProcess(const std::filesystem::path& reader, const std::filesystem::path& source,
                            geodata::ListSink& out, const geodata::ImportOptions& options,
                            geodata::ImportReport& report);
+
+// The lines and polygon outlines of `source` for a map, as geodata::ReadBasemapLines gives
+// them within `maxMemoryMb`, read in the reader the same way; `secondDriver` is set as
+// report.secondDriver is above.
+Status ReadBasemapInReaderProcess(const std::filesystem::path& reader,
+                                  const std::filesystem::path& source, std::vector<Polyline>& lines,
+                                  std::uint64_t maxMemoryMb, std::string& secondDriver);
 
 }  // namespace tarvelin::gis_reader

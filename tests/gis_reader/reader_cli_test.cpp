@@ -34,13 +34,15 @@ std::string StoppedOn(const fs::path& source) {
     return "the GIS reader stopped on \"" + source.string() + "\" (signal 11 in the LIBKML driver)";
 }
 
-// Every job that reads a GIS file reads it in the reader: its crash is a failure naming the
-// file, the signal and the driver, and nothing is written.
+// Every job that reads a GIS file, and a map's basemap, reads it in the reader: its crash is a
+// failure naming the file, the signal and the driver, and nothing is written.
 TEST(GisReader, ACrashFailsEveryJobNamingTheDriverAndWritesNothing) {
     const test::TempDir dir;
     const fs::path source = dir / "crash.kmz";
     WriteKmz(source, test::KmlOf(test::kTrackWithoutWhenPlacemark));
     ASSERT_EQ(RunCli({"init-db", dir / "GpsData.mdb"}).exitStatus, 0);
+    const fs::path list = dir / "list.txt";
+    WriteFile(list, "1,113.5,22.5,1,0,0,0\n");
     const std::set<std::string> before = FolderListing(dir.Path());
     const struct {
         std::vector<std::string> args;
@@ -53,6 +55,7 @@ TEST(GisReader, ACrashFailsEveryJobNamingTheDriverAndWritesNothing) {
         {{"check", source}, 3},
         {{"map", source, dir / "map.png"}, 1},
         {{"export", source, dir / "points.geojson"}, 1},
+        {{"map", list, dir / "map.png", "--basemap", source}, 1},
     };
     for (const auto& job : jobs) {
         const auto run = RunCli(job.args);

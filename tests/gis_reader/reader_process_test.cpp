@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "geodata/basemap_lines.h"
 #include "geodata/module_loader.h"
+#include "geodata/read_budget.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin::gis_reader {
@@ -82,6 +84,42 @@ TEST(ReaderProcess, AStopEndsTheReaderAndCommitsNothing) {
     const Status read = ReadInReaderProcess(*reader, source, list, options, report);
     EXPECT_TRUE(read.WasStopped()) << read.Message();
     EXPECT_FALSE(list.committed);
+}
+
+// A basemap's lines come from the reader as the program itself reads them, a line longer
+// than a frame holds too.
+TEST(ReaderProcess, ABasemapComesAsTheProgramReadsIt) {
+    const test::TempDir dir;
+    std::string coast;
+    for (int i = 0; i < 40000; ++i) {
+        coast += (i == 0 ? "[" : ",[") + std::to_string(100 + i * 1e-4) + ",1.5]";
+    }
+    const fs::path source = dir / "coast.geojson";
+    test::WriteFile(source, R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[)" +
+                                coast +
+                                R"(]}},
+{"type":"Feature","properties":{},"geometry":{"type":"Polygon","coordinates":
+ [[[0,0],[1,0],[1,1],[0,0]],[[0.2,0.2],[0.4,0.2],[0.2,0.4],[0.2,0.2]]]}}]})");
+    const Result<fs::path> reader = geodata::InstalledReader();
+    ASSERT_TRUE(reader);
+    std::vector<Polyline> inside;
+    ASSERT_TRUE(geodata::ReadBasemapLines(source, inside, geodata::kDefaultMaxMemoryMb));
+    std::vector<Polyline> read;
+    std::string secondDriver;
+    const Status status = ReadBasemapInReaderProcess(*reader, source, read,
+                                                     geodata::kDefaultMaxMemoryMb, secondDriver);
+    ASSERT_TRUE(status) << status.Message();
+    EXPECT_EQ(secondDriver, "");
+    ASSERT_EQ(read.size(), 3U);
+    ASSERT_EQ(read.size(), inside.size());
+    for (std::size_t line = 0; line < read.size(); ++line) {
+        ASSERT_EQ(read[line].size(), inside[line].size()) << line;
+        for (std::size_t i = 0; i < read[line].size(); ++i) {
+            ASSERT_EQ(read[line][i].lon, inside[line][i].lon) << line << " " << i;
+            ASSERT_EQ(read[line][i].lat, inside[line][i].lat) << line << " " << i;
+        }
+    }
 }
 
 TEST(ReaderProcess, AReaderThatCannotStartIsNamed) {
