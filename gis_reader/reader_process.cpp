@@ -33,6 +33,10 @@ namespace {
 // The reader's end of the channel, as reader_main.cpp expects it.
 constexpr int kReaderChannel = 3;
 constexpr std::string_view kScratchName = "gis-reader";
+// Large reads, and a channel that holds several of the reader's blocks of lines, spare both
+// sides most of their waits for the other.
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+constexpr int kChannelBytes = 1 << 22;
 // How often a waiting read looks at the stop request.
 constexpr int kStopCheckMilliseconds = 25;
 
@@ -218,6 +222,13 @@ class ReaderRun {
         }
         Descriptor mine(ends[0]);
         Descriptor theirs(ends[1]);
+        for (const int end : ends) {
+            // Only a saving: a smaller buffer works too.
+            static_cast<void>(
+                ::setsockopt(end, SOL_SOCKET, SO_SNDBUF, &kChannelBytes, sizeof kChannelBytes));
+            static_cast<void>(
+                ::setsockopt(end, SOL_SOCKET, SO_RCVBUF, &kChannelBytes, sizeof kChannelBytes));
+        }
         ScratchFolder scratch;
         if (Status made = scratch.Make(); !made) {
             return made;
@@ -274,7 +285,7 @@ class ReaderRun {
     // which is then a breakdown. With the result, `outcome_` is set.
     Status Receive(int channel, ReaderChild& child) {
         FrameSplitter frames;
-        std::array<char, 1 << 16> block{};
+        std::vector<char> block(kReadBytes);
         for (;;) {
             if (options_.stop != nullptr && options_.stop->load(std::memory_order_relaxed)) {
                 child.Kill();
