@@ -122,6 +122,30 @@ TEST(ReaderProcess, ABasemapComesAsTheProgramReadsIt) {
     }
 }
 
+// However the reader ends without its result, the failure says how and in which driver, and
+// no line is committed.
+TEST(ReaderProcess, AReaderThatBreaksDownIsReportedSo) {
+    const test::TempDir dir;
+    const struct {
+        const char* source;
+        const char* says;
+    } cases[] = {
+        {"abort.gpx", "signal 6 in the GPX driver"},
+        {"exit.gpx", "exit status 3 in the GPX driver"},
+        {"junk.gpx", "a malformed message in the GPX driver"},
+        {"lines.gpx", "it ended without its result in the GPX driver"},
+    };
+    for (const auto& c : cases) {
+        RecordedList list;
+        geodata::ImportReport report;
+        const Status read =
+            ReadInReaderProcess(TARVELIN_STAND_IN_READER, dir / c.source, list, {}, report);
+        EXPECT_EQ(read.Message(), "the GIS reader stopped on \"" + (dir / c.source).string() +
+                                      "\" (" + c.says + ")");
+        EXPECT_FALSE(list.committed) << c.source;
+    }
+}
+
 TEST(ReaderProcess, AReaderThatCannotStartIsNamed) {
     const test::TempDir dir;
     RecordedList list;
