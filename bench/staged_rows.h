@@ -14,7 +14,7 @@ namespace tarvelin::bench {
 // Hands every row the packaging run stages from `reader`, in input order, to `put` as views that
 // last until the call returns. Fails, saying why, when reading failed.
 template <typename Put>
-Status EachStagedRow(PointSource& reader, Put put) {
+Status EachStagedRow(PointListFile& reader, Put put) {
     HeadingList headings;
     PointLine line;
     const FieldViews& slots = line.slots;

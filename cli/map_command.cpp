@@ -7,7 +7,7 @@
 #include "cli/messages.h"
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
-#include "device/companion.h"
+#include "device/device_format.h"
 #include "geodata/basemap_input.h"
 #include "io/output_place.h"
 #include "mapping/map_file.h"
@@ -51,7 +51,8 @@ int Map(const MapArguments& arguments) {
         // Fitting the map to the points takes a pass of its own before the drawing.
         return Failed(Status::Usage(messages::kMapSourceReadTwice));
     }
-    std::vector<std::filesystem::path> inputs{arguments.source, CompanionPath(arguments.source)};
+    // Whatever it holds, the source may be a package.
+    std::vector<std::filesystem::path> inputs = GpsDataFormat().Files(arguments.source);
     if (!arguments.basemap.empty()) {
         inputs.emplace_back(arguments.basemap);
     }

@@ -38,7 +38,7 @@ std::optional<PackageDate> ParseDate(const std::string& text) {
 struct PackageOptions {
     std::string points;
     std::string package;
-    std::string date;
+    std::optional<PackageDate> date;  // nullopt: today's
     std::string database;
     bool quiet = false;
     bool force = false;
@@ -79,9 +79,7 @@ int Package(const PackageOptions& options) {
         return kExitFailed;
     }
     PackagingJob job(*database, outlets);
-    const std::optional<PackageDate> date =
-        options.date.empty() ? std::nullopt : ParseDate(options.date);
-    const bool done = job.Run(*input, options.package, date);
+    const bool done = job.Run(*input, options.package, options.date);
     if (done) {
         outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(options.package).string());
     }
@@ -108,12 +106,14 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
                      "the point list (comma-separated text) or a GIS file")
         ->required();
     command->add_option("PACKAGE", options->package, "the main package file to write")->required();
-    command->add_option("--date", options->date, "the header date, YYYYMMDD (default: today)")
+    // The check keeps the date it read, so the text is parsed once.
+    command->add_option("--date", "the header date, YYYYMMDD (default: today)")
+        ->type_name("TEXT")
         ->check(CLI::Validator(
-            [](const std::string& text) {
-                return ParseDate(text)
-                           ? std::string()
-                           : messages::kNotACalendarDate + text + messages::kDateExpected;
+            [options](const std::string& text) {
+                options->date = ParseDate(text);
+                return options->date ? std::string()
+                                     : messages::kNotACalendarDate + text + messages::kDateExpected;
             },
             "YYYYMMDD"));
     command->add_option("--db", options->database,

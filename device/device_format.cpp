@@ -43,15 +43,6 @@ class GpsData : public DeviceFormat {
         }
         return reader;
     }
-
-    Result<std::unique_ptr<PackageWriter>> OpenWriter(
-        const std::filesystem::path& path) const override {
-        auto writer = std::make_unique<PackageWriter>();
-        if (Status opened = writer->Open(path); !opened) {
-            return opened;
-        }
-        return writer;
-    }
 };
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "core/status.h"
 #include "device/package_reader.h"
-#include "device/package_writer.h"
 
 namespace tarvelin {
 
@@ -23,8 +22,6 @@ class DeviceFormat {
     virtual std::vector<std::filesystem::path> Files(const std::filesystem::path& path) const = 0;
     // A failure names the file and the reason.
     virtual Result<std::unique_ptr<PackageReader>> OpenReader(
-        const std::filesystem::path& path) const = 0;
-    virtual Result<std::unique_ptr<PackageWriter>> OpenWriter(
         const std::filesystem::path& path) const = 0;
 };
 

@@ -5,8 +5,10 @@
 #include <array>
 
 #include "device/companion.h"
+#include "device/device_format.h"
 #include "io/file_io.h"
 #include "io/file_set.h"
+#include "io/output_place.h"
 
 namespace tarvelin {
 
@@ -32,11 +34,32 @@ PackageDate Today() {
     ::localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
-Status PackageWriter::Open(const std::filesystem::path& packagePath) {
-    groupCounter_ = 0;
+Status PackageWriter::Check(const std::filesystem::path& packagePath,
+                            const std::vector<std::filesystem::path>& inputs) {
+    checked_.clear();
     if (Status separate = CheckCompanion(packagePath); !separate) {
         return separate;
     }
+    if (Status free = CheckOutputs(GpsDataFormat().Files(packagePath), inputs); !free) {
+        return free;
+    }
+    checked_ = packagePath;
+    return {};
+}
+
+Status PackageWriter::Open(const std::filesystem::path& packagePath) {
+    if (Status checked = Check(packagePath, {}); !checked) {
+        return checked;
+    }
+    return Open();
+}
+
+Status PackageWriter::Open() {
+    groupCounter_ = 0;
+    if (checked_.empty()) {
+        return Status::Error("Cannot write a package whose files were not checked");
+    }
+    const std::filesystem::path& packagePath = checked_;
     if (Status opened = main_.Open(packagePath); !opened) {
         return opened;
     }

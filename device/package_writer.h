@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/status.h"
 #include "device/record_layout.h"
@@ -18,6 +19,14 @@ PackageDate Today();
 // finished both files, and no crash leaves a new main file beside an old companion.
 class PackageWriter {
   public:
+    // Checks the pair at `packagePath` before any work, as the only check of it: the package and
+    // its companion are two files (CheckCompanion), and neither is one of `inputs` nor a place no
+    // output may go (CheckOutputs). A failure names the file and the reason.
+    Status Check(const std::filesystem::path& packagePath,
+                 const std::vector<std::filesystem::path>& inputs);
+    // Opens the pair Check() accepted.
+    Status Open();
+    // Check(packagePath, {}), then Open().
     Status Open(const std::filesystem::path& packagePath);
     void WriteHeaders(const PackageDate& date);
     void Write(const PackageRecord& record);
@@ -37,6 +46,7 @@ class PackageWriter {
     void Abandon();
 
   private:
+    std::filesystem::path checked_;  // the package path Check() accepted
     OutputFile main_;
     OutputFile companion_;
     std::uint8_t groupCounter_ = 0;

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "device/companion.h"
 #include "device/device_format.h"
 #include "geodata/export_drivers.h"
 #include "geodata/export_placement.h"
@@ -192,10 +191,8 @@ Status Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
     const fs::path& named = source.Path();
     report.package =
         !source.IsCopy() && named != kStandardStreamName && GpsDataFormat().Sniff(named);
-    std::vector<fs::path> inputs{named};
-    if (report.package) {
-        inputs.push_back(CompanionPath(named));
-    }
+    std::vector<fs::path> inputs =
+        report.package ? GpsDataFormat().Files(named) : std::vector<fs::path>{named};
     if (source.IsCopy()) {
         AddSidecars(named, inputs);
     }

@@ -36,7 +36,7 @@ bool ImportReader::Fill(ImportBlock& block) {
 }
 
 // The source knows the stop before the thread that reads starts.
-ImportStream::ImportStream(PointSource& source)
+ImportStream::ImportStream(PointListFile& source)
     : source_(source),
       rows_((source.StopOn(&stop_), source)),
       queue_(kBlocksInFlight),

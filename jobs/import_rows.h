@@ -35,14 +35,14 @@ void AddPointRows(const FieldViews& slots, HeadingList& headings, RowBlock& rows
 // point gives one row per heading, its values in DemoTable's column order.
 class ImportReader {
   public:
-    explicit ImportReader(PointSource& source) : source_(source) {}
+    explicit ImportReader(PointListFile& source) : source_(source) {}
 
     // Fills `block`, cleared first, until it holds enough rows to be worth sending or the list
     // ends. False once the list has ended and nothing more was read.
     bool Fill(ImportBlock& block);
 
   private:
-    PointSource& source_;
+    PointListFile& source_;
     PointLine line_;
     HeadingList headings_;
 };
@@ -52,7 +52,7 @@ class ImportReader {
 // thread takes the import's progress steps; the blocks carry them to the caller.
 class ImportStream {
   public:
-    explicit ImportStream(PointSource& source);  // starts reading
+    explicit ImportStream(PointListFile& source);  // starts reading
     ~ImportStream();
     ImportStream(const ImportStream&) = delete;
     ImportStream& operator=(const ImportStream&) = delete;
@@ -66,7 +66,7 @@ class ImportStream {
   private:
     void Read();
 
-    PointSource& source_;
+    PointListFile& source_;
     StopSignal stop_;
     ImportReader rows_;
     BlockQueue<ImportBlock> queue_;

@@ -3,9 +3,7 @@
 #include "core/decimal_value.h"
 #include "core/progress.h"
 #include "core/status.h"
-#include "device/companion.h"
 #include "device/package_encoder.h"
-#include "io/output_place.h"
 #include "jobs/import_rows.h"
 #include "point_list/point_source.h"
 
@@ -32,13 +30,8 @@ class PackagingRun {
     bool Run(const PointInput& points, const std::filesystem::path& packagePath,
              const std::optional<PackageDate>& date) {
         // Refused before the import, whose work would be lost.
-        if (Status separate = CheckCompanion(packagePath); !separate) {
-            ShowFailure(outlets_, separate);
-            return false;
-        }
-        if (Status free = CheckOutputs({packagePath, CompanionPath(packagePath)},
-                                       {points.Path(), database_.File()});
-            !free) {
+        PackageWriter writer;
+        if (Status free = writer.Check(packagePath, {points.Path(), database_.File()}); !free) {
             ShowFailure(outlets_, free);
             return false;
         }
@@ -53,10 +46,8 @@ class PackagingRun {
             ReportComError(e, outlets_);
             return false;
         }
-        PackageWriter writer;
         std::optional<PackageEncoder> encoder;  // declared after the writer it works on
-        if (!ImportPoints(reader) || !ExportPackage(packagePath, date, writer, encoder) ||
-            !PurgeStaging()) {
+        if (!ImportPoints(reader) || !ExportPackage(date, writer, encoder) || !PurgeStaging()) {
             encoder.reset();
             writer.Abandon();
             return false;
@@ -105,7 +96,7 @@ class PackagingRun {
         return true;
     }
 
-    bool ImportPoints(PointSource& reader) {
+    bool ImportPoints(PointListFile& reader) {
         ProgressEstimate::Shared().Begin(reader.Length());
         outlets_.SetStatus(Text(JobText::kImportStarts));
         if (!OpenWholeTable()) {
@@ -148,11 +139,10 @@ class PackagingRun {
     }
 
     // Leaves the encoder finishing the package while the purge runs.
-    bool ExportPackage(const std::filesystem::path& packagePath,
-                       const std::optional<PackageDate>& date, PackageWriter& writer,
+    bool ExportPackage(const std::optional<PackageDate>& date, PackageWriter& writer,
                        std::optional<PackageEncoder>& encoder) {
         const PackageDate headerDate = date ? *date : Today();
-        if (Status opened = writer.Open(packagePath); !opened) {
+        if (Status opened = writer.Open(); !opened) {
             ShowFailure(outlets_, opened);
             return false;
         }

@@ -60,35 +60,21 @@ class PointLine {
     std::array<bool, kSlotCount> borrowed_{};  // the slot views line text, not kept_
 };
 
-// Where every job reads its points from: a point list file today, a GIS layer later. Lines come
-// in order, header lines included, each split into its slots once.
-class PointSource {
-  public:
-    virtual ~PointSource() = default;
-    // The input's size in bytes, 0 when unknown (a pipe): what progress is measured against.
-    virtual std::uint64_t Length() const = 0;
-    // How much of it the lines so far took.
-    virtual std::uint64_t BytesRead() const = 0;
-    // The next line into `line`. False at the end, or on an error (see ReadStatus()).
-    virtual bool Next(PointLine& line) = 0;
-    // Failed when reading stopped on an error rather than at the end, naming the file and the
-    // reason.
-    virtual const Status& ReadStatus() const = 0;
-    // A source that waits for its input (a pipe) gives up once `stop` is raised, and Next()
-    // then fails; null: it waits as long as it takes.
-    virtual void StopOn(const StopSignal* stop) = 0;
-};
-
-// A comma-separated point list file.
-class PointListFile : public PointSource {
+// Where every job reads its points from: a point list file, the user's or the one a GIS file's
+// import made (see PointInput). Lines come in order, header lines included, each split into its
+// slots once.
+class PointListFile {
   public:
     // A failure names the file (as `shownAs` when given) and the system's reason.
     Status Open(const std::filesystem::path& path, const std::filesystem::path& shownAs = {}) {
         return reader_.Open(path, shownAs);
     }
-    std::uint64_t Length() const override { return reader_.Length(); }
-    std::uint64_t BytesRead() const override { return reader_.BytesRead(); }
-    bool Next(PointLine& line) override {
+    // The input's size in bytes, 0 when unknown (a pipe): what progress is measured against.
+    std::uint64_t Length() const { return reader_.Length(); }
+    // How much of it the lines so far took.
+    std::uint64_t BytesRead() const { return reader_.BytesRead(); }
+    // The next line into `line`. False at the end, or on an error (see ReadStatus()).
+    bool Next(PointLine& line) {
         if (!reader_.LineWaiting()) {
             line.Keep();
         }
@@ -99,8 +85,12 @@ class PointListFile : public PointSource {
         line.Take(text);
         return true;
     }
-    const Status& ReadStatus() const override { return reader_.ReadStatus(); }
-    void StopOn(const StopSignal* stop) override { reader_.StopOn(stop); }
+    // Failed when reading stopped on an error rather than at the end, naming the file and the
+    // reason.
+    const Status& ReadStatus() const { return reader_.ReadStatus(); }
+    // A list that waits for its input (a pipe) gives up once `stop` is raised, and Next() then
+    // fails; null: it waits as long as it takes.
+    void StopOn(const StopSignal* stop) { reader_.StopOn(stop); }
     // See PointFileReader::NoteLongLineIn.
     void NoteLongLineIn(LongLine* note) { reader_.NoteLongLineIn(note); }
 
