@@ -50,6 +50,11 @@ int Check(const std::string& points, const geodata::ImportOptions& source, bool 
     }
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
+        if (finding.line == 0) {
+            out.Write(fmt::format(messages::kCheckFileFinding, points, KindName(finding.kind),
+                                  finding.detail));
+            return;
+        }
         out.Write(fmt::format(messages::kCheckFinding, points, finding.line, finding.field,
                               QuotedText(finding.text, ForeignBytes::kAsTheyAre, kQuotedFieldBytes),
                               finding.detail));
@@ -79,7 +84,9 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
         "The list is read exactly as the jobs read it. Each finding is one line:\n"
         "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it, FIELD being id, longitude,\n"
         "latitude, type, speed, direction type or heading (line for the whole line); a TEXT\n"
-        "longer than 60 bytes is cut there and followed by ... and its length. A summary\n"
+        "longer than 60 bytes is cut there and followed by ... and its length. A list that\n"
+        "yields no point (empty, or header lines only) is a finding of its own, POINTS: no\n"
+        "point: .... A summary\n"
         "line with the count of each kind ends the report (not with --quiet). Nothing is\n"
         "changed: the jobs' output stays the same.\n"
         "\n"

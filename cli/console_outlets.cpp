@@ -43,7 +43,8 @@ void ConsoleOutlets::ShowMessage(const Text& text, MessageKind kind) {
     if (quiet_ && (kind == MessageKind::kCompletion || kind == MessageKind::kNotice)) {
         return;
     }
-    const std::string line = messages::EnglishWording(text) + "\n";
+    const std::string line = (kind == MessageKind::kWarning ? messages::kWarning : "") +
+                             messages::EnglishWording(text) + "\n";
     if (kind == MessageKind::kCompletion && !completionsToError_) {
         completions_.Write(line);
         return;

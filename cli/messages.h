@@ -40,6 +40,7 @@ inline constexpr const char* kLongLine =
 // check's report: a finding (the list, the line, the field, its quoted text, what the jobs make
 // of it), and the summary (the list, the count of lines, then of findings and of each kind).
 inline constexpr const char* kCheckFinding = "{}:{}: {} {}: {}\n";
+inline constexpr const char* kCheckFileFinding = "{}: {}: {}\n";  // the list, the kind, the detail
 inline constexpr const char* kCheckClean = "{}: {}, no findings\n";
 inline constexpr const char* kCheckSummary = "{}: {}, {} ({})\n";
 inline constexpr const char* kCheckLine = "line";         // counted: "1 line", "2 lines"

@@ -12,6 +12,7 @@ inline constexpr const char* kApplicationTitle = "tarvelin";
 enum class MessageKind {
     kCompletion,  // the job did what was asked
     kNotice,      // worth knowing, no failure
+    kWarning,     // the job did what was asked, but likely not what was meant: said even when quiet
     kError,       // the job failed, or part of it did
     kUsage,       // the request cannot be done as asked: the front end says how to ask
 };

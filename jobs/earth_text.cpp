@@ -6,6 +6,7 @@
 #include "core/progress.h"
 #include "core/status.h"
 #include "io/output_file.h"
+#include "jobs/messages.h"
 #include "point_list/point_source.h"
 
 namespace tarvelin {
@@ -95,11 +96,13 @@ bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& e
 
     PointLine line;
     EarthLines lines(earth);
+    bool pointRead = false;
     while (reader.Next(line)) {
         if (line.IsHeader()) {
             continue;
         }
         lines.Add(line.slots);
+        pointRead = true;
         outlets.SetProgress(progress.StepEarth());
     }
     if (!reader.ReadStatus()) {
@@ -116,6 +119,9 @@ bool ConvertToEarthText(const PointInput& points, const std::filesystem::path& e
     }
     outlets.SetStatus(Text(JobText::kEarthWrittenTo, earthPath.string()));
     progress.Finish();
+    if (!pointRead) {
+        messages::ShowNoPointRead(points, outlets);
+    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "jobs/messages.h"
 
+#include "core/quoted_text.h"
+
 namespace tarvelin::messages {
 
 const char* DeviceText(JobText jobText) {
@@ -22,6 +24,12 @@ const char* DeviceText(JobText jobText) {
             return "Earth data ok！";
     }
     return "";
+}
+
+void ShowNoPointRead(const PointInput& points, Outlets& outlets) {
+    outlets.ShowMessage(
+        kNoPointBefore + QuotedText(points.Path().string(), ForeignBytes::kEscaped) + kNoPointAfter,
+        MessageKind::kWarning);
 }
 
 std::string DeviceWording(const Text& text) { return DeviceText(text.fixed) + text.detail; }

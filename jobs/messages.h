@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/outlets.h"
+#include "point_list/point_source.h"
 
 // The jobs' texts byte for byte as the devices' users know them; the dialog shows them so. The
 // command line words the same texts in English (cli/messages.h).
@@ -16,6 +17,13 @@ const char* DeviceText(JobText jobText);
 // The whole text as the dialog shows it: the device's wording followed by the detail.
 std::string DeviceWording(const Text& text);
 
+// A job that read no point: the file's name goes between. In both front ends alike.
+inline constexpr const char* kNoPointBefore = "No point was read from ";
+inline constexpr const char* kNoPointAfter =
+    ": it is empty or holds header lines only (a line ends at LF: CR alone ends none)";
+// Says so as a warning: the job succeeded, and its output is as it always was.
+void ShowNoPointRead(const PointInput& points, Outlets& outlets);
+
 // Why a job stopped when a failure escaped it; in both front ends alike.
 inline constexpr const char* kOutOfMemory = "out of memory";
 inline constexpr const char* kUnexpectedError = "unexpected error";
@@ -24,11 +32,15 @@ inline constexpr const char* kUnexpectedError = "unexpected error";
 namespace check {
 
 // By FindingKind, for summaries.
-inline constexpr std::array<std::string_view, 10> kKindNames = {
-    "not a number", "out of range", "not in 24 bits", "wraps in 8 bits", "inexact mode",
-    "few fields",   "many fields",  "empty line",     "duplicate id",    "late header",
+inline constexpr std::array<std::string_view, 11> kKindNames = {
+    "not a number", "out of range", "not in 24 bits", "wraps in 8 bits",
+    "inexact mode", "few fields",   "many fields",    "empty line",
+    "duplicate id", "late header",  "no point",
 };
 inline constexpr const char* kWholeLine = "line";  // the field of a finding about a whole line
+inline constexpr const char* kNoPoint =
+    "the jobs would write a package and an Earth file without a point: the list is empty or "
+    "holds header lines only (a line ends at LF: CR alone ends none)";
 
 inline constexpr const char* kRepeatsPreviousPoint = "repeats the previous point";
 inline constexpr const char* kBecomesEmptyPoint = "becomes a point with empty fields";

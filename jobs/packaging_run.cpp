@@ -5,6 +5,7 @@
 #include "core/status.h"
 #include "device/package_encoder.h"
 #include "jobs/import_rows.h"
+#include "jobs/messages.h"
 #include "point_list/point_source.h"
 
 namespace tarvelin {
@@ -74,6 +75,9 @@ class PackagingRun {
             ShowFailure(outlets_, placed);
             return false;
         }
+        if (!pointRead_) {
+            messages::ShowNoPointRead(points, outlets_);
+        }
         return true;
     }
 
@@ -104,6 +108,7 @@ class PackagingRun {
         }
         ImportStream rows(reader);
         while (const ImportBlock* block = rows.Next()) {
+            pointRead_ = pointRead_ || block->rows.Rows() > 0;
             if (!SendBlock(*block)) {
                 rows.Stop();
                 return false;
@@ -192,6 +197,7 @@ class PackagingRun {
     staging::TableCursor& cursor_;
     Outlets& outlets_;
     bool reported_ = false;
+    bool pointRead_ = false;                // every point gives a row
     std::vector<std::string_view> values_;  // of the block being sent
 };
 

@@ -100,6 +100,13 @@ void PointListCheck::CheckLine(const PointLine& point) {
     pointSeen_ = true;
 }
 
+void PointListCheck::Finish() {
+    if (!pointSeen_) {
+        ++summary_.counts[static_cast<std::size_t>(FindingKind::kNoPoint)];
+        sink_(Finding{0, {}, {}, FindingKind::kNoPoint, wording::kNoPoint});
+    }
+}
+
 void PointListCheck::CheckFields(std::size_t filled) {
     for (std::size_t slot = 0; slot < filled; ++slot) {
         const std::string_view field = (*slots_)[slot];
@@ -195,8 +202,13 @@ Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink
     while (reader.Next(line)) {
         check.CheckLine(line);
     }
+    if (!reader.ReadStatus()) {
+        summary = check.Summary();
+        return reader.ReadStatus();
+    }
+    check.Finish();
     summary = check.Summary();
-    return reader.ReadStatus();
+    return {};
 }
 
 }  // namespace tarvelin

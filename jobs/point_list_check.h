@@ -27,15 +27,16 @@ enum class FindingKind : std::uint8_t {
     kEmptyLine,     // the previous point again
     kDuplicateId,   // an identifier an earlier point line already encodes to
     kLateHeader,    // a header line after the first line
+    kNoPoint,       // the whole list gives no point: a finding of the file, at line 0
 };
 // Follows the last kind above.
-inline constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::kLateHeader) + 1;
+inline constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::kNoPoint) + 1;
 
 // Short name for summaries: "not a number", "out of range", ...
 std::string_view KindName(FindingKind kind);
 
 struct Finding {
-    std::uint64_t line = 0;  // 1 for the first line
+    std::uint64_t line = 0;  // 1 for the first line; 0 for the file as a whole
     std::string field;       // the slot's name, or "line" for the line as a whole
     std::string text;        // the field's text, or the whole line
     FindingKind kind = FindingKind::kNotNumber;
@@ -60,8 +61,9 @@ class PointListCheck {
     PointListCheck(const PointListCheck&) = delete;
     PointListCheck& operator=(const PointListCheck&) = delete;
 
-    // The lines of one file, in order.
+    // The lines of one file, in order, then Finish() once they have ended.
     void CheckLine(const PointLine& line);
+    void Finish();
     const CheckSummary& Summary() const { return summary_; }
 
   private:

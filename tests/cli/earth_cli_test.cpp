@@ -34,6 +34,31 @@ TEST(EarthCommandTest, WritesTheEarthTextOfTheSample) {
               "10-116.39748-80-0-0(39.90872,3)\r\n");
 }
 
+// A list that yields no point still makes its (empty) outputs, and every job says so, also
+// when quiet; check counts it as a finding.
+TEST(EarthCommandTest, AListWithoutAPointIsAWarning) {
+    test::TempDir dir;
+    ASSERT_EQ(RunCli({"init-db"}, dir.Path()).exitStatus, 0);
+    const std::string warning =
+        "warning: No point was read from \"p.txt\": it is empty or holds header lines only (a "
+        "line ends at LF: CR alone ends none)\n";
+    for (const char* list : {"", "IDX,LON,LAT\n", "IDX,LON,LAT\r1,113,22,3,60,1,90\r"}) {
+        test::WriteFile(dir / "p.txt", list);
+        const auto earth = RunCli({"earth", "-q", "p.txt", "earth.txt"}, dir.Path());
+        EXPECT_EQ(earth.exitStatus, 0);
+        EXPECT_EQ(earth.err, warning);
+        EXPECT_EQ(test::ReadFile(dir / "earth.txt"), "");
+        const auto package = RunCli({"package", "-q", "p.txt", "dog.bin"}, dir.Path());
+        EXPECT_EQ(package.exitStatus, 0);
+        EXPECT_EQ(package.err, warning);
+        EXPECT_EQ(RunCli({"dump", "dog.bin"}, dir.Path()).out.find("\nrecords: 0\n"), 14u);
+        const auto check = RunCli({"check", "p.txt"}, dir.Path());
+        EXPECT_EQ(check.exitStatus, 1);
+        EXPECT_EQ(check.out.substr(0, 50), "p.txt: no point: the jobs would write a package an")
+            << check.out;
+    }
+}
+
 TEST(EarthCommandTest, MissingPointListFailsNamingIt) {
     test::TempDir dir;
     const fs::path points = dir / "missing.txt";

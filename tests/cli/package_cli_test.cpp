@@ -53,7 +53,9 @@ TEST(PackageCommandTest, AnEmptyListIsANoticeNotAFailure) {
     const auto result = RunCliIn(dir.Path(), {"package", "p.txt", "dog.bin"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "Package written.\n");
-    EXPECT_NE(result.err.find("\nNo points were staged.\nCompanion file: GpsData16Bit.bin\n"),
+    EXPECT_NE(result.err.find("\nNo points were staged.\nwarning: No point was read from "
+                              "\"p.txt\": it is empty or holds header lines only (a line ends at "
+                              "LF: CR alone ends none)\nCompanion file: GpsData16Bit.bin\n"),
               std::string::npos)
         << result.err;
 }

@@ -9,6 +9,7 @@
 #include "core/row_block.h"
 #include "device/record_encoding.h"
 #include "jobs/import_rows.h"
+#include "jobs/messages.h"
 #include "tests/staging/staging_store.h"
 #include "tests/support/recording_outlets.h"
 #include "tests/support/temp_dir.h"
@@ -183,12 +184,17 @@ TEST_F(PackagingRunTest, StoresOfOtherShapesArePackagedAlike) {
     }
 }
 
+// A run that read no point says so after the package is in place, and succeeds.
 TEST_F(PackagingRunTest, HeaderOnlyListGivesAnEmptyPackageAndTheDeleteMessage) {
-    for (const char* list : {"IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n", ""}) {
+    const std::string noPoint = std::string(messages::kNoPointBefore) + "\"" + points.string() +
+                                "\"" + messages::kNoPointAfter;
+    for (const char* list :
+         {"IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n", "", "IDX,LON,LAT\r1,113.0,23.0,1,60,2,90\r"}) {
         WritePreviousPackage();
         outlets = {};
         ASSERT_TRUE(Run(list)) << list;
-        EXPECT_EQ(outlets.messages, (std::vector<Message>{{"Data Delete！", kApplicationTitle}}));
+        EXPECT_EQ(outlets.messages, (std::vector<Message>{{"Data Delete！", kApplicationTitle},
+                                                          {noPoint, kApplicationTitle}}));
         EXPECT_EQ(outlets.statuses, kAllStatuses);
         const Package written = Written();
         EXPECT_EQ(written.main, Expected({}).main);
