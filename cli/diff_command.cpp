@@ -8,6 +8,7 @@
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
 #include "curation/diff_output.h"
+#include "io/output_place.h"
 
 namespace tarvelin::cli {
 
@@ -48,10 +49,18 @@ int Diff(DiffArguments& arguments) {
         PrintMessage(compared.Message());
         return compared.Kind() == MessageKind::kUsage ? kExitUsage : kExitUnreadable;
     }
-    // The summary is the command's answer: on standard output, as diff's.
+    // The summary is the command's answer: on standard output, as diff's, unless the rows
+    // went there.
+    const std::string summary = curation::SummaryText(result.summary) + "\n";
+    if (arguments.out == kStandardStreamName) {
+        if (!arguments.quiet) {
+            std::fputs(summary.c_str(), stderr);
+        }
+        return result.summary.Differs() ? kExitFailed : kExitOk;
+    }
     StandardOutput out;
     if (!arguments.quiet) {
-        out.Write(curation::SummaryText(result.summary) + "\n");
+        out.Write(summary);
     }
     if (Status written = out.Close(); !written) {
         PrintMessage(written.Message());
@@ -84,7 +93,8 @@ void AddDiffCommand(CLI::App& app, int& exitCode) {
             "then the removed ones in the old list's. Lines are numbered as check numbers them;\n"
             "changed lists speed, direction type and heading, separated by \";\". Any other\n"
             "name export writes (.geojson, .kml, .gpx, .gpkg, .shp, .fgb) gets the same rows as\n"
-            "point features, or --format names a GDAL driver as for export.\n\n"
+            "point features, or --format names a GDAL driver as for export. --output - writes\n"
+            "the CSV rows on standard output, and the summary goes to standard error.\n\n"
             "Exit status: 0 no differences, 1 differences, 2 wrong usage, 3 a list could not be\n"
             "read (or the output not written).\n\n" +
             kJobPointsHelp,

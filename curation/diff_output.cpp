@@ -99,7 +99,8 @@ Status DiffToOutput(const PointInput& oldPoints, const PointInput& newPoints,
                     const DiffOptions& options, const std::filesystem::path& out,
                     const std::string& format, const std::function<void(int)>& progress,
                     DiffResult& result) {
-    const bool csv = format.empty() && IsCsvName(out);
+    // Standard output gets the CSV rows, unless a driver is named.
+    const bool csv = format.empty() && (IsCsvName(out) || out == kStandardStreamName);
     if (!out.empty()) {
         if (Status free = CheckOutputs({out}, {oldPoints.Path(), newPoints.Path()}); !free) {
             return free;
