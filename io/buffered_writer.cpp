@@ -12,18 +12,16 @@ void BufferedWriter::Attach(int fd) {
     errnum_ = 0;
 }
 
-void BufferedWriter::Write(const void* data, std::size_t size) {
+void BufferedWriter::FlushAndWrite(const void* data, std::size_t size) {
     if (errnum_ != 0) {
         return;
     }
     size_ += size;
     const char* bytes = static_cast<const char*>(data);
-    if (size >= kWriteThroughBytes || buffer_.size() + size > capacity_) {
-        Flush();
-        if (size >= kWriteThroughBytes || size > capacity_) {
-            WriteOut(bytes, size);
-            return;
-        }
+    Flush();
+    if (size >= kWriteThroughBytes || size > capacity_) {
+        WriteOut(bytes, size);
+        return;
     }
     buffer_.append(bytes, size);
 }

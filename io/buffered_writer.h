@@ -19,7 +19,15 @@ class BufferedWriter {
 
     // Writes go to `fd` from now on; the latched error and the count start afresh.
     void Attach(int fd);
-    void Write(const void* data, std::size_t size);
+    void Write(const void* data, std::size_t size) {
+        // Inline, as a writer of small records calls it for each one.
+        if (size < kWriteThroughBytes && buffer_.size() + size <= capacity_ && errnum_ == 0) {
+            buffer_.append(static_cast<const char*>(data), size);
+            size_ += size;
+            return;
+        }
+        FlushAndWrite(data, size);
+    }
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
     // Writes what is buffered. The errno of the first failed write, 0 when none failed.
     int Flush();
@@ -31,6 +39,8 @@ class BufferedWriter {
     std::uint64_t Size() const { return size_; }
 
   private:
+    // Flushes the buffer first, then writes the block or takes it into the emptied buffer.
+    void FlushAndWrite(const void* data, std::size_t size);
     void WriteOut(const char* data, std::size_t size);
 
     std::size_t capacity_;

@@ -68,12 +68,6 @@ Status OutputFile::Open(const std::filesystem::path& target) {
     return {};
 }
 
-void OutputFile::Write(const void* data, std::size_t size) {
-    if (fd_ >= 0) {
-        writer_.Write(data, size);
-    }
-}
-
 void OutputFile::Fail(std::string_view what, int errnum) {
     if (status_) {
         status_ = FileFailure(what, given_, errnum);

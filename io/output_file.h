@@ -28,7 +28,11 @@ class OutputFile {
 
     // Also settles the target's folder first (see SettleFolder).
     Status Open(const std::filesystem::path& target);
-    void Write(const void* data, std::size_t size);
+    void Write(const void* data, std::size_t size) {
+        if (fd_ >= 0) {
+            writer_.Write(data, size);
+        }
+    }
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
     // Bytes written so far, whether or not they reached the file yet.
     std::uint64_t Size() const { return writer_.Size(); }
