@@ -20,7 +20,10 @@ void DescribeCommand(CLI::App& command, const std::string& about,
 }
 
 void AddQuietFlag(CLI::App& command, bool& quiet) {
-    command.add_flag("-q,--quiet", quiet, "no status texts, progress bar or completion messages");
+    command.add_flag("-q,--quiet", quiet, kQuietHelp);
+    // Given before the command's name, the program's own flag stands for it.
+    const CLI::Option* before = command.get_parent()->get_option("--quiet");
+    command.parse_complete_callback([&quiet, before] { quiet = quiet || before->count() > 0; });
 }
 
 }  // namespace tarvelin::cli

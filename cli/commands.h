@@ -37,8 +37,10 @@ void DescribeCommand(CLI::App& command, const std::string& about,
                      const std::vector<std::string>& examples);
 
 // Adds -q/--quiet, which every command has: no status texts, progress or completion messages;
-// errors and warnings still go to standard error.
+// errors and warnings still go to standard error. The program takes the flag too, before the
+// command's name (added first, with kQuietHelp), and it counts for the command then.
 void AddQuietFlag(CLI::App& command, bool& quiet);
+inline constexpr const char* kQuietHelp = "no status texts, progress bar or completion messages";
 
 // Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
 void AddEarthCommand(CLI::App& app, int& exitCode);

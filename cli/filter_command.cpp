@@ -7,6 +7,7 @@
 #include "cli/camera_list_options.h"
 #include "cli/commands.h"
 #include "cli/point_source_options.h"
+#include "core/number_text.h"
 #include "curation/filter.h"
 
 namespace tarvelin::cli {
@@ -75,8 +76,8 @@ int Filter(const FilterArguments& arguments) {
         return Failed(filtered);
     }
     if (!arguments.quiet) {
-        const std::string text = fmt::format("{} of {} points written to {}\n", report.written,
-                                             report.read, arguments.out);
+        const std::string text = fmt::format("{} of {} written to {}\n", report.written,
+                                             CountText(report.read, "point"), arguments.out);
         std::fputs(text.c_str(), stderr);
     }
     return kExitOk;

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/messages.h"
+#include "cli/standard_output.h"
 #include "io/output_place.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
@@ -14,8 +16,6 @@ void AddInitDbCommand(CLI::App& app, int& exitCode) {
     auto file = std::make_shared<std::string>(staging::kStagingFileName);
     command->add_option("FILE", *file, "the database to create; an existing file is refused")
         ->capture_default_str();
-    // init-db prints nothing but errors anyway; it takes the flag as every command does, and the
-    // callback keeps it alive.
     auto quiet = std::make_shared<bool>(false);
     AddQuietFlag(*command, *quiet);
     command->callback([file, quiet, &exitCode] {
@@ -30,7 +30,7 @@ void AddInitDbCommand(CLI::App& app, int& exitCode) {
             exitCode = Failed(e.what());
             return;
         }
-        exitCode = kExitOk;
+        exitCode = *quiet ? kExitOk : PrintCompletion(messages::kStoreCreated + *file + "\n", "");
     });
 }
 

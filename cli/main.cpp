@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     app.fallthrough(false);
     app.set_version_flag("--version", std::string("tarvelin-cli ") + tarvelin::kVersion);
 
+    app.add_flag("-q,--quiet", tarvelin::cli::kQuietHelp);
     int exitCode = tarvelin::cli::kExitOk;
     tarvelin::cli::AddInitDbCommand(app, exitCode);
     tarvelin::cli::AddPackageCommand(app, exitCode);

@@ -7,6 +7,7 @@
 #include "cli/messages.h"
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
+#include "cli/standard_output.h"
 #include "device/device_format.h"
 #include "geodata/basemap_input.h"
 #include "io/output_place.h"
@@ -30,7 +31,7 @@ struct MapArguments {
     int width = kDefaultWidth;
     int height = kDefaultHeight;
     std::string basemap;
-    bool quiet = false;  // a map prints nothing but errors, and a GIS file's report
+    bool quiet = false;
     std::string format;
     bool force = false;
     geodata::ImportOptions sourceOptions;
@@ -92,7 +93,9 @@ int Map(const MapArguments& arguments) {
         !written) {
         return Failed(written);
     }
-    return kExitOk;
+    return arguments.quiet
+               ? kExitOk
+               : PrintCompletion(messages::kMapWrittenTo + arguments.out + "\n", arguments.out);
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ inline constexpr const char* kCheckSummary = "{}: {}, {} ({})\n";
 inline constexpr const char* kCheckLine = "line";         // counted: "1 line", "2 lines"
 inline constexpr const char* kCheckFindings = "finding";  // counted the same way
 
+inline constexpr const char* kMapWrittenTo = "Map written to ";             // the picture follows
+inline constexpr const char* kStoreCreated = "Staging database created: ";  // the file follows
+
 inline constexpr const char* kMapFormatUnknown =
     "OUT must end in .png, .svg or .pdf, or --format name one: ";
 inline constexpr const char* kMapSourceReadTwice =

@@ -6,6 +6,7 @@
 #include "cli/camera_list_options.h"
 #include "cli/commands.h"
 #include "cli/point_source_options.h"
+#include "core/number_text.h"
 #include "curation/split.h"
 
 namespace tarvelin::cli {
@@ -61,8 +62,7 @@ int Split(const SplitArguments& arguments) {
     if (!arguments.quiet) {
         std::string text;
         for (const curation::SplitPart& part : parts) {
-            text += part.path.string() + ": " + std::to_string(part.points) +
-                    (part.points == 1 ? " point\n" : " points\n");
+            text += part.path.string() + ": " + CountText(part.points, "point") + "\n";
         }
         std::fputs(text.c_str(), stderr);
     }

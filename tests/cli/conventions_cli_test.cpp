@@ -73,6 +73,33 @@ TEST(QuietOption, LeavesOnlyTheDataAndTheErrors) {
     EXPECT_NE(failed.err.find("missing.txt"), std::string::npos) << failed.err;
 }
 
+// map and init-db end with a completion line like the other commands, and -q, before the
+// command's name or after it, leaves it out.
+TEST(QuietOption, CountsBeforeTheCommandAndSilencesEveryCompletion) {
+    test::TempDir dir;
+    test::WriteFile(dir / "p.txt", "1,113.1,22.5,3,60,1,90\n");
+    struct Step {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Step> steps = {
+        {{"init-db", "a.mdb"}, "Staging database created: a.mdb\n"},
+        {{"-q", "init-db", "b.mdb"}, ""},
+        {{"map", "p.txt", "p.svg", "--basemap", "none"}, "Map written to p.svg\n"},
+        {{"--quiet", "map", "p.txt", "p.svg", "--basemap", "none"}, ""},
+        {{"map", "-q", "p.txt", "p.svg", "--basemap", "none"}, ""},
+        {{"-q", "earth", "p.txt", "earth.txt"}, ""},
+        {{"-q", "package", "p.txt", "dog.bin", "--db", "a.mdb"}, ""},
+    };
+    for (const Step& step : steps) {
+        const auto result = RunCli(step.args, dir.Path());
+        const std::string name = testing::PrintToString(step.args);
+        EXPECT_EQ(result.exitStatus, 0) << name << ": " << result.err;
+        EXPECT_EQ(result.out, step.out) << name;
+        EXPECT_EQ(result.err, "") << name;
+    }
+}
+
 // A name that a terminal would garble is printed escaped, as check quotes a field.
 TEST(FileNames, AreEscapedInMessages) {
     test::TempDir dir;
