@@ -27,24 +27,20 @@ struct ExportArguments {
     geodata::ImportOptions sourceOptions;
 };
 
-// An existing OUT is replaced only by a file of its own format, as CheckReplacing has it for the
-// other outputs: the driver that would write OUT must know the file for its own. An OUT that is
-// a file the export reads is refused first, as the export refuses it.
-Status CheckReplacingGisFile(const ExportArguments& arguments,
-                             const geodata::GeodataModule& geodata) {
-    if (Status free = geodata.checkExport(arguments.source, arguments.out, arguments.format);
-        !free) {
-        return free;
-    }
-    const FileKind source = KindOfFile(arguments.source);
-    if (source == FileKind::kPackage) {
-        if (Status free = CheckOutputs({arguments.out}, {CompanionPath(arguments.source)}); !free) {
-            return free;
-        }
+// Where the export goes, once the export could go ahead there (see CheckExport). An existing
+// OUT is replaced only by a file of its own format, as CheckReplacing has it for the other
+// outputs: the driver that would write OUT must know the file for its own.
+Result<geodata::ExportTarget> CheckReplacingGisFile(const ExportArguments& arguments,
+                                                    const geodata::GeodataModule& geodata) {
+    Result<geodata::ExportTarget> target =
+        geodata.checkExport(arguments.source, geodata::IsGisFileName(arguments.source),
+                            arguments.out, arguments.format);
+    if (!target) {
+        return target;
     }
     const FileKind found = arguments.force ? FileKind::kNothing : KindOfFile(arguments.out);
     if (found == FileKind::kNothing) {
-        return {};
+        return target;
     }
     const Result<geodata::ExistingOutput> existing =
         geodata.inspectExistingOutput(arguments.out, arguments.format);
@@ -53,22 +49,9 @@ Status CheckReplacingGisFile(const ExportArguments& arguments,
     }
     const bool gisFile = found == FileKind::kPointList || found == FileKind::kOther;
     if (gisFile && existing->sameFormat) {
-        return {};
+        return target;
     }
     return RefuseReplacing(arguments.out, found, "a file in the format " + existing->driver);
-}
-
-// The point list the export reads. A GIS file is imported only once its export could go ahead,
-// so a wrong format or a refused OUT costs no import. Nothing after the reason was printed,
-// with `exitCode` set.
-std::optional<PointInput> ExportPoints(const ExportArguments& arguments,
-                                       const geodata::GeodataModule& geodata, int& exitCode) {
-    exitCode = kExitFailed;
-    if (Status replacing = CheckReplacingGisFile(arguments, geodata); !replacing) {
-        exitCode = Failed(replacing);
-        return std::nullopt;
-    }
-    return ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
 }
 
 int Export(const ExportArguments& arguments) {
@@ -76,10 +59,16 @@ int Export(const ExportArguments& arguments) {
     if (!geodata) {
         return Failed(geodata.Failure());
     }
-    int exitCode = kExitOk;
-    const std::optional<PointInput> points = ExportPoints(arguments, **geodata, exitCode);
+    // A GIS file is imported only once its export could go ahead, so a wrong format or a
+    // refused OUT costs no import.
+    const Result<geodata::ExportTarget> target = CheckReplacingGisFile(arguments, **geodata);
+    if (!target) {
+        return Failed(target.Failure());
+    }
+    const std::optional<PointInput> points =
+        ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
     if (!points) {
-        return exitCode;
+        return kExitFailed;
     }
     geodata::ExportReport report;
     Status exported;
@@ -87,8 +76,7 @@ int Export(const ExportArguments& arguments) {
         // The bar, on a terminal only, ends before anything else is printed.
         ConsoleOutlets bar(arguments.quiet);
         exported = (*geodata)->exportFeatures(
-            *points, arguments.out, arguments.format,
-            [&bar](int percent) { bar.SetProgress(percent); }, {}, report);
+            *points, *target, [&bar](int percent) { bar.SetProgress(percent); }, {}, report);
     }
     if (!exported) {
         return Failed(exported);

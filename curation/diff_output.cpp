@@ -1,6 +1,7 @@
 #include "curation/diff_output.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/ascii.h"
 #include "curation/csv_text.h"
@@ -56,7 +57,7 @@ Status WriteDiffCsv(const PointInput& oldPoints, const PointInput& newPoints,
 
 Status WriteDiffFeatures(const PointInput& oldPoints, const PointInput& newPoints,
                          const DiffResult& result, const TypeMap& types,
-                         const std::filesystem::path& out, const std::string& format,
+                         const geodata::ExportTarget& target,
                          const std::function<void(int)>& progress) {
     const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
     if (!geodata) {
@@ -91,8 +92,8 @@ Status WriteDiffFeatures(const PointInput& oldPoints, const PointInput& newPoint
         values.assign(texts.begin(), texts.end());
     };
     geodata::ExportReport report;
-    return (*geodata)->exportFeatures(PointInput(newPoints.Path(), points), out, format, progress,
-                                      extra, report);
+    return (*geodata)->exportFeatures(PointInput(newPoints.Path(), points), target, progress, extra,
+                                      report);
 }
 
 Status DiffToOutput(const PointInput& oldPoints, const PointInput& newPoints,
@@ -101,6 +102,7 @@ Status DiffToOutput(const PointInput& oldPoints, const PointInput& newPoints,
                     DiffResult& result) {
     // Standard output gets the CSV rows, unless a driver is named.
     const bool csv = format.empty() && (IsCsvName(out) || out == kStandardStreamName);
+    std::optional<geodata::ExportTarget> target;
     if (!out.empty()) {
         if (Status free = CheckOutputs({out}, {oldPoints.Path(), newPoints.Path()}); !free) {
             return free;
@@ -110,18 +112,20 @@ Status DiffToOutput(const PointInput& oldPoints, const PointInput& newPoints,
             if (!geodata) {
                 return geodata.Failure();
             }
-            if (Status writable = (*geodata)->checkExport(newPoints.Path(), out, format);
-                !writable) {
-                return writable;
+            // The rows are exported as a copy of the new list's points.
+            Result<geodata::ExportTarget> writable =
+                (*geodata)->checkExport(newPoints.Path(), true, out, format);
+            if (!writable) {
+                return writable.Failure();
             }
+            target = std::move(*writable);
         }
     }
     if (Status compared = Diff(oldPoints, newPoints, options, result); !compared || out.empty()) {
         return compared;
     }
     return csv ? WriteDiffCsv(oldPoints, newPoints, result, options.types, out)
-               : WriteDiffFeatures(oldPoints, newPoints, result, options.types, out, format,
-                                   progress);
+               : WriteDiffFeatures(oldPoints, newPoints, result, options.types, *target, progress);
 }
 
 }  // namespace tarvelin::curation

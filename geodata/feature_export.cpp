@@ -185,49 +185,39 @@ Status PlaceOutput(const std::vector<fs::path>& inputs, const fs::path& out, GDA
     return ResolveOutput(out, place, folder);
 }
 
-Status Export(const PointInput& source, const fs::path& out, GDALDriver& driver,
-              const std::function<void(int)>& progress, const ExtraFields& extra,
-              ExportReport& report) {
-    const fs::path& named = source.Path();
-    report.package =
-        !source.IsCopy() && named != kStandardStreamName && GpsDataFormat().Sniff(named);
-    std::vector<fs::path> inputs =
-        report.package ? GpsDataFormat().Files(named) : std::vector<fs::path>{named};
-    if (source.IsCopy()) {
-        AddSidecars(named, inputs);
-    }
-    OutputPlace place;
-    if (Status placed = PlaceOutput(inputs, out, driver, place); !placed) {
-        return placed;
-    }
-    return place.IsStream()
-               ? ExportToStream(source, out, driver, progress, extra, report)
-               : ExportToFile(source, out, place.path, driver, progress, extra, report);
-}
-
 }  // namespace
 
-Status CheckExport(const fs::path& source, const fs::path& out, const std::string& format) {
+Result<ExportTarget> CheckExport(const fs::path& source, bool copied, const fs::path& out,
+                                 const std::string& format) {
+    ExportTarget target;
+    target.out = out;
     const Result<GDALDriver*> driver = OutputDriver(out, format);
     if (!driver) {
         return driver.Failure();
     }
-    std::vector<fs::path> inputs{source};
-    AddSidecars(source, inputs);
-    OutputPlace place;
-    return PlaceOutput(inputs, out, **driver, place);
+    target.driver = *driver;
+    target.package = !copied && source != kStandardStreamName && GpsDataFormat().Sniff(source);
+    std::vector<fs::path> inputs =
+        target.package ? GpsDataFormat().Files(source) : std::vector<fs::path>{source};
+    if (copied) {
+        AddSidecars(source, inputs);
+    }
+    if (Status placed = PlaceOutput(inputs, out, *target.driver, target.place); !placed) {
+        return placed;
+    }
+    return target;
 }
 
-Status ExportFeatures(const PointInput& source, const fs::path& out, const std::string& format,
+Status ExportFeatures(const PointInput& source, const ExportTarget& target,
                       const std::function<void(int)>& progress, const ExtraFields& extra,
                       ExportReport& report) {
     report = {};
-    const Result<GDALDriver*> driver = OutputDriver(out, format);
-    if (!driver) {
-        return driver.Failure();
-    }
-    report.driver = (*driver)->GetDescription();
-    return Export(source, out, **driver, progress, extra, report);
+    report.driver = target.driver->GetDescription();
+    report.package = target.package;
+    return target.place.IsStream()
+               ? ExportToStream(source, target.out, *target.driver, progress, extra, report)
+               : ExportToFile(source, target.out, target.place.path, *target.driver, progress,
+                              extra, report);
 }
 
 }  // namespace tarvelin::geodata

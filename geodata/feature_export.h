@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "core/status.h"
+#include "io/output_place.h"
 #include "point_list/point_source.h"
+
+class GDALDriver;
 
 namespace tarvelin::geodata {
 
@@ -27,6 +30,14 @@ struct ExtraFields {
     std::function<void(std::uint64_t point, std::vector<std::string>& values)> values;
 };
 
+// Where an export goes, as CheckExport found it.
+struct ExportTarget {
+    std::filesystem::path out;
+    GDALDriver* driver = nullptr;
+    OutputPlace place;
+    bool package = false;  // the source is a package
+};
+
 // Writes one point feature per point of a point list, or per record of a package (recognised
 // by its dated header block), in WGS 84 longitude and latitude. A point list is read as the
 // jobs read it, a GIS file's as its import wrote it (never a package); its features carry every
@@ -38,20 +49,21 @@ struct ExtraFields {
 // names beside `out` (through a handle that latches every failed write) and placed as one FileSet
 // only when GDAL has closed them without error; a FIFO, a device or `-` gets the data as a stream
 // from the drivers that write one. On failure nothing is left and the Status names the file and
-// the reason. `out` is refused when it is the file the user named as the source, a package's
-// companion, or a file a GIS source is read with (a shapefile's .dbf). The
-// driver is the one `format` names, or else the one the extension of `out` stands for (.geojson,
-// .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb); when there is none, the failure is one of usage.
-// `progress`, when given, is called with the percentage of the source read. `extra` adds fields
-// to a point list's features.
-Status ExportFeatures(const PointInput& source, const std::filesystem::path& out,
-                      const std::string& format, const std::function<void(int)>& progress,
-                      const ExtraFields& extra, ExportReport& report);
+// the reason. `progress`, when given, is called with the percentage of the source read. `extra`
+// adds fields to a point list's features.
+Status ExportFeatures(const PointInput& source, const ExportTarget& target,
+                      const std::function<void(int)>& progress, const ExtraFields& extra,
+                      ExportReport& report);
 
-// What would stop ExportFeatures from writing `out` before it reads anything: no driver (a
-// usage failure), or `out` a place it refuses; success when nothing does. For a GIS file as the
-// source, checked before its import is read.
-Status CheckExport(const std::filesystem::path& source, const std::filesystem::path& out,
-                   const std::string& format);
+// Everything that would stop ExportFeatures from writing `out`, checked once, before the
+// source is read (so a GIS file's import is not read for nothing); the target ExportFeatures
+// then writes. `source` is the file the user named, `copied` when its points are read from an
+// import of it (PointInput::IsCopy). The driver is the one `format` names, or else the one the
+// extension of `out` stands for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb); when
+// there is none, the failure is one of usage. `out` is refused when it is the file the user
+// named as the source, a package's companion, or a file a GIS source is read with (a
+// shapefile's .dbf).
+Result<ExportTarget> CheckExport(const std::filesystem::path& source, bool copied,
+                                 const std::filesystem::path& out, const std::string& format);
 
 }  // namespace tarvelin::geodata

@@ -27,7 +27,9 @@ struct Exported {
 
 Exported Export(const fs::path& source, const fs::path& out, const std::string& format = "") {
     Exported result;
-    const Status status = ExportFeatures(source, out, format, {}, {}, result.report);
+    const Result<ExportTarget> target = CheckExport(source, false, out, format);
+    const Status status =
+        target ? ExportFeatures(source, *target, {}, {}, result.report) : target.Failure();
     result.ok = status.Ok();
     result.error = status.Message();
     return result;
