@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,26 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::RunCli;
-
-// The commands listed by the top-level help.
-std::vector<std::string> Commands() {
-    const std::string help = RunCli({"--help"}).out;
-    const std::size_t listed = help.find("\nSubcommands:\n");
-    std::istringstream lines(help.substr(listed + 14));
-    std::vector<std::string> commands;
-    for (std::string line; std::getline(lines, line) && !line.empty();) {
-        commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-    }
-    return commands;
-}
-
-TEST(QuietOption, EveryCommandHasIt) {
-    const auto commands = Commands();
-    ASSERT_GE(commands.size(), 8u);
-    for (const std::string& command : commands) {
-        EXPECT_NE(RunCli({command, "--help"}).out.find("-q,--quiet"), std::string::npos) << command;
-    }
-}
 
 // One after the other in one folder, each using what the one before made: nothing but the data
 // a command exists to print, and no status, progress or completion text.

@@ -7,7 +7,7 @@
 
 #include "staging/staging_error.h"
 #include "staging/table_cursor.h"
-#include "tests/staging/staging_store.h"
+#include "tests/support/staging_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
 

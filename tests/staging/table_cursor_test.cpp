@@ -11,7 +11,7 @@
 #include "core/decimal_value.h"
 #include "staging/staging_database.h"
 #include "staging/staging_error.h"
-#include "tests/staging/staging_store.h"
+#include "tests/support/staging_store.h"
 
 namespace tarvelin::staging {
 namespace {

@@ -8,6 +8,7 @@
 #include <future>
 #include <stdexcept>
 
+#include "tests/ui/dialog_rig.h"
 #include "tests/ui/ui_doubles.h"
 #include "ui/job_thread.h"
 
@@ -27,13 +28,13 @@ class DialogOutletsTest : public QObject {
 
 namespace {
 
-// Outlets on real widgets, as the dialog has them.
+// Outlets on the real dialog's status line and progress bar, its messages answered by the rig.
 struct OutletsRig {
-    QWidget owner;
-    QLabel status;
-    QProgressBar bar;
-    tarvelin::test::RecordingPresenter presenter;
-    tarvelin::ui::DialogOutlets outlets{status, bar, presenter, owner};
+    tarvelin::test::DialogRig dialog;
+    QLabel& status = dialog.Find<QLabel>("statusLine");
+    QProgressBar& bar = dialog.Find<QProgressBar>("progressBar");
+    tarvelin::test::RecordingPresenter& presenter = dialog.presenter;
+    tarvelin::ui::DialogOutlets outlets{status, bar, presenter, *dialog.dialog};
 };
 
 }  // namespace
@@ -54,29 +55,23 @@ void DialogOutletsTest::barShowsClampedPositions() {
     QFETCH(int, position);
     QFETCH(int, shown);
 
-    QWidget owner;
-    QLabel status;
-    QProgressBar bar;
-    bar.setValue(50);
-    tarvelin::test::RecordingPresenter presenter;
-    tarvelin::ui::DialogOutlets outlets(status, bar, presenter, owner);
-    outlets.SetProgress(position);
-    QCOMPARE(bar.value(), shown);
+    OutletsRig rig;
+    rig.outlets.SetProgress(50);
+    rig.outlets.SetProgress(position);
+    rig.outlets.Flush();
+    QCOMPARE(rig.bar.value(), shown);
 }
 
 void DialogOutletsTest::messagesAreWordedAndCaptionedByKind() {
-    QWidget owner;
-    QLabel status;
-    QProgressBar bar;
-    tarvelin::test::RecordingPresenter presenter;
-    tarvelin::ui::DialogOutlets outlets(status, bar, presenter, owner);
+    OutletsRig rig;
+    auto& outlets = rig.outlets;
 
     // The jobs' texts in the devices' wording, captioned by their kind.
     outlets.SetStatus("first");
     outlets.SetStatus(tarvelin::Text(tarvelin::JobText::kExportStarts));
-    QCOMPARE(status.text(), QString("DataShift，Please Wait......"));
+    QCOMPARE(rig.status.text(), QString("DataShift，Please Wait......"));
     outlets.SetStatus(tarvelin::Text(tarvelin::JobText::kEarthWrittenTo, "e.txt"));
-    QCOMPARE(status.text(), QString("data ok!，fileName:e.txt"));
+    QCOMPARE(rig.status.text(), QString("data ok!，fileName:e.txt"));
     outlets.ShowMessage(tarvelin::Text(tarvelin::JobText::kNothingToDelete),
                         tarvelin::MessageKind::kNotice);
     outlets.ShowMessage("disk full", tarvelin::MessageKind::kError);
@@ -84,7 +79,7 @@ void DialogOutletsTest::messagesAreWordedAndCaptionedByKind() {
                         tarvelin::MessageKind::kCompletion);
     outlets.ShowMessage("sorry！You did not select the file！", "ifor");
 
-    QCOMPARE(presenter.shown,
+    QCOMPARE(rig.presenter.shown,
              (QStringList{Shown("tarvelin", "Data Delete！"), Shown("tarvelin", "disk full"),
                           Shown("info", "data switch ok！"),
                           Shown("ifor", "sorry！You did not select the file！")}));

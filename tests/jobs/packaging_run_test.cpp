@@ -10,8 +10,8 @@
 #include "device/record_encoding.h"
 #include "jobs/import_rows.h"
 #include "jobs/messages.h"
-#include "tests/staging/staging_store.h"
 #include "tests/support/recording_outlets.h"
+#include "tests/support/staging_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {

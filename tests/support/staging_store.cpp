@@ -1,4 +1,4 @@
-#include "tests/staging/staging_store.h"
+#include "tests/support/staging_store.h"
 
 #include "staging/demo_table.h"
 #include "staging/staging_database.h"
