@@ -54,10 +54,8 @@ inline constexpr const char* kModeNotZero =
 inline constexpr const char* kModeNotTwo =
     "reads as 2 but is not exactly \"2\": one heading, not two";
 inline constexpr const char* kNotPlainDecimal = "not a plain decimal number: read as ";  // value
-// "latitude" or "longitude", then the limit twice.
+// The slot's name ("latitude", "longitude"), then the limit twice.
 inline constexpr const char* kCoordinateOutOfRange = "{} outside -{}..{}";
-inline constexpr const char* kLatitude = "latitude";
-inline constexpr const char* kLongitude = "longitude";
 // kNegative or kTooLarge, then the degrees the 24 bits read.
 inline constexpr const char* kNotIn24Bits = "{}: the main record's 24 bits read {}";
 inline constexpr const char* kNegative = "negative";

@@ -133,9 +133,8 @@ void PointListCheck::CheckFields(std::size_t filled) {
                 const int limit = slot == kLatit ? 90 : 180;
                 if (value < -limit || value > limit) {
                     Report(slot, FindingKind::kOutOfRange,
-                           fmt::format(wording::kCoordinateOutOfRange,
-                                       slot == kLatit ? wording::kLatitude : wording::kLongitude,
-                                       limit, limit));
+                           fmt::format(wording::kCoordinateOutOfRange, kSlots[slot].name, limit,
+                                       limit));
                 }
                 const std::int32_t scaled = EncodeDegrees(DecimalValue(field));
                 if (!FitsIn24Bits(scaled)) {
