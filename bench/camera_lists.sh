@@ -55,7 +55,7 @@ earth_command="$q_cli earth $q_both $q_work/earth.txt -q"
 rounds=7
 for _ in $(seq "$rounds"); do
     hyperfine --warmup 1 --runs 3 -N -i --export-csv "$work/times.csv" \
-        -n merge "$merge_command" -n diff "$diff_command" -n earth "$earth_command" > /dev/null
+        -n merge "$merge_command" -n diff "$diff_command" -n earth "$earth_command" > /dev/null 2>&1
     echo "$(median_of merge) $(median_of diff) $(median_of earth)"
 done > "$work/rounds.txt"
 read -r merge_ratio diff_ratio merge_s diff_s earth_s < <(gawk '
@@ -84,7 +84,7 @@ for points in 100000 1000000 4000000; do
     [ -f "$work/old-$half.txt" ] || make_lists "$half"
     hyperfine --warmup 1 --runs 3 -N -i --export-csv "$work/times.csv" \
         -n merge "$q_cli merge $work/old-$half.txt $work/new-$half.txt -o $q_work/merged.txt -q" \
-        -n diff "$q_cli diff $work/old-$half.txt $work/new-$half.txt -q" > /dev/null
+        -n diff "$q_cli diff $work/old-$half.txt $work/new-$half.txt -q" > /dev/null 2>&1
     m=$(median_of merge) d=$(median_of diff)
     m_kib=$(peak_kib "$cli" merge "$work/old-$half.txt" "$work/new-$half.txt" -o "$work/merged.txt" -q)
     d_kib=$(peak_kib "$cli" diff "$work/old-$half.txt" "$work/new-$half.txt" -q | tail -1)
