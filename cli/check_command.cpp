@@ -93,7 +93,7 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
         "Exit status: 0 no findings, 1 findings, 2 wrong usage, 3 the list could not be read\n"
         "(or the report not written).\n"
         "\n" +
-            std::string(kJobPointsHelp) +
+            JobPointsHelp() +
             " The line numbers of a GIS file's findings are those of that point list, its\n"
             "header line being line 1.",
         {"tarvelin-cli check points.txt", "tarvelin-cli check cameras.geojson"});

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/status.h"
@@ -35,6 +36,10 @@ inline int Failed(const Status& failure) {
 // example to the top-level help.
 void DescribeCommand(CLI::App& command, const std::string& about,
                      const std::vector<std::string>& examples);
+
+// `words`, separated by single spaces, as lines of at most the width of the help texts (a word
+// longer than that on a line of its own), broken at spaces, without a line end after the last.
+std::string FilledText(std::string_view words);
 
 // Adds -q/--quiet, which every command has: no status texts, progress or completion messages;
 // errors and warnings still go to standard error. The program takes the flag too, before the

@@ -8,6 +8,7 @@
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
 #include "curation/diff_output.h"
+#include "geodata/file_formats.h"
 #include "io/output_place.h"
 
 namespace tarvelin::cli {
@@ -84,20 +85,24 @@ void AddDiffCommand(CLI::App& app, int& exitCode) {
             "modified when its points are 1 m or more apart (moved) or the speed, the kind of\n"
             "direction type (all round, both ways, one way) or the heading differs (the heading\n"
             "is not compared where the new point is all round), unchanged otherwise.\n\n") +
-            kCameraRuleHelp +
-            "\n\nStandard output gets a summary: \"12 added, 3 removed, 5 modified (2 moved), 980\n"
-            "unchanged\". --output FILE.csv writes a header row and one row per added, removed or\n"
-            "modified point: change,old_line,new_line,moved_m,changed followed by the point's\n"
-            "seven fields idx,lon,lat,type,speed,dirtype,direction (the new point's, the old\n"
-            "one's for a removed point), the added and modified points in the new list's order,\n"
-            "then the removed ones in the old list's. Lines are numbered as check numbers them;\n"
-            "changed lists speed, direction type and heading, separated by \";\". Any other\n"
-            "name export writes (.geojson, .kml, .gpx, .gpkg, .shp, .fgb) gets the same rows as\n"
-            "point features, or --format names a GDAL driver as for export. --output - writes\n"
-            "the CSV rows on standard output, and the summary goes to standard error.\n\n"
+            kCameraRuleHelp + "\n\n" +
+            FilledText(
+                "Standard output gets a summary: \"12 added, 3 removed, 5 modified (2 moved), "
+                "980 unchanged\". --output FILE.csv writes a header row and one row per added, "
+                "removed or modified point: change,old_line,new_line,moved_m,changed followed by "
+                "the point's seven fields idx,lon,lat,type,speed,dirtype,direction (the new "
+                "point's, the old one's for a removed point), the added and modified points in "
+                "the new list's order, then the removed ones in the old list's. Lines are "
+                "numbered as check numbers them; changed lists speed, direction type and "
+                "heading, separated by \";\". Any other name export writes (" +
+                geodata::WrittenExtensions("CSV") +
+                ") gets the same rows as point features, or --format names a GDAL driver as for "
+                "export. --output - writes the CSV rows on standard output, and the summary goes "
+                "to standard error.") +
+            "\n\n"
             "Exit status: 0 no differences, 1 differences, 2 wrong usage, 3 a list could not be\n"
             "read (or the output not written).\n\n" +
-            kJobPointsHelp,
+            JobPointsHelp(),
         {"tarvelin-cli diff cameras-2023.txt cameras-2024.txt",
          "tarvelin-cli diff old.txt new.txt --output changes.csv",
          "tarvelin-cli diff old.txt new.gpx --output changes.geojson --distance 50"});

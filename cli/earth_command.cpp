@@ -15,7 +15,7 @@ void AddEarthCommand(CLI::App& app, int& exitCode) {
     DescribeCommand(
         *command,
         std::string("POINTS - reads standard input; EARTH - writes standard output.\n") +
-            kJobPointsHelp,
+            JobPointsHelp(),
         {"tarvelin-cli earth points.txt earth.txt",
          "tarvelin-cli earth - - < points.txt > earth.txt",
          "tarvelin-cli earth cameras.gpx earth.txt"});

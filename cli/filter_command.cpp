@@ -101,7 +101,7 @@ void AddFilterCommand(CLI::App& app, int& exitCode) {
             "The kept points are written as the jobs read them (all seven fields), after the\n"
             "list's header if it has one; standard error gets how many. Nothing is written when\n"
             "the list or the polygon file cannot be read.\n\n") +
-            kJobPointsHelp +
+            JobPointsHelp() +
             " A GIS file's speed is the field import finds by name (--speed here is the range).",
         {"tarvelin-cli filter cameras.txt helsinki.txt --radius 24.94,60.17,30",
          "tarvelin-cli filter cameras.txt pacific.txt --bbox 170,-50,-170,0",

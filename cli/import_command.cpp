@@ -10,6 +10,7 @@
 #include "cli/point_source_options.h"
 #include "cli/standard_input_copy.h"
 #include "cli/standard_output.h"
+#include "geodata/file_formats.h"
 #include "geodata/point_input.h"
 #include "io/output_place.h"
 
@@ -24,6 +25,25 @@ struct ImportArguments {
     bool quiet = false;
     bool force = false;
 };
+
+// The formats GDAL reads, for the help: those read whatever they hold, then the others with
+// what they must hold ("or a CSV with coordinate columns ...").
+std::string SourceFormats() {
+    std::string plain;
+    std::string conditional;
+    for (const geodata::FileFormat& format : geodata::FileFormats()) {
+        if (format.reader != geodata::FormatReader::kGdal) {
+            continue;
+        }
+        if (format.readCondition.empty()) {
+            plain += (plain.empty() ? "" : ", ") + std::string(format.name);
+        } else {
+            conditional +=
+                ", or a " + std::string(format.name) + " " + std::string(format.readCondition);
+        }
+    }
+    return plain + conditional;
+}
 
 int Import(const ImportArguments& arguments) {
     if (Status replacing = CheckReplacing({{arguments.points, FileKind::kPointList}},
@@ -78,47 +98,54 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         "import", "Write a point list from the points of any vector file GDAL/OGR reads.");
     DescribeCommand(
         *command,
-        "SOURCE is a local file of one of these formats: GPX, KML, KMZ, GeoJSON, GeoJSONSeq,\n"
-        "GeoPackage, shapefile, FlatGeobuf, OpenStreetMap, GML, or a CSV with coordinate\n"
-        "columns (X/Y, LON/LAT, LONGITUDE/LATITUDE). Anything else is refused: URLs, GDAL's\n"
-        "/vsi... paths and driver prefixes (PG:, CSV: ...), and files such as OGR VRT that\n"
-        "name other files or servers. Nothing is written beside SOURCE.\n"
-        "Every layer with point features is read, in order (KML folders; a GPX's waypoints,\n"
-        "route points and track points), unless --layer names one; the report names each layer\n"
-        "and its count. A point list (its first field IDX, or a .txt of comma-separated lines that "
-        "is\n"
-        "no GIS file) is written as the jobs read it.\n"
-        "Coordinates are turned into WGS 84 longitude and latitude when the layer has another\n"
-        "CRS (the report's \"crs:\" line names it; a CSV's LON/LAT columns are WGS 84 whatever\n"
-        "a .prj says), and written as the shortest plain decimal that reads back as the same\n"
-        "number. A position that is not finite, or outside -180..180, -90..90 where no stored\n"
-        "text of an export says so, fails.\n"
-        "\n"
-        "Fields are found by name in every spelling (any case, and GPX's ogr_ prefix); per\n"
-        "feature the first non-empty spelling counts, and two that differ are an error. An\n"
-        "option names another field:\n"
-        "  id         IDX, ID, NAME              default: the feature's number from 1\n"
-        "  type       TYPE                       default: 1\n"
-        "  speed      SPEED, MAXSPEED            default: 0\n"
-        "  dir-type   DIRTYPE, DIR_TYPE          default: 0\n"
-        "  direction  DIRECTION, HEADING, ANGLE  default: 0\n"
-        "A null or empty value takes the default too, and an id of these fields that holds a\n"
-        "comma or a line break takes the feature's number, with one warning. The first line of\n"
-        "the report names the defaults used.\n"
-        "A file that export wrote gives its point list back exactly, in every format: each\n"
-        "value's text as the list held it, and the coordinates' texts (lon_text, lat_text)\n"
-        "wherever they are numbers and the point still lies where they say; a point moved in a\n"
-        "GIS tool takes its new position, an edited value its new text. A value between double\n"
-        "quotes is taken without them.\n"
-        "Each point of a multi-point gives a line; lines, polygons and empty geometries are\n"
-        "skipped with a warning that counts them. --vertices takes every vertex of a line or a\n"
-        "track as a point too (a GPX gives its tracks' vertices as track points anyway). A\n"
-        "value holding a comma or a line break, a missing named field, a GPX position that is\n"
-        "not a number, or a layer without points fails with exit status 1 and writes nothing;\n"
-        "the message says what the layers hold instead (lines or tracks; a CSV's coordinates\n"
-        "in degrees and minutes, with hemisphere letters or as grid eastings and northings). A\n"
-        "file without any feature (an export of no points) gives a list of none. Features are\n"
-        "numbered from 1 in their layer.",
+        FilledText("SOURCE is a local file of one of these formats: " + SourceFormats() +
+                   ". Anything else is refused: URLs, GDAL's /vsi... paths and driver prefixes "
+                   "(PG:, CSV: ...), and files such as OGR VRT that name other files or servers. "
+                   "Nothing is written beside SOURCE.") +
+            "\nEvery layer with point features is read, in order (KML folders; a GPX's waypoints,\n"
+            "route points and track points), unless --layer names one; the report names each "
+            "layer\n"
+            "and its count. A point list (its first field IDX, or a .txt of comma-separated lines "
+            "that "
+            "is\n"
+            "no GIS file) is written as the jobs read it.\n"
+            "Coordinates are turned into WGS 84 longitude and latitude when the layer has another\n"
+            "CRS (the report's \"crs:\" line names it; a CSV's LON/LAT columns are WGS 84 "
+            "whatever\n"
+            "a .prj says), and written as the shortest plain decimal that reads back as the same\n"
+            "number. A position that is not finite, or outside -180..180, -90..90 where no stored\n"
+            "text of an export says so, fails.\n"
+            "\n"
+            "Fields are found by name in every spelling (any case, and GPX's ogr_ prefix); per\n"
+            "feature the first non-empty spelling counts, and two that differ are an error. An\n"
+            "option names another field:\n"
+            "  id         IDX, ID, NAME              default: the feature's number from 1\n"
+            "  type       TYPE                       default: 1\n"
+            "  speed      SPEED, MAXSPEED            default: 0\n"
+            "  dir-type   DIRTYPE, DIR_TYPE          default: 0\n"
+            "  direction  DIRECTION, HEADING, ANGLE  default: 0\n"
+            "A null or empty value takes the default too, and an id of these fields that holds a\n"
+            "comma or a line break takes the feature's number, with one warning. The first line "
+            "of\n"
+            "the report names the defaults used.\n"
+            "A file that export wrote gives its point list back exactly, in every format: each\n"
+            "value's text as the list held it, and the coordinates' texts (lon_text, lat_text)\n"
+            "wherever they are numbers and the point still lies where they say; a point moved in "
+            "a\n"
+            "GIS tool takes its new position, an edited value its new text. A value between "
+            "double\n"
+            "quotes is taken without them.\n"
+            "Each point of a multi-point gives a line; lines, polygons and empty geometries are\n"
+            "skipped with a warning that counts them. --vertices takes every vertex of a line or "
+            "a\n"
+            "track as a point too (a GPX gives its tracks' vertices as track points anyway). A\n"
+            "value holding a comma or a line break, a missing named field, a GPX position that is\n"
+            "not a number, or a layer without points fails with exit status 1 and writes nothing;\n"
+            "the message says what the layers hold instead (lines or tracks; a CSV's coordinates\n"
+            "in degrees and minutes, with hemisphere letters or as grid eastings and northings). "
+            "A\n"
+            "file without any feature (an export of no points) gives a list of none. Features are\n"
+            "numbered from 1 in their layer.",
         {"tarvelin-cli import phone.gpx points.txt",
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
          "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});

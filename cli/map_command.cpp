@@ -122,7 +122,7 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "degree labels, the title and the legend where they would not fit.\n"
         "--basemap FILE adds the lines and polygon outlines of a vector file (countries, coasts,\n"
         "roads; the formats import reads) over the land; --basemap none draws no basemap.\n" +
-            std::string(kJobPointsHelp),
+            JobPointsHelp(),
         {"tarvelin-cli map points.txt points.png",
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
          "tarvelin-cli map points.txt - --format svg > points.svg",

@@ -74,7 +74,7 @@ void AddMergeCommand(CLI::App& app, int& exitCode) {
             "were dropped; --report writes one CSV row per dropped point: source,line,\n"
             "kept_source,kept_line,distance_m (the closest kept point; of equally close ones the\n"
             "one kept first). Nothing is written when a list cannot be read.\n\n" +
-            kJobPointsHelp,
+            JobPointsHelp(),
         {"tarvelin-cli merge personal.txt country.txt community.gpx -o cameras.txt",
          "tarvelin-cli merge cameras.txt -o clean.txt --report dropped.csv",
          "tarvelin-cli merge a.txt b.txt -o ab.txt --distance 50 --renumber --map-types 2=6"});

@@ -97,7 +97,7 @@ void AddPackageCommand(CLI::App& app, int& exitCode) {
         *command,
         "The companion file GpsData16Bit.bin goes in PACKAGE's folder (the current folder when\n"
         "PACKAGE names none), so PACKAGE itself needs another name.\n" +
-            std::string(kJobPointsHelp),
+            JobPointsHelp(),
         {"tarvelin-cli package points.txt dog.bin --date 20240229",
          "tarvelin-cli package cameras.gpkg dog.bin --layer cameras --where \"live = 1\""});
     auto options = std::make_shared<PackageOptions>();

@@ -7,9 +7,19 @@
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
+#include "geodata/file_formats.h"
 #include "jobs/job_points.h"
 
 namespace tarvelin::cli {
+
+std::string JobPointsHelp() {
+    return FilledText("The points may come from a GIS file, told by its extension (" +
+                      geodata::ReadExtensions() +
+                      ", in any case): it is read exactly as \"tarvelin-cli import\" would "
+                      "write it as a point list, with import's --layer, field options and "
+                      "--where, and import's report goes to standard error. Any other name is a "
+                      "point list, read as it is.");
+}
 
 void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField) {
     using geodata::PointField;

@@ -15,12 +15,7 @@ namespace tarvelin::cli {
 void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField = true);
 
 // How a job tells a GIS file from a point list, for its help.
-inline constexpr const char* kJobPointsHelp =
-    "The points may come from a GIS file, told by its extension (.gpx .kml .kmz .geojson\n"
-    ".json .geojsonl .geojsons .gpkg .shp .csv .fgb .gml .osm, in any case): it is read\n"
-    "exactly as \"tarvelin-cli import\" would write it as a point list, with import's\n"
-    "--layer, field options and --where, and import's report goes to standard error. Any\n"
-    "other name is a point list, read as it is.";
+std::string JobPointsHelp();
 
 // What import reports besides its count, one line each: "defaults: ...", "crs: ...".
 std::string ImportDetailLines(const geodata::ImportReport& report);

@@ -85,7 +85,7 @@ void AddSplitCommand(CLI::App& app, int& exitCode) {
             "jobs read them (all seven fields), after the header of LIST if it has one.\n"
             "FOLDER is made when it is missing; the lists are placed together, or none when\n"
             "anything fails. Standard error gets each list's name and count.\n\n") +
-            kJobPointsHelp,
+            JobPointsHelp(),
         {"tarvelin-cli split cameras.txt by-type --by type",
          "tarvelin-cli split cameras.txt parts --by count 50000"});
     auto arguments = std::make_shared<SplitArguments>();

@@ -10,26 +10,11 @@
 #include <vector>
 
 #include "core/status.h"
+#include "geodata/file_formats.h"
 
 namespace tarvelin::geodata {
 
-// How each driver is asked to keep every digit and to show a name and a description.
-struct DriverStyle {
-    std::string_view driver;
-    std::vector<const char*> datasetOptions;
-    std::vector<const char*> layerOptions;
-    const char* nameField;         // null: none
-    const char* descriptionField;  // null: none
-    bool geographicOnly = false;   // longitudes within -180..180, latitudes within -90..90
-    bool xml = false;
-    bool fixedWidth = false;  // text fields as wide as their longest text, as a DBF has them
-    // Fields other than the driver's own whose type the reader guesses from the values: a
-    // field whose texts all look like numbers comes back as numbers ("00" as 0).
-    bool typedExtensions = false;
-    // The reader takes a carriage return inside a field for a line break (GDAL's CSV reader).
-    bool carriageReturnBreaks = false;
-};
-
+// The style of `driver`'s format (FileFormats()); a plain one for a driver of none.
 const DriverStyle& StyleOf(const GDALDriver& driver);
 
 // Empty when `driver`, written with `style`, holds `text` as a text field and gives it back;

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <string_view>
 
+#include "geodata/file_formats.h"
 #include "io/file_io.h"
 #include "io/file_set.h"
 #include "io/stale_temporaries.h"
@@ -18,13 +18,6 @@ namespace tarvelin::geodata {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A shapefile's files beside the .shp. An old one that the new set lacks would describe the
-// old features (an old spatial index makes queries miss the new ones), so it goes with the set.
-constexpr std::array<std::string_view, 16> kShapefileSidecars = {
-    ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".fbn",
-    ".fbx", ".ain", ".aih", ".atx", ".ixs", ".mxs", ".qpj", ".shp.xml",
-};
 
 // The names in the folder open as `folder`, without "." and "..".
 std::vector<std::string> NamesIn(int folder, std::error_code& failure) {
@@ -133,7 +126,8 @@ Status TemporaryDataset::Place(const fs::path& out, bool shapefile) const {
         suffixes.push_back(file.filename().string().substr(stem.size()));
         set.Add(file, folder / (out.stem().string() + suffixes.back()));
     }
-    for (const std::string_view sidecar : kShapefileSidecars) {
+    // An old sidecar that the new set lacks goes with the set (see the shapefile's format).
+    for (const std::string_view sidecar : FormatOfDriver("ESRI Shapefile")->sidecars) {
         const fs::path old = folder / (out.stem().string() + std::string(sidecar));
         if (shapefile && std::ranges::find(suffixes, sidecar) == suffixes.end() &&
             fs::exists(fs::symlink_status(old, failure))) {

@@ -4,15 +4,16 @@
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "core/ascii.h"
 #include "device/device_format.h"
 #include "geodata/export_drivers.h"
 #include "geodata/export_placement.h"
 #include "geodata/export_sources.h"
+#include "geodata/file_formats.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/lon_lat.h"
 #include "geodata/memory_dataset.h"
@@ -31,13 +32,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStreamName = "/vsistdout/";
 
-// The drivers that write a stream from start to end when their file is "/vsistdout/".
+// Whether `driver` writes a stream from start to end when its file is "/vsistdout/".
 bool Streams(const GDALDriver& driver) {
-    static constexpr std::array<std::string_view, 5> kStreaming = {"GeoJSON", "GeoJSONSeq", "CSV",
-                                                                   "KML", "GPX"};
-    return std::ranges::find(kStreaming,
-                             std::string_view(const_cast<GDALDriver&>(driver).GetDescription())) !=
-           kStreaming.end();
+    const FileFormat* format = FormatOfDriver(const_cast<GDALDriver&>(driver).GetDescription());
+    return format != nullptr && format->streams;
 }
 
 // Writes the features into the dataset GDAL creates under `name`. Fails, naming `out` and
@@ -164,14 +162,23 @@ Status ExportToFile(const PointInput& source, const fs::path& out, const fs::pat
     return temporary.Place(target, shapefile);
 }
 
-// The files beside a GIS file that its driver reads with it: a shapefile's, a CSV's types.
-// Another file of the same name (an earlier export) is no part of it.
+// The files beside a GIS file that a driver may read with it: the sidecars of every format
+// (a shapefile's, a CSV's types), in lower and upper case as drivers look for them. Another
+// file of the same name (an earlier export) is no part of it.
 void AddSidecars(const fs::path& gis, std::vector<fs::path>& files) {
-    static constexpr std::array<std::string_view, 16> kSidecars = {
-        ".shx", ".dbf", ".prj", ".cpg", ".qix", ".sbn", ".sbx", ".csvt",
-        ".SHX", ".DBF", ".PRJ", ".CPG", ".QIX", ".SBN", ".SBX", ".CSVT"};
-    for (const std::string_view extension : kSidecars) {
-        files.push_back(fs::path(gis).replace_extension(extension));
+    for (const FileFormat& format : FileFormats()) {
+        for (const std::string_view sidecar : format.sidecars) {
+            std::string upper(sidecar);
+            for (char& c : upper) {
+                c = AsciiUpper(c);
+            }
+            for (const std::string& extension : {std::string(sidecar), upper}) {
+                const fs::path beside = fs::path(gis).replace_extension(extension);
+                if (std::ranges::find(files, beside) == files.end()) {
+                    files.push_back(beside);
+                }
+            }
+        }
     }
 }
 

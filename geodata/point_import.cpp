@@ -5,11 +5,11 @@
 #include <set>
 #include <string_view>
 
-#include "core/ascii.h"
 #include "core/decimal_value.h"
 #include "core/number_text.h"
 #include "core/quoted_text.h"
 #include "geodata/field_spellings.h"
+#include "geodata/file_formats.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/gpx_positions.h"
 #include "geodata/list_lines.h"
@@ -319,7 +319,8 @@ std::vector<std::string> Defaults(const DefaultCounts& counts, std::uint64_t poi
 }
 
 bool IsTextFile(const std::filesystem::path& path) {
-    return EqualIgnoringAsciiCase(path.extension().string(), ".txt");
+    const FileFormat* format = FormatOfName(path);
+    return format != nullptr && format->reader == FormatReader::kPointList;
 }
 
 // A point list is read as the jobs read it; the options that pick layers, fields or features

@@ -1,12 +1,10 @@
 #include "geodata/point_input.h"
 
-#include <algorithm>
-#include <array>
 #include <memory>
 #include <string_view>
 
-#include "core/ascii.h"
 #include "core/number_text.h"
+#include "geodata/file_formats.h"
 #include "geodata/list_lines.h"
 #include "geodata/module_loader.h"
 #include "gis_reader/reader_process.h"
@@ -18,11 +16,6 @@
 namespace tarvelin::geodata {
 
 namespace {
-
-constexpr std::array<std::string_view, 13> kGisExtensions = {
-    ".gpx",  ".kml", ".kmz", ".geojson", ".json", ".geojsonl", ".geojsons",
-    ".gpkg", ".shp", ".csv", ".fgb",     ".gml",  ".osm",
-};
 
 // The import's lines, kept in a temporary file for the job to read back.
 class TemporaryList : public ListSink {
@@ -55,10 +48,8 @@ Status ReadThroughReader(const std::filesystem::path& source, ListSink& out,
 }  // namespace
 
 bool IsGisFileName(const std::filesystem::path& path) {
-    const std::string extension = path.extension().string();
-    return std::ranges::any_of(kGisExtensions, [&](std::string_view gis) {
-        return EqualIgnoringAsciiCase(extension, gis);
-    });
+    const FileFormat* format = FormatOfName(path);
+    return format != nullptr && format->reader == FormatReader::kGdal;
 }
 
 Result<PointInput> ReadGisFile(const std::filesystem::path& path, const ImportOptions& options,

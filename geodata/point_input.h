@@ -10,9 +10,8 @@
 
 namespace tarvelin::geodata {
 
-// Whether the jobs read `path` as a GIS file: its extension, in any case, is one of .gpx .kml
-// .kmz .geojson .json .geojsonl .geojsons .gpkg .shp .csv .fgb .gml .osm. Any other name is a
-// point list, read without GDAL.
+// Whether the jobs read `path` as a GIS file: its name ends with the extension of a format GDAL
+// reads (FileFormats()), in any case. Any other name is a point list, read without GDAL.
 bool IsGisFileName(const std::filesystem::path& path);
 
 // The points of the GIS file `path` as the jobs read them: read by the GIS reader (a process of

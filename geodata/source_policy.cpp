@@ -7,17 +7,14 @@
 #include <cctype>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "geodata/file_formats.h"
 #include "geodata/gdal_errors.h"
 
 namespace tarvelin::geodata {
 
 namespace {
-
-const char* const kSourceDrivers[] = {
-    "GPX", "KML",        "LIBKML", "GeoJSON", "GeoJSONSeq", "GPKG", "ESRI Shapefile",
-    "CSV", "FlatGeobuf", "OSM",    "GML",     nullptr,
-};
 
 // Every fetch GDAL's drivers would make through CPLHTTPFetch ends here, unsent.
 CPLHTTPResult* RefuseFetch(const char* /*url*/, CSLConstList /*options*/,
@@ -49,11 +46,18 @@ bool HasPrefix(std::string_view name) {
 
 }  // namespace
 
-const char* const* SourceDrivers() { return kSourceDrivers; }
-
-const char* SourceFormatNames() {
-    return "GPX, KML, KMZ, GeoJSON, GeoJSONSeq, GeoPackage, shapefile, CSV, FlatGeobuf, "
-           "OpenStreetMap, GML";
+const char* const* SourceDrivers() {
+    static const std::vector<const char*> drivers = [] {
+        std::vector<const char*> read;
+        for (const FileFormat& format : FileFormats()) {
+            if (format.reader == FormatReader::kGdal) {
+                read.push_back(format.driver);
+            }
+        }
+        read.push_back(nullptr);
+        return read;
+    }();
+    return drivers.data();
 }
 
 Status CheckSourceName(const std::filesystem::path& path) {

@@ -7,13 +7,10 @@
 
 namespace tarvelin::geodata {
 
-// GDAL's short names of the drivers a source may be read with, null-terminated as GDAL takes
-// them. Each reads a local file with GDAL's own code: none that opens what a file names (OGR
-// VRT), runs a program (GPSBabel) or talks to a server.
+// GDAL's short names of the drivers a source may be read with (those of FileFormats()),
+// null-terminated as GDAL takes them. Each reads a local file with GDAL's own code: none that
+// opens what a file names (OGR VRT), runs a program (GPSBabel) or talks to a server.
 const char* const* SourceDrivers();
-
-// The formats of SourceDrivers() as a reader knows them, for messages.
-const char* SourceFormatNames();
 
 // Fails, naming the source and the reason, when GDAL would not read `path` as a local file: a
 // URL ("http://...", "ftp://..."), a virtual file system ("/vsicurl/...", "/vsizip/...") or a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "geodata/file_formats.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/geopackage_source.h"
 #include "geodata/list_texts.h"
@@ -367,7 +368,7 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, std::uint64_
         return Status::Error(
             PathError("Cannot open", path,
                       std::string("not recognized as a file of a format that is read (") +
-                          SourceFormatNames() + ")"));
+                          ReadFormatNames() + ")"));
     }
     const char* name = GDALGetDriverShortName(driver);
     if (Status fits = CheckReadAppetite(absolute, path, name, maxMemoryMb); !fits) {

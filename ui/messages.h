@@ -32,12 +32,8 @@ inline constexpr const char* kPackageJobChosen = "data package！";
 inline constexpr const char* kEarthJobChosen = " Earth File！";
 
 // File dialogs. Each description is shown alone, without the pattern after it. "All files"
-// matches every name, one without a dot too.
-inline constexpr const char* kPointListFilter =
-    "Point lists (*.txt) (*.txt);;"
-    "GPS and GIS files (*.gpx *.kml *.kmz *.geojson *.json *.gpkg *.shp *.csv *.fgb) "
-    "(*.gpx *.kml *.kmz *.geojson *.json *.gpkg *.shp *.csv *.fgb);;"
-    "All files (*.*) (*)";
+// matches every name, one without a dot too. The sources' filter comes from the table of
+// formats (geodata::DialogSourceFilter).
 inline constexpr const char* kPackageFilter = "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
 inline constexpr const char* kEarthFilter = "txt file (*.txt) (*.txt);;All files (*.*) (*)";
 inline constexpr const char* kPackageChooserTitle = "Save DOG file";

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "geodata/file_formats.h"
 #include "jobs/front_end_steps.h"
 #include "jobs/job_points.h"
 #include "ui/about_dialog.h"
@@ -98,8 +99,9 @@ void CTarvelinDlg::OnInitDialog() {
 }
 
 void CTarvelinDlg::OnBrowsePointList() {
-    const std::optional<QString> chosen = chooser_.Choose(
-        {FileRequest::Kind::kOpen, this, QString(), QString::fromUtf8(messages::kPointListFilter)});
+    const std::optional<QString> chosen =
+        chooser_.Choose({FileRequest::Kind::kOpen, this, QString(),
+                         QString::fromStdString(geodata::DialogSourceFilter())});
     if (chosen) {
         pointListPath_ = *chosen;
         ui_->pointListEdit->setText(*chosen);
