@@ -59,10 +59,10 @@ Status ExportFeatures(const PointInput& source, const ExportTarget& target,
 // source is read (so a GIS file's import is not read for nothing); the target ExportFeatures
 // then writes. `source` is the file the user named, `copied` when its points are read from an
 // import of it (PointInput::IsCopy). The driver is the one `format` names, or else the one the
-// extension of `out` stands for (.geojson, .json, .kml, .gpx, .gpkg, .csv, .shp, .fgb); when
-// there is none, the failure is one of usage. `out` is refused when it is the file the user
-// named as the source, a package's companion, or a file a GIS source is read with (a
-// shapefile's .dbf).
+// extension of `out` stands for (a writable format of FileFormats()); when there is none, the
+// failure is one of usage. `out` is refused when it is the file the user named as the source,
+// a package's companion, or a file a GIS source is read with (a sidecar of any format, such as
+// a shapefile's .dbf).
 Result<ExportTarget> CheckExport(const std::filesystem::path& source, bool copied,
                                  const std::filesystem::path& out, const std::string& format);
 

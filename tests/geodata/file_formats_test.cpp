@@ -74,8 +74,9 @@ TEST(FileFormatsTest, ASourcesSidecarsAreNoOutput) {
     for (const std::string& ending : endings) {
         const fs::path out = dir / ("cameras" + ending);
         test::WriteFile(out, "");
-        const Status checked = CheckExport(source, out, "CSV");
-        EXPECT_NE(checked.Message().find("the same file as"), std::string::npos) << out;
+        const Result<ExportTarget> checked = CheckExport(source, true, out, "CSV");
+        ASSERT_FALSE(checked) << out;
+        EXPECT_NE(checked.Failure().Message().find("the same file as"), std::string::npos) << out;
     }
 }
 
