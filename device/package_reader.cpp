@@ -68,15 +68,21 @@ Status PackageReader::Open(const std::filesystem::path& packagePath,
 
 bool PackageReader::CheckLengths() {
     const std::uint64_t companionLength = companion_.Length();
-    const std::uint64_t frame = kHeaderSize + kTrailerSize;
-    if (companionLength < frame || (companionLength - frame) % kCompanionRecordSize != 0) {
+    const std::optional<std::uint64_t> records = RecordsOfCompanionLength(companionLength);
+    if (!records) {
         return Fail(companion_, companionLength,
                     fmt::format("the file is {} bytes long, not {} plus {} per record",
-                                companionLength, frame, kCompanionRecordSize));
+                                companionLength, kHeaderSize + kTrailerSize, kCompanionRecordSize));
     }
-    count_ = (companionLength - frame) / kCompanionRecordSize;
+    count_ = *records;
     const std::uint64_t expected = MainFileLength(count_);
     if (main_.Length() != expected) {
+        // Two whole packages of different sizes: the companion is another package's, which
+        // the headers will tell.
+        if (const auto mainRecords = RecordsOfMainLength(main_.Length())) {
+            foreign_ = Foreign{std::min(main_.Length(), expected), *mainRecords};
+            return true;
+        }
         return Fail(main_, std::min(main_.Length(), expected),
                     fmt::format("the file is {} bytes long, but the {} records of \"{}\" need {}",
                                 main_.Length(), count_, companion_.Path().string(), expected));
@@ -109,9 +115,16 @@ bool PackageReader::ReadHeaders() {
     if (const auto fault = CheckHeader(companionHeader)) {
         return Fail(companion_, fault->offset, fault->what);
     }
-    if (const auto at = FirstDifference(companionHeader, mainHeader_)) {
-        return Fail(companion_, *at,
-                    fmt::format("the date differs from the one in \"{}\"", main_.Path().string()));
+    const auto at = FirstDifference(companionHeader, mainHeader_);
+    if (at || foreign_) {
+        const std::string_view mainDate(reinterpret_cast<const char*>(mainHeader_.data()),
+                                        kDateDigits);
+        const std::string_view companionDate(reinterpret_cast<const char*>(companionHeader.data()),
+                                             kDateDigits);
+        return NotItsCompanion(
+            foreign_ ? main_ : companion_, foreign_ ? foreign_->offset : *at,
+            fmt::format("it holds {} records dated {}, the package {} dated {}", count_,
+                        companionDate, foreign_ ? foreign_->mainRecords : count_, mainDate));
     }
     date_.assign(mainHeader_.begin(), mainHeader_.begin() + kDateDigits);
     return true;
@@ -204,6 +217,16 @@ bool PackageReader::Read(InputFile& file, void* out, std::size_t size) {
         return false;
     }
     return true;
+}
+
+bool PackageReader::NotItsCompanion(const InputFile& file, std::uint64_t offset,
+                                    const std::string& shapes) {
+    Fail(file, offset, shapes);
+    status_ = Status::Error(fmt::format(
+        "The companion \"{}\" does not belong to \"{}\": {}. Another package written in this "
+        "folder since has replaced it; package \"{}\" again",
+        companion_.Path().string(), main_.Path().string(), shapes, main_.Path().string()));
+    return false;
 }
 
 bool PackageReader::Fail(const InputFile& file, std::uint64_t offset, std::string what) {

@@ -48,7 +48,8 @@ class PackageReader {
     // Failed when reading stopped on an error: it names the file and the reason, and for a
     // layout fault the offset.
     const Status& ReadStatus() const { return status_; }
-    // Set when the layout is broken; empty when reading failed for another reason.
+    // Set when the layout is broken (also when the companion is another package's, which
+    // ReadStatus() says in words of its own); empty when reading failed for another reason.
     const std::optional<LayoutFault>& Fault() const { return fault_; }
 
   private:
@@ -58,6 +59,8 @@ class PackageReader {
     bool CheckTrailer(InputFile& file, std::uint64_t trailerEnd);
     bool Read(InputFile& file, void* out, std::size_t size);
     bool Fail(const InputFile& file, std::uint64_t offset, std::string what);
+    // The headers and lengths are whole, but tell another package than the main file's.
+    bool NotItsCompanion(const InputFile& file, std::uint64_t offset, const std::string& shapes);
 
     InputFile main_;
     InputFile companion_;
@@ -67,6 +70,12 @@ class PackageReader {
     std::uint64_t next_ = 0;
     bool finished_ = false;
     std::optional<LayoutFault> fault_;
+    // A main file whose length is a package's, for other records than the companion's.
+    struct Foreign {
+        std::uint64_t offset;
+        std::uint64_t mainRecords;
+    };
+    std::optional<Foreign> foreign_;
     Status status_;
 };
 

@@ -50,6 +50,32 @@ std::array<std::uint8_t, kHeaderSize> HeaderBlock(const PackageDate& date) {
     return block;
 }
 
+std::optional<std::uint64_t> RecordsOfMainLength(std::uint64_t length) {
+    // With its filler or without: each group of records takes kGroupBytes.
+    constexpr std::uint64_t kGroupBytes = kRecordsPerGroup * kMainRecordSize + kGroupPadding;
+    for (const std::uint64_t filler :
+         {std::uint64_t{0}, std::uint64_t{kFillerBlocks} * kFillerBlockSize}) {
+        if (length < kHeaderSize + kTrailerSize + filler) {
+            continue;
+        }
+        const std::uint64_t body = length - kHeaderSize - kTrailerSize - filler;
+        const std::uint64_t records =
+            body / kGroupBytes * kRecordsPerGroup + body % kGroupBytes / kMainRecordSize;
+        if (MainFileLength(records) == length) {
+            return records;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> RecordsOfCompanionLength(std::uint64_t length) {
+    const std::uint64_t frame = kHeaderSize + kTrailerSize;
+    if (length < frame || (length - frame) % kCompanionRecordSize != 0) {
+        return std::nullopt;
+    }
+    return (length - frame) / kCompanionRecordSize;
+}
+
 std::optional<HeaderFault> CheckHeader(std::span<const std::uint8_t, kHeaderSize> header) {
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (i < kDateDigits && !IsDigit(static_cast<char>(header[i]))) {

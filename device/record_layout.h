@@ -55,6 +55,9 @@ constexpr std::uint64_t MainFileLength(std::uint64_t records) {
 constexpr std::uint64_t CompanionFileLength(std::uint64_t records) {
     return kHeaderSize + kCompanionRecordSize * records + kTrailerSize;
 }
+// The record counts whose files have these lengths; nullopt where none has.
+std::optional<std::uint64_t> RecordsOfMainLength(std::uint64_t length);
+std::optional<std::uint64_t> RecordsOfCompanionLength(std::uint64_t length);
 
 // The main record keeps the low 24 bits of a latitude or longitude; a value outside
 // 0..0xFFFFFF (negative, or 167.77216 degrees and more) is read by the device as Low24Bits.

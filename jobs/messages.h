@@ -24,6 +24,13 @@ inline constexpr const char* kNoPointAfter =
 // Says so as a warning: the job succeeded, and its output is as it always was.
 void ShowNoPointRead(const PointInput& points, Outlets& outlets);
 
+// Packaging replaced the companion of another package of the folder: the companion's name, then
+// the package's, go between. In both front ends alike.
+inline constexpr const char* kReplacedCompanionBefore = "Replaced ";
+inline constexpr const char* kReplacedCompanionOf = ", the companion of ";
+inline constexpr const char* kReplacedCompanionAfter =
+    ": that package cannot be read without it; package it again";
+
 // Why a job stopped when a failure escaped it; in both front ends alike.
 inline constexpr const char* kOutOfMemory = "out of memory";
 inline constexpr const char* kUnexpectedError = "unexpected error";

@@ -2,7 +2,10 @@
 
 #include "core/decimal_value.h"
 #include "core/progress.h"
+#include "core/quoted_text.h"
 #include "core/status.h"
+#include "device/companion.h"
+#include "device/companion_owner.h"
 #include "device/package_encoder.h"
 #include "jobs/import_rows.h"
 #include "jobs/messages.h"
@@ -36,6 +39,8 @@ class PackagingRun {
             ShowFailure(outlets_, free);
             return false;
         }
+        // Found before anything is written: the companion there now is the one to be replaced.
+        const std::optional<std::filesystem::path> otherOwner = OtherOwnerOfCompanion(packagePath);
         PointListFile reader;
         if (Status opened = points.Open(reader); !opened) {
             ShowFailure(outlets_, opened);
@@ -77,6 +82,15 @@ class PackagingRun {
         }
         if (!pointRead_) {
             messages::ShowNoPointRead(points, outlets_);
+        }
+        if (otherOwner) {
+            outlets_.ShowMessage(
+                messages::kReplacedCompanionBefore +
+                    QuotedText(CompanionPath(packagePath).string(), ForeignBytes::kEscaped) +
+                    messages::kReplacedCompanionOf +
+                    QuotedText(otherOwner->string(), ForeignBytes::kEscaped) +
+                    messages::kReplacedCompanionAfter,
+                MessageKind::kWarning);
         }
         return true;
     }

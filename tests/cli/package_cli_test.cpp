@@ -60,6 +60,38 @@ TEST(PackageCommandTest, AnEmptyListIsANoticeNotAFailure) {
         << result.err;
 }
 
+// Packages of one folder share the companion's name: packaging the second names the first, whose
+// companion it replaced, and dump and map then say that the companion is another package's.
+TEST(PackageCommandTest, ReplacingAnotherPackagesCompanionIsNamed) {
+    test::TempDir dir;
+    ASSERT_EQ(RunCliIn(dir.Path(), {"init-db"}).exitStatus, 0);
+    std::string ten;
+    std::string thirty;
+    for (int i = 1; i <= 30; ++i) {
+        (i <= 10 ? ten : thirty) += std::to_string(i) + ",113.1,22.5,1,60,1,90\n";
+    }
+    test::WriteFile(dir / "ten.txt", ten);
+    test::WriteFile(dir / "twenty.txt", thirty);
+    ASSERT_EQ(RunCliIn(dir.Path(), {"package", "-q", "ten.txt", "dog10.bin"}).exitStatus, 0);
+    const auto second = RunCliIn(dir.Path(), {"package", "-q", "twenty.txt", "dog20.bin"});
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_EQ(second.err,
+              "warning: Replaced \"GpsData16Bit.bin\", the companion of \"dog10.bin\": that "
+              "package cannot be read without it; package it again\n");
+    const auto dumped = RunCliIn(dir.Path(), {"dump", "dog10.bin"});
+    EXPECT_EQ(dumped.exitStatus, 1);
+    EXPECT_NE(dumped.err.find("The companion \"GpsData16Bit.bin\" does not belong to "
+                              "\"dog10.bin\": it holds 20 records"),
+              std::string::npos)
+        << dumped.err;
+    const auto mapped = RunCliIn(dir.Path(), {"map", "dog10.bin", "dog10.png"});
+    EXPECT_NE(mapped.err.find("does not belong to \"dog10.bin\""), std::string::npos) << mapped.err;
+    // Its own companion replaced, or one that belongs to no package of the folder: nothing said.
+    EXPECT_EQ(RunCliIn(dir.Path(), {"package", "-q", "twenty.txt", "dog20.bin"}).err, "");
+    std::filesystem::remove(dir / "dog20.bin");
+    EXPECT_EQ(RunCliIn(dir.Path(), {"package", "-q", "ten.txt", "dog10.bin"}).err, "");
+}
+
 // Devices look for the companion by name beside the main file, whatever the main file is called.
 TEST(PackageCommandTest, CompanionGoesBesideThePackage) {
     test::TempDir dir;

@@ -41,10 +41,11 @@ std::vector<PackageRecord> SampleRecords(std::size_t count) {
     return records;
 }
 
-void WritePackage(const std::filesystem::path& path, const std::vector<PackageRecord>& records) {
+void WritePackage(const std::filesystem::path& path, const std::vector<PackageRecord>& records,
+                  const PackageDate& date = kDate) {
     PackageWriter writer;
     ASSERT_TRUE(test::Succeeded(writer.Open(path)));
-    writer.WriteHeaders(kDate);
+    writer.WriteHeaders(date);
     for (const auto& record : records) {
         writer.Write(record);
     }
@@ -117,12 +118,8 @@ const BrokenCase kBrokenCases[] = {
      MainFileLength(kRecords) - 100, "need 1049874"},
     {"TruncatedCompanionTrailer", true, [](std::string& b) { b.resize(b.size() - 1); }, true,
      kCompanionRecordsEnd + 511, "not 1024 plus 16 per record"},
-    {"CompanionOneRecordShort", true,
-     [](std::string& b) { b.erase(kCompanionRecordsEnd - 16, 16); }, false,
-     MainFileLength(kRecords - 1), "the 29 records of"},
     {"DateNotDigits", false, [](std::string& b) { b[5] = 'x'; }, false, 5, "not an ASCII digit"},
     {"HeaderPadding", true, [](std::string& b) { b[300] = 0; }, true, 300, "header byte 0x00"},
-    {"DatesDiffer", true, [](std::string& b) { b[7] = '9'; }, true, 7, "date differs"},
     {"CompanionAngleHighByte", true, [](std::string& b) { b[512 + 16 * 3 + 8] = 1; }, true,
      512 + 16 * 3 + 8, "record 3 has 0x01 where 0x00 belongs"},
     {"MainDisagrees", false, [](std::string& b) { b[512 + 9 * 29 + 4 + 7] ^= 1; }, false,
@@ -136,6 +133,39 @@ const BrokenCase kBrokenCases[] = {
 };
 
 class PackageReaderFault : public ::testing::TestWithParam<BrokenCase> {};
+
+// Whole files of two packages, as packaging a second one in the folder leaves them: said so.
+TEST(PackageReaderTest, ACompanionOfAnotherPackageIsNamedSo) {
+    const struct {
+        std::uint64_t companionRecords;
+        PackageDate companionDate;
+        std::uint64_t offset;
+        const char* shapes;
+    } cases[] = {
+        {29,
+         {2024, 1, 31},
+         MainFileLength(29),
+         "it holds 29 records dated 20240131, the package 30 dated 20240131"},
+        {30, {2024, 3, 1}, 5, "it holds 30 records dated 20240301, the package 30 dated 20240131"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto main = dir / "dog.bin";
+        WritePackage(dir / "other.bin", SampleRecords(c.companionRecords), c.companionDate);
+        const std::string companion = ReadFile(CompanionPath(main));
+        WritePackage(main, SampleRecords(kRecords));
+        WriteFile(CompanionPath(main), companion);
+        PackageReader reader;
+        EXPECT_FALSE(reader.Open(main, CompanionPath(main)));
+        EXPECT_EQ(reader.ReadStatus().Message(),
+                  "The companion \"" + CompanionPath(main).string() + "\" does not belong to \"" +
+                      main.string() + "\": " + c.shapes +
+                      ". Another package written in this folder since has replaced it; package \"" +
+                      main.string() + "\" again");
+        ASSERT_TRUE(reader.Fault().has_value());
+        EXPECT_EQ(reader.Fault()->offset, c.offset);
+    }
+}
 
 TEST_P(PackageReaderFault, NamesTheFileAndOffset) {
     const BrokenCase& broken = GetParam();
