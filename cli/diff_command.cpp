@@ -116,7 +116,7 @@ void AddDiffCommand(CLI::App& app, int& exitCode) {
                         "the GDAL driver to write --output with (default: from its extension)");
     AddDistanceOption(*command, arguments->options.metres);
     AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source);
+    AddSourceOptions(*command, arguments->source, true, false);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Diff(*arguments); });
 }

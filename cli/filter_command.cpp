@@ -119,7 +119,7 @@ void AddFilterCommand(CLI::App& app, int& exitCode) {
     command->add_option("--speed", arguments->speeds, "only points of speeds MIN..MAX");
     command->add_flag("--exclude", arguments->exclude, "keep the points that do not pass");
     AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source, false);
+    AddSourceOptions(*command, arguments->source, false, false);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Filter(*arguments); });
 }

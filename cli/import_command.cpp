@@ -12,6 +12,7 @@
 #include "cli/standard_output.h"
 #include "geodata/file_formats.h"
 #include "geodata/point_input.h"
+#include "io/output_file.h"
 #include "io/output_place.h"
 
 namespace tarvelin::cli {
@@ -21,6 +22,7 @@ namespace {
 struct ImportArguments {
     std::string source;
     std::string points;
+    std::string report;  // --report: the CSV of what an extract's cameras' tags gave
     geodata::ImportOptions options;
     bool quiet = false;
     bool force = false;
@@ -45,11 +47,30 @@ std::string SourceFormats() {
     return plain + conditional;
 }
 
+// The CSV rows of an extract's cameras to `path`.
+Status WriteCameraReport(const std::string& path, const geodata::ImportReport& report) {
+    OutputFile out;
+    if (Status opened = out.Open(path); !opened) {
+        return opened;
+    }
+    out.Write(report.extractRows);
+    return out.Commit();
+}
+
 int Import(const ImportArguments& arguments) {
     if (Status replacing = CheckReplacing({{arguments.points, FileKind::kPointList}},
                                           {arguments.source}, arguments.force);
         !replacing) {
         return Failed(replacing);
+    }
+    if (!arguments.report.empty()) {
+        if (!arguments.options.osmCameras) {
+            return Failed(Status::Usage("--report is for --osm-cameras"));
+        }
+        if (Status free = CheckOutputs({arguments.report}, {arguments.source, arguments.points});
+            !free) {
+            return Failed(free);
+        }
     }
     StandardInputCopy input;
     std::filesystem::path source = arguments.source;
@@ -81,11 +102,21 @@ int Import(const ImportArguments& arguments) {
     if (!imported) {
         return Failed(imported);
     }
+    if (!arguments.report.empty()) {
+        if (Status written = WriteCameraReport(arguments.report, report); !written) {
+            return Failed(written);
+        }
+    }
     PrintImportWarnings(report);
     if (arguments.quiet) {
         return kExitOk;
     }
-    const std::string done = ImportDetailLines(report) +
+    // An extract's report goes where the jobs print it; a GIS file's goes with the count.
+    const bool extract = !report.extractSummary.empty();
+    if (extract) {
+        std::fputs(ImportDetailLines(report).c_str(), stderr);
+    }
+    const std::string done = (extract ? std::string() : ImportDetailLines(report)) +
                              geodata::PointsReadFrom(report, arguments.source) + " written to " +
                              arguments.points + "\n";
     return PrintCompletion(done, arguments.points);
@@ -145,10 +176,29 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
             "in degrees and minutes, with hemisphere letters or as grid eastings and northings). "
             "A\n"
             "file without any feature (an export of no points) gives a list of none. Features are\n"
-            "numbered from 1 in their layer.",
+            "numbered from 1 in their layer.\n"
+            "\n"
+            "With --osm-cameras SOURCE is an OpenStreetMap extract (.osm.pbf .osm .osm.gz "
+            ".osm.bz2),\n"
+            "read with libosmium for its speed cameras: every node tagged highway=speed_camera "
+            "and\n"
+            "every device of a type=enforcement relation, in OSM id order, ids from 1. The type\n"
+            "is by kind, the relation's enforcement (maxspeed without one): maxspeed 1,\n"
+            "traffic_signals 2, average_speed 3, mindistance 4, check 5, others 6 (--map-types\n"
+            "KIND=N,... changes it). The speed is the maxspeed of the node, else the relation, "
+            "else\n"
+            "its road, in km/h (30 mph is 48; none, signals, walk and zones give 0). The "
+            "direction,\n"
+            "direction or camera:direction of the node, else the relation: degrees, compass "
+            "points\n"
+            "and ranges give a heading, forward/backward the road's bearing there, both direction\n"
+            "type 2, none (or forward on no road or several) 0. The report goes to standard "
+            "error;\n"
+            "--report writes a CSV of what each camera's tags gave.",
         {"tarvelin-cli import phone.gpx points.txt",
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
-         "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\""});
+         "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\"",
+         "tarvelin-cli import germany.osm.pbf cameras.txt --osm-cameras --report cameras.csv"});
     auto arguments = std::make_shared<ImportArguments>();
     command
         ->add_option("SOURCE", arguments->source, "the vector file to read; - for standard input")
@@ -158,6 +208,8 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
         ->required();
     AddSourceOptions(*command, arguments->options);
     AddForceFlag(*command, arguments->force);
+    command->add_option("--report", arguments->report,
+                        "with --osm-cameras: a CSV file of one row per point, what its tags gave");
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Import(*arguments); });
 }

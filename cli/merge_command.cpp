@@ -89,7 +89,7 @@ void AddMergeCommand(CLI::App& app, int& exitCode) {
     command->add_flag("--renumber", arguments->options.renumber,
                       "write ids 1..n instead of the ids as read");
     AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source);
+    AddSourceOptions(*command, arguments->source, true, false);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Merge(*arguments); });
 }

@@ -9,6 +9,7 @@
 #include "cli/messages.h"
 #include "geodata/file_formats.h"
 #include "jobs/job_points.h"
+#include "osm/camera_types.h"
 
 namespace tarvelin::cli {
 
@@ -18,10 +19,13 @@ std::string JobPointsHelp() {
                       ", in any case): it is read exactly as \"tarvelin-cli import\" would "
                       "write it as a point list, with import's --layer, field options and "
                       "--where, and import's report goes to standard error. Any other name is a "
-                      "point list, read as it is.");
+                      "point list, read as it is. With --osm-cameras (and --map-types) the "
+                      "cameras of an OpenStreetMap extract (.osm.pbf .osm .osm.gz .osm.bz2) are "
+                      "read as import reads them.");
 }
 
-void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField) {
+void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField,
+                      bool cameraTypes) {
     using geodata::PointField;
     const auto field = [&options](PointField role) -> std::string& {
         return options.fields[static_cast<std::size_t>(role)];
@@ -48,9 +52,29 @@ void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool s
     command.add_flag("--vertices", options.vertices,
                      "every vertex of lines and tracks as a point too (a GPX gives its tracks' "
                      "anyway)");
+    command.add_flag("--osm-cameras", options.osmCameras,
+                     "read the speed cameras of an OpenStreetMap extract (.osm.pbf .osm .osm.gz "
+                     ".osm.bz2)");
+    if (!cameraTypes) {
+        return;
+    }
+    command
+        .add_option("--map-types", options.mapTypes,
+                    "KIND=N,...: the point type of each kind of camera (with --osm-cameras)")
+        ->check([](const std::string& changes) {
+            const Result<osm::CameraTypes> types = osm::CameraTypes::WithChanges(changes);
+            return types ? std::string() : types.Failure().Message();
+        });
 }
 
 std::string ImportDetailLines(const geodata::ImportReport& report) {
+    if (!report.extractSummary.empty()) {
+        std::string lines;
+        for (const std::string& line : report.extractSummary) {
+            lines += line + "\n";
+        }
+        return lines;
+    }
     std::string lines = "defaults: ";
     if (report.defaults.empty()) {
         lines += "none";

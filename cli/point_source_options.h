@@ -9,15 +9,19 @@
 
 namespace tarvelin::cli {
 
-// --layer, the field options and --where: how import and the jobs choose what to read of a GIS
-// file. Without `speedField`, no --speed: the command has one of its own, and a GIS file's
-// speed comes from the fields import finds by name.
-void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField = true);
+// --layer, the field options, --where and --osm-cameras: how import and the jobs choose what to
+// read of a GIS file or an OpenStreetMap extract. Without `speedField`, no --speed: the command
+// has one of its own, and a GIS file's speed comes from the fields import finds by name. Without
+// `cameraTypes`, no --map-types (the type of each kind of camera): merge and diff have one of
+// their own, for the lists' types.
+void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField = true,
+                      bool cameraTypes = true);
 
 // How a job tells a GIS file from a point list, for its help.
 std::string JobPointsHelp();
 
-// What import reports besides its count, one line each: "defaults: ...", "crs: ...".
+// What import reports besides its count, one line each: "defaults: ...", "crs: ...", or what
+// an extract's camera reading found.
 std::string ImportDetailLines(const geodata::ImportReport& report);
 
 // A second driver's read, GDAL's warnings and the features skipped, on standard error.

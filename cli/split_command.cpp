@@ -96,7 +96,7 @@ void AddSplitCommand(CLI::App& app, int& exitCode) {
         ->required()
         ->expected(1, 2);
     AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source);
+    AddSourceOptions(*command, arguments->source, true, false);
     AddQuietFlag(*command, arguments->quiet);
     command->callback([arguments, &exitCode] { exitCode = Split(*arguments); });
 }

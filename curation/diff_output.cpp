@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/ascii.h"
-#include "curation/csv_text.h"
+#include "core/csv_text.h"
 #include "geodata/module_loader.h"
 #include "io/output_file.h"
 #include "io/output_place.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/csv_text.h"
 #include "curation/camera_list.h"
 #include "curation/camera_pairs.h"
-#include "curation/csv_text.h"
 #include "curation/in_parallel.h"
 #include "io/output_place.h"
 

@@ -9,6 +9,7 @@ namespace tarvelin::geodata {
 namespace {
 
 constexpr std::string_view kGisGroup = "GPS and GIS files";
+constexpr std::string_view kOsmGroup = "OpenStreetMap extracts";
 
 // Whether the name `name` ends with `extension` and holds more than it.
 bool EndsWithExtension(std::string_view name, std::string_view extension) {
@@ -140,10 +141,22 @@ const std::vector<FileFormat>& FileFormats() {
          .writable = true,
          .style = {.layerOptions = {"SPATIAL_INDEX=NO"}},
          .dialogGroup = kGisGroup},
+        // Read for their cameras by libosmium, never by GDAL's driver.
+        {.name = "OpenStreetMap PBF",
+         .reader = FormatReader::kOsmCameras,
+         .extensions = {".osm.pbf"},
+         .dialogGroup = kOsmGroup,
+         .osmExtract = true},
+        {.name = "compressed OpenStreetMap",
+         .reader = FormatReader::kOsmCameras,
+         .extensions = {".osm.gz", ".osm.bz2"},
+         .osmExtract = true},
         {.name = "OpenStreetMap",
          .reader = FormatReader::kGdal,
          .extensions = {".osm"},
-         .driver = "OSM"},
+         .driver = "OSM",
+         .dialogGroup = kOsmGroup,
+         .osmExtract = true},
         {.name = "GML", .reader = FormatReader::kGdal, .extensions = {".gml"}, .driver = "GML"},
     };
     return formats;

@@ -9,8 +9,9 @@ namespace tarvelin::geodata {
 
 // Who reads a format's files.
 enum class FormatReader {
-    kPointList,  // the jobs' own reader of point lists
-    kGdal,       // the GDAL driver `FileFormat::driver`, in the GIS reader's process
+    kPointList,   // the jobs' own reader of point lists
+    kGdal,        // the GDAL driver `FileFormat::driver`, in the GIS reader's process
+    kOsmCameras,  // only the camera reader (osm/, with --osm-cameras), in the GIS reader's process
 };
 
 // How export asks a driver to keep every digit and to show a name and a description.
@@ -48,6 +49,8 @@ struct FileFormat {
     std::string_view dialogGroup = {};
     // What a file of it must hold to be read, for import's help: "with coordinate columns".
     std::string_view readCondition = {};
+    // An OpenStreetMap extract, whose speed cameras --osm-cameras reads (see osm/).
+    bool osmExtract = false;
 };
 
 // Every format, the point list first, then the GIS formats in the order GDAL's drivers are

@@ -33,6 +33,9 @@ std::string DescribeSkipped(const SkippedFeatures& skipped) {
 
 std::string PointsReadFrom(const ImportReport& report, const std::string& source) {
     std::string words = CountText(report.points, "point") + " from ";
+    if (!report.extractSummary.empty()) {
+        return words + "OpenStreetMap extract \"" + source + "\"";
+    }
     if (report.pointList) {
         return words + "point list \"" + source + "\"";
     }

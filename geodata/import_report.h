@@ -38,6 +38,10 @@ struct ImportReport {
     std::string secondDriver;
     // What the list holds differently from the source, a warning each.
     std::vector<std::string> changes;
+    // An OpenStreetMap extract's cameras: what was read and found, a line each, and a CSV row
+    // per point (header row first). Both empty for any other source.
+    std::vector<std::string> extractSummary;
+    std::string extractRows;
 };
 
 inline constexpr std::size_t kSkippedIdsShown = 5;
@@ -46,7 +50,7 @@ inline constexpr std::size_t kSkippedIdsShown = 5;
 std::string DescribeSkipped(const SkippedFeatures& skipped);
 
 // `12 points from layer "cameras"`, `7 points from layers "a" (2), "b" (5)` or
-// `3 points from point list "old.csv"`.
+// `3 points from point list "old.csv"` or `19 points from OpenStreetMap extract "de.osm.pbf"`.
 std::string PointsReadFrom(const ImportReport& report, const std::string& source);
 
 }  // namespace tarvelin::geodata

@@ -28,6 +28,9 @@ struct ImportOptions {
     // Every vertex of a line or a track is a point too. A GPX's routes and tracks give theirs
     // in its route and track points already, so its line layers are read only when named.
     bool vertices = false;
+    // Read an OpenStreetMap extract's speed cameras (see osm/camera_extract.h), not its layers.
+    bool osmCameras = false;
+    std::string mapTypes;  // --map-types: KIND=N,... over the default kind-to-type table
     // Called with the percentage of features read, where the driver knows their number.
     std::function<void(int)> progress;
     // Once raised, the import gives up before the next feature: a failure with an empty
@@ -44,6 +47,13 @@ struct ImportOptions {
         return !layer.empty() || !where.empty() || fieldNamed;
     }
 };
+
+// Why --osm-cameras cannot be used on `path`.
+inline std::string NotAnExtract(const std::filesystem::path& path) {
+    return "\"" + path.string() +
+           "\" is not an OpenStreetMap extract (.osm.pbf, .osm, .osm.gz, .osm.bz2): "
+           "--osm-cameras reads only those";
+}
 
 // Why `options` cannot be used on `path`, a point list or a package.
 inline std::string ChoiceOutsideGisFile(const std::filesystem::path& path) {

@@ -29,10 +29,39 @@ class TemporaryList : public ListSink {
     std::shared_ptr<TemporaryFile> file_;
 };
 
+// Whether the cameras of an extract are read where they can be and are asked for.
+Status CheckCameraChoice(const std::filesystem::path& source, const ImportOptions& options) {
+    const std::string shown = "\"" + source.string() + "\"";
+    if (!options.osmCameras) {
+        if (const FileFormat* format = FormatOfName(source);
+            format != nullptr && format->reader == FormatReader::kOsmCameras) {
+            return Status::Usage(shown +
+                                 " is an OpenStreetMap extract: its cameras are read with "
+                                 "--osm-cameras");
+        }
+        if (!options.mapTypes.empty()) {
+            return Status::Usage("--map-types is for --osm-cameras");
+        }
+        return {};
+    }
+    if (!IsOsmExtractName(source)) {
+        return Status::Usage(NotAnExtract(source));
+    }
+    if (options.ChoosesAnything()) {
+        return Status::Usage(
+            "--osm-cameras reads the cameras' own tags: no layer, field or "
+            "filter can be chosen");
+    }
+    return {};
+}
+
 // The lines of `source` into `out`, read by the installed GIS reader.
 Status ReadThroughReader(const std::filesystem::path& source, ListSink& out,
                          const ImportOptions& options, ImportReport& report) {
     report = {};
+    if (Status chosen = CheckCameraChoice(source, options); !chosen) {
+        return chosen;
+    }
     // A shapefile whose export was killed while its files were placed is completed first:
     // the reader writes nothing.
     if (Status completed = CompleteCommit(FolderOf(source)); !completed) {
@@ -50,6 +79,11 @@ Status ReadThroughReader(const std::filesystem::path& source, ListSink& out,
 bool IsGisFileName(const std::filesystem::path& path) {
     const FileFormat* format = FormatOfName(path);
     return format != nullptr && format->reader == FormatReader::kGdal;
+}
+
+bool IsOsmExtractName(const std::filesystem::path& path) {
+    const FileFormat* format = FormatOfName(path);
+    return format != nullptr && format->osmExtract;
 }
 
 Result<PointInput> ReadGisFile(const std::filesystem::path& path, const ImportOptions& options,

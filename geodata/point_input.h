@@ -14,6 +14,12 @@ namespace tarvelin::geodata {
 // reads (FileFormats()), in any case. Any other name is a point list, read without GDAL.
 bool IsGisFileName(const std::filesystem::path& path);
 
+// Whether `path` names an OpenStreetMap extract (.osm.pbf .osm .osm.gz .osm.bz2, in any case).
+// ReadGisFile reads one as any GIS file, with options.osmCameras for its speed cameras (see
+// osm/camera_extract.h); one that only the camera reader reads (.osm.pbf .osm.gz .osm.bz2) is
+// refused without it.
+bool IsOsmExtractName(const std::filesystem::path& path);
+
 // The points of the GIS file `path` as the jobs read them: read by the GIS reader (a process of
 // its own, see gis_reader/reader_process.h) into a nameless temporary file, giving exactly the
 // lines `import` would write with `options`; `report` says what was read. A failure names the

@@ -137,6 +137,8 @@ std::string RequestPayload(const ReaderRequest& request) {
     packer.Text(request.options.drivers.only);
     packer.Number(request.options.maxMemoryMb);
     packer.Number(request.options.vertices ? 1 : 0);
+    packer.Number(request.options.osmCameras ? 1 : 0);
+    packer.Text(request.options.mapTypes);
     packer.Text(request.scratch.native());
     return packer.Take();
 }
@@ -147,6 +149,7 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     std::string scratch;
     std::uint64_t vertices = 0;
     std::uint64_t basemap = 0;
+    std::uint64_t osmCameras = 0;
     bool read =
         unpacker.Text(source) && unpacker.Number(basemap) && unpacker.Text(request.options.layer);
     for (std::string& field : request.options.fields) {
@@ -155,8 +158,10 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     read = read && unpacker.Text(request.options.where) &&
            unpacker.Text(request.options.drivers.only) &&
            unpacker.Number(request.options.maxMemoryMb) && unpacker.Number(vertices) &&
-           vertices <= 1 && unpacker.Text(scratch) && unpacker.End();
+           vertices <= 1 && unpacker.Number(osmCameras) && osmCameras <= 1 &&
+           unpacker.Text(request.options.mapTypes) && unpacker.Text(scratch) && unpacker.End();
     request.options.vertices = vertices != 0;
+    request.options.osmCameras = osmCameras != 0;
     request.source = source;
     request.scratch = scratch;
     request.basemap = basemap != 0;
@@ -255,6 +260,8 @@ std::string ResultPayload(const Status& outcome, const geodata::ImportReport& re
     }
     packer.Texts(report.warnings);
     packer.Texts(report.changes);
+    packer.Texts(report.extractSummary);
+    packer.Text(report.extractRows);
     return packer.Take();
 }
 
@@ -290,7 +297,9 @@ bool ParseResult(std::string_view payload, Status& outcome, geodata::ImportRepor
             return false;
         }
     }
-    if (!unpacker.Texts(report.warnings) || !unpacker.Texts(report.changes) || !unpacker.End()) {
+    if (!unpacker.Texts(report.warnings) || !unpacker.Texts(report.changes) ||
+        !unpacker.Texts(report.extractSummary) || !unpacker.Text(report.extractRows) ||
+        !unpacker.End()) {
         return false;
     }
     switch (code) {

@@ -49,7 +49,8 @@ class FrameSplitter {
 };
 
 // What the reader is asked to read. Of the options, the layer, the fields, the filter, the
-// one driver and the memory budget cross; the callbacks and the stop stay with the program.
+// one driver, the memory budget and the camera reading cross; the callbacks and the stop stay
+// with the program.
 struct ReaderRequest {
     std::filesystem::path source;
     bool basemap = false;  // the source's lines and polygons for a map, not its points

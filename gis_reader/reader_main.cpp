@@ -17,6 +17,7 @@
 #include "geodata/point_import.h"
 #include "geodata/vector_source.h"
 #include "gis_reader/allocation_watch.h"
+#include "gis_reader/extract_points.h"
 #include "gis_reader/reader_frames.h"
 #include "gis_reader/reader_sandbox.h"
 #include "io/file_io.h"
@@ -97,7 +98,8 @@ void ReportOutOfMemoryAborts(const std::filesystem::path& source) {
 Status SendPoints(const std::filesystem::path& source, const geodata::ImportOptions& options,
                   geodata::ImportReport& report) {
     SentLines lines;
-    return geodata::ReadPoints(source, lines, options, report);
+    return options.osmCameras ? ReadExtractPoints(source, lines, options, report)
+                              : geodata::ReadPoints(source, lines, options, report);
 }
 
 Status SendBasemap(const std::filesystem::path& source, const geodata::ImportOptions& options) {
@@ -143,8 +145,10 @@ int Run() {
         return EXIT_FAILURE;
     }
     // GDAL's drivers and their libraries are in place before the sandbox, as loading them
-    // reads files of the system's own.
-    geodata::RegisterDrivers();
+    // reads files of the system's own. An extract's cameras are read without them.
+    if (!request.options.osmCameras) {
+        geodata::RegisterDrivers();
+    }
     LimitData(request.options.maxMemoryMb);
     ReportOutOfMemoryAborts(request.source);
     static_cast<void>(EnterReaderSandbox(request.scratch));

@@ -24,11 +24,15 @@ Result<PointInput> OpenPointList(const std::filesystem::path& source,
     if (options.ChoosesAnything()) {
         return Status::Error(geodata::ChoiceOutsideGisFile(source));
     }
+    if (options.osmCameras) {
+        return Status::Usage(geodata::NotAnExtract(source));
+    }
     return PointInput(source);
 }
 
 // Each kind the first to take a name opens; a new kind of source is one entry here.
-constexpr std::array<SourceKind, 1> kSourceKinds = {{
+constexpr std::array<SourceKind, 2> kSourceKinds = {{
+    {geodata::IsOsmExtractName, geodata::ReadGisFile},
     {geodata::IsGisFileName, geodata::ReadGisFile},
 }};
 
@@ -49,6 +53,12 @@ Result<JobPoints> OpenJobPoints(const std::filesystem::path& source,
         return input.Failure();
     }
     return JobPoints{std::move(*input), std::move(report)};
+}
+
+geodata::ImportOptions DialogImportOptions(const std::filesystem::path& source) {
+    geodata::ImportOptions options;
+    options.osmCameras = geodata::IsOsmExtractName(source) && !geodata::IsGisFileName(source);
+    return options;
 }
 
 }  // namespace tarvelin

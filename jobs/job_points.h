@@ -23,4 +23,9 @@ struct JobPoints {
 Result<JobPoints> OpenJobPoints(const std::filesystem::path& source,
                                 const geodata::ImportOptions& options);
 
+// What the dialog and its map read of `source`: the options of a job given none, and an
+// extract that GDAL does not read (.osm.pbf, .osm.gz, .osm.bz2) read for its cameras, as
+// --osm-cameras would.
+geodata::ImportOptions DialogImportOptions(const std::filesystem::path& source);
+
 }  // namespace tarvelin

@@ -137,7 +137,7 @@ void MapRenderer::Load(const std::filesystem::path& path) {
 // A stop leaves no text to show: the window asked for it.
 Status MapRenderer::LoadHeld(const std::filesystem::path& path) {
     // The points as the jobs read them: a GIS file through the GIS reader first.
-    geodata::ImportOptions options;
+    geodata::ImportOptions options = DialogImportOptions(path);
     options.stop = &stopLoad_;
     const Result<JobPoints> points = OpenJobPoints(path, options);
     if (!points) {

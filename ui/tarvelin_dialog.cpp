@@ -45,7 +45,7 @@ QString ChooseOutput(FileChooser& chooser, const char* filter, const QString& ti
 // progress on the bar. Nothing, after a message saying why, when they cannot be read.
 std::optional<PointInput> ReadPoints(const std::filesystem::path& file, Outlets& outlets,
                                      std::string& pointsRead) {
-    geodata::ImportOptions options;
+    geodata::ImportOptions options = DialogImportOptions(file);
     options.progress = [&outlets](int percent) { outlets.SetProgress(percent); };
     Result<JobPoints> points = OpenJobPoints(file, options);
     if (!points) {

@@ -98,8 +98,9 @@ void FileChooserTest::browseOpensTheFileDialogItDescribes_data() {
                                 << QStringList{"Point lists (*.txt)",
                                                "GPS and GIS files (*.gpx *.kml *.kmz *.geojson "
                                                "*.json *.gpkg *.shp *.csv *.fgb)",
+                                               "OpenStreetMap extracts (*.osm.pbf *.osm)",
                                                "All files (*.*)"}
-                                << QList<QStringList>{{"points.TXT"}, {"map.gpx"}, all};
+                                << QList<QStringList>{{"points.TXT"}, {"map.gpx"}, {}, all};
     QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
                              << QStringList{"Bin file (*.bin)", "All files (*.*)"}
                              << QList<QStringList>{{"old.bin"}, all};

@@ -20,6 +20,7 @@
 #include "staging/table_cursor.h"
 #include "tests/geodata/gis_fixtures.h"
 #include "tests/support/run_cli.h"
+#include "tests/support/run_process.h"
 #include "tests/ui/dialog_rig.h"
 #include "ui/about_dialog.h"
 #include "ui/message_presenter.h"
@@ -94,6 +95,7 @@ class MainDialogTest : public QObject {
     void earthJobRunsThroughTheDialog();
     void packagingRunsThroughTheDialog();
     void gisFilePackagesAsImportThenPackage();
+    void osmExtractIsReadForItsCameras();
     void switchingJobsKeepsThePaths();
     void keysEndTheDialog_data();
     void keysEndTheDialog();
@@ -167,7 +169,8 @@ void MainDialogTest::browseAsksForTheRightFile_data() {
                                 << "Point lists (*.txt) (*.txt);;"
                                    "GPS and GIS files (*.gpx *.kml *.kmz *.geojson *.json *.gpkg "
                                    "*.shp *.csv *.fgb) (*.gpx *.kml *.kmz *.geojson *.json *.gpkg "
-                                   "*.shp *.csv *.fgb);;All files (*.*) (*)";
+                                   "*.shp *.csv *.fgb);;OpenStreetMap extracts (*.osm.pbf *.osm) "
+                                   "(*.osm.pbf *.osm);;All files (*.*) (*)";
     QTest::newRow("package") << "packageBrowse" << false << false << "Save DOG file"
                              << "Bin file (*.bin) (*.bin);;All files (*.*) (*)";
     QTest::newRow("earth") << "earthBrowse" << false << false << "save Eatrh file，Format：*.txt"
@@ -335,6 +338,25 @@ void MainDialogTest::gisFilePackagesAsImportThenPackage() {
         QVERIFY(!rig.presenter.shown.front().contains("data switch ok"));
         QVERIFY(ReadFile(package) == ReadFile(cli / "dog.bin"));
     }
+}
+
+// An .osm.pbf chosen with Browse is read for its cameras, as --osm-cameras reads it.
+void MainDialogTest::osmExtractIsReadForItsCameras() {
+    DialogRig rig;
+    const auto xml = rig.folder / "cameras.osm";
+    WriteFile(xml, R"(<osm version="0.6"><node id="7" lat="22.54321" lon="113.12345">)"
+                   R"(<tag k="highway" v="speed_camera"/><tag k="maxspeed" v="60"/>)"
+                   R"(<tag k="direction" v="E"/></node><node id="8" lat="1" lon="1">)"
+                   R"(<tag k="amenity" v="cafe"/></node></osm>)");
+    const auto pbf = rig.folder / "cameras.osm.pbf";
+    QCOMPARE(tarvelin::test::RunProcess({TARVELIN_OSM_TO_PBF, xml, pbf}).exitStatus, 0);
+    const auto earth = rig.folder / "earth.txt";
+    rig.Browse("pointListBrowse", pbf);
+    rig.Browse("earthBrowse", earth);
+    rig.Click("earthJobButton");
+    rig.Click("startButton");
+    QCOMPARE(rig.presenter.shown, QStringList{Shown("info", "Earth data ok！")});
+    QCOMPARE(ReadFile(earth), std::string("1-113.12345-60-1-90(22.54321,1)\r\n"));
 }
 
 void MainDialogTest::switchingJobsKeepsThePaths() {

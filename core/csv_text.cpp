@@ -1,6 +1,6 @@
-#include "curation/csv_text.h"
+#include "core/csv_text.h"
 
-namespace tarvelin::curation {
+namespace tarvelin {
 
 std::string CsvField(std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
@@ -16,4 +16,4 @@ std::string CsvField(std::string_view text) {
     return quoted + "\"";
 }
 
-}  // namespace tarvelin::curation
+}  // namespace tarvelin
