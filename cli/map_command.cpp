@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,9 +10,12 @@
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "cli/standard_output.h"
+#include "core/number_text.h"
+#include "core/quoted_text.h"
 #include "device/device_format.h"
 #include "geodata/basemap_input.h"
 #include "io/output_place.h"
+#include "jobs/point_list_check.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 #include "mapping/world_basemap.h"
@@ -84,7 +89,22 @@ int Map(const MapArguments& arguments) {
             PrintMessage(messages::kWarning + secondDriver);
         }
     }
+    // A list's lines that check would flag are said and ringed: drawn, they look like points.
+    FlaggedPoints flagged;
+    if (!(*source)->HoldsRecords()) {
+        Result<FlaggedPoints> checked = FlagPoints(*points);
+        if (!checked) {
+            return Failed(checked.Failure());
+        }
+        flagged = std::move(*checked);
+        if (flagged.lines > 0) {
+            PrintMessage(fmt::format(messages::kMapFlagged, CountText(flagged.lines, "line"),
+                                     QuotedText(arguments.source, ForeignBytes::kEscaped),
+                                     arguments.source));
+        }
+    }
     MapOptions options;
+    options.flagged = &flagged.points;
     options.name = std::filesystem::path(arguments.source).filename().string();
     options.basemap = &basemap;
     options.world = arguments.basemap == kNoBasemap ? nullptr : &world;
@@ -115,7 +135,9 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
         "10 or less, 1:50 m between). Each point is a dot in its type's colour and shape,\n"
         "counted in the legend. Points whose latitude or longitude the main record's 24 bits\n"
         "do not hold (as check reports them) get a thin red ring at their true place and a thin\n"
-        "red cross where the device will put them, when that is in the world. Up to 2000\n"
+        "red cross where the device will put them, when that is in the world. A list's lines\n"
+        "that check flags are ringed too, counted in the legend (\"flagged by check\"), and a\n"
+        "warning on standard error says how many. Up to 2000\n"
         "points also show a tick per heading. PNG is drawn at the pixels asked; SVG is sized in\n"
         "pixels; PDF at 96 pixels to the inch. In SVG and PDF up to 100000 points are vector\n"
         "shapes, more are a raster at the asked resolution. A small picture leaves out the\n"

@@ -210,4 +210,30 @@ Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink
     return {};
 }
 
+Result<FlaggedPoints> FlagPoints(const PointInput& points) {
+    if (Status list = CheckPointListInput(points); !list) {
+        return list;
+    }
+    PointListFile reader;
+    if (Status opened = points.Open(reader); !opened) {
+        return opened;
+    }
+    bool found = false;
+    PointListCheck check([&found](const Finding&) { found = true; });
+    FlaggedPoints flagged;
+    PointLine line;
+    while (reader.Next(line)) {
+        found = false;
+        check.CheckLine(line);
+        flagged.lines += found ? 1 : 0;
+        if (!line.IsHeader()) {
+            flagged.points.push_back(found);
+        }
+    }
+    if (!reader.ReadStatus()) {
+        return reader.ReadStatus();
+    }
+    return flagged;
+}
+
 }  // namespace tarvelin

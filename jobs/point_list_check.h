@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/status.h"
 #include "point_list/point_source.h"
@@ -84,5 +85,14 @@ class PointListCheck {
 // it cannot be read; the findings up to there have reached `sink`.
 Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
                       CheckSummary& summary);
+
+// The point lines of a list, in order (header lines are no points), that a finding concerns, and
+// how many lines have one: what a map of the list rings.
+struct FlaggedPoints {
+    std::vector<bool> points;
+    std::uint64_t lines = 0;
+};
+// Fails as CheckPointList does.
+Result<FlaggedPoints> FlagPoints(const PointInput& points);
 
 }  // namespace tarvelin

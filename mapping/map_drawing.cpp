@@ -88,11 +88,13 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     Status drawn;
     // The spill holds no headings, so the few points that show them are read afresh.
     if (extent.onMap <= kPointsWithHeadings) {
-        drawn = DrawVectorPoints(context, view, source, true, counts, map.pick.get());
+        drawn =
+            DrawVectorPoints(context, view, source, true, counts, map.pick.get(), options.flagged);
     } else if (vector && extent.onMap <= kVectorPoints) {
-        drawn = DrawVectorPoints(context, view, again, false, counts, map.pick.get());
+        drawn =
+            DrawVectorPoints(context, view, again, false, counts, map.pick.get(), options.flagged);
     } else {
-        drawn = DrawRasterPoints(context, view, again, counts, map.pick.get());
+        drawn = DrawRasterPoints(context, view, again, counts, map.pick.get(), options.flagged);
     }
     cairo_restore(context);
     if (!drawn) {

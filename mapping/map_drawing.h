@@ -29,6 +29,9 @@ struct MapOptions {
     const std::vector<Polyline>* basemap = nullptr;  // the user's own lines, over the world's
     std::optional<GeoBox> extent = std::nullopt;     // shown as it is; default: the points' box
     bool pick = false;                               // gather a PointPick while drawing
+    // By ordinal in Read()'s order: the points that a finding of check concerns, ringed and
+    // counted in the legend. Null: none is.
+    const std::vector<bool>* flagged = nullptr;
 };
 
 // What DrawMap drew: the view its plot shows and, where asked for, which point lies where.

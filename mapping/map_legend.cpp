@@ -46,6 +46,9 @@ void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) 
     lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, MarkLayer::Kind::kRing});
     lines.push_back(
         {"device's place", counts.wrappedInWorld, std::nullopt, MarkLayer::Kind::kCross});
+    if (counts.flagged > 0) {
+        lines.push_back({"flagged by check", counts.flagged, std::nullopt, MarkLayer::Kind::kRing});
+    }
     if (counts.outside > 0) {
         lines.push_back({"outside the map", counts.outside});
     }

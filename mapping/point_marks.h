@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "mapping/map_extent.h"
 #include "mapping/map_marks.h"
@@ -23,6 +24,7 @@ struct MapCounts {
     std::uint64_t outside = 0;  // true place outside the world's coordinates
     std::uint64_t wrapped = 0;
     std::uint64_t wrappedInWorld = 0;  // of those, read by the device at a place in the world
+    std::uint64_t flagged = 0;         // on lines with a finding of check (MapOptions::flagged)
     std::array<std::uint64_t, 256> perType{};
 };
 
@@ -30,8 +32,10 @@ struct MapCounts {
 // marks at both places, and the pick, when one is asked for, with the dots' own places.
 class PointMarks {
   public:
-    PointMarks(const MapView& view, double size, PointPick* pick)
-        : rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
+    // `flagged`, when given, by ordinal: the points that a finding of check concerns.
+    PointMarks(const MapView& view, double size, PointPick* pick, const std::vector<bool>* flagged)
+        : flagged_(flagged),
+          rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
                  view.PlotHeight(), size),
           crosses_(MarkLayer::Kind::kCross, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
                    view.PlotHeight(), size * 0.6),
@@ -45,6 +49,13 @@ class PointMarks {
         const Place place = TruePlace(point);
         const bool inWorld = InWorld(place);
         counts.outside += inWorld ? 0 : 1;
+        // Ringed as a place the device gets wrong, which a point check flags often is.
+        if (flagged_ != nullptr && ordinal < flagged_->size() && (*flagged_)[ordinal]) {
+            ++counts.flagged;
+            if (inWorld) {
+                rings_.Add(view_.X(place.lon), view_.Y(place.lat));
+            }
+        }
         if (const auto device = DevicePlace(point)) {
             ++counts.wrapped;
             if (inWorld) {
@@ -70,6 +81,7 @@ class PointMarks {
     void StrokeCrosses(cairo_t* context) const { crosses_.Stroke(context); }
 
   private:
+    const std::vector<bool>* flagged_;
     MarkLayer rings_;
     MarkLayer crosses_;
     const MapView& view_;

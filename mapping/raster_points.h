@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <vector>
+
 #include "core/status.h"
 #include "mapping/map_source.h"
 #include "mapping/map_view.h"
@@ -13,6 +15,6 @@ namespace tarvelin {
 // resolution, so the time per point stays tiny and memory depends on the canvas alone. One pass
 // over `source`.
 Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
-                        PointPick* pick);
+                        PointPick* pick, const std::vector<bool>* flagged);
 
 }  // namespace tarvelin

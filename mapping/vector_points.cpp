@@ -71,8 +71,8 @@ void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double
 }
 
 Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                        MapCounts& counts, PointPick* pick) {
-    PointMarks marks(view, few ? kFewMarkSize : kMarkSize, pick);
+                        MapCounts& counts, PointPick* pick, const std::vector<bool>* flagged) {
+    PointMarks marks(view, few ? kFewMarkSize : kMarkSize, pick, flagged);
     std::vector<VectorDot> dots;
     Status read =
         source.Read(few ? MapDetail::kHeadings : MapDetail::kTypes, [&](const MapPoint& point) {

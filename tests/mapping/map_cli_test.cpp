@@ -19,6 +19,24 @@ using test::WriteFile;
 
 constexpr const char* kList = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,113.9,22.5,1,60,2,90\n";
 
+// Lines that check flags are drawn where the jobs would put them, so the map says how many and
+// rings them: the picture differs from that of clean lines at the same places by the rings
+// and the legend's line alone.
+TEST(MapCommand, SaysAndRingsTheLinesCheckFlags) {
+    TempDir dir;
+    WriteFile(dir / "flagged.txt", std::string(kList) + ",,,,,,\n1e400,2,3,4,5,6,7\n");
+    WriteFile(dir / "clean.txt", std::string(kList) + "2,0,0,0,0,1,0\n3,2,3,4,5,6,7\n");
+    const auto flagged = RunCli({"map", "-q", "flagged.txt", "flagged.png"}, dir.Path());
+    EXPECT_EQ(flagged.exitStatus, 0);
+    EXPECT_EQ(flagged.err,
+              "warning: check finds 2 lines of \"flagged.txt\" that the jobs would encode badly "
+              "(ringed on the map); \"tarvelin-cli check flagged.txt\" lists them\n");
+    const auto clean = RunCli({"map", "-q", "clean.txt", "clean.png"}, dir.Path());
+    EXPECT_EQ(clean.exitStatus, 0);
+    EXPECT_EQ(clean.err, "");
+    EXPECT_NE(ReadFile(dir / "flagged.png"), ReadFile(dir / "clean.png"));
+}
+
 TEST(MapCommand, WritesEachFormatByItsExtension) {
     TempDir dir;
     WriteFile(dir / "points.txt", kList);
