@@ -2,6 +2,7 @@
 // of the same bytes: one line per point line, fields re-arranged byte for byte.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "jobs/earth_text.h"
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(tarvelin::ConvertToEarthText(pointsPath, earthPath, outlets), "the conversion failed");
     const std::string expected = ExpectedEarth(points);
     Require(ReadBytes(earthPath) == expected, "Earth text differs from the plain reading");
-    Require(outlets.messages.empty(), "the conversion showed a message");
+    Require(outlets.messages == (ReferencePoints(points).empty()
+                                     ? std::vector<std::string>{NoPointWarning(pointsPath)}
+                                     : std::vector<std::string>{}),
+            "the conversion showed a message other than the warning of no point");
     Require(outlets.statuses.size() == 1 &&
                 outlets.statuses[0] == "data ok!，fileName:" + earthPath.string(),
             "wrong status text");

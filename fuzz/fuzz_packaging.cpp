@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto records = ExpectedRecords(points);
     CheckFiles(records, ReadBytes(packagePath), ReadBytes(CompanionPath(packagePath)));
 
-    const std::vector<std::string> noRowsMessage{"Data Delete！"};
+    const std::vector<std::string> noRowsMessage{"Data Delete！", NoPointWarning(pointsPath)};
     Require(outlets.messages == (records.empty() ? noRowsMessage : std::vector<std::string>{}),
             "unexpected messages");
     auto count = store.database->Prepare("SELECT count(*) FROM DemoTable");

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <utility>
 
+#include "core/quoted_text.h"
+
 namespace tarvelin::fuzz {
 
 void Require(bool ok, std::string_view what) {
@@ -32,6 +34,11 @@ const std::filesystem::path& ScratchFolder() {
         return std::filesystem::path(pattern);
     }();
     return folder;
+}
+
+std::string NoPointWarning(const std::filesystem::path& points) {
+    return messages::kNoPointBefore + QuotedText(points.string(), ForeignBytes::kEscaped) +
+           messages::kNoPointAfter;
 }
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {

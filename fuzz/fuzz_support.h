@@ -25,6 +25,9 @@ std::string ReadBytes(const std::filesystem::path& path);
 // checking a megabyte costs no fresh pages.
 bool SameBytes(const std::filesystem::path& path, std::string_view expected);
 
+// The warning of a job that read no point from `points`.
+std::string NoPointWarning(const std::filesystem::path& points);
+
 // What a job said, kept for checking after the run.
 struct CollectingOutlets : Outlets {
     void SetStatus(const Text& text) override { statuses.push_back(messages::DeviceWording(text)); }
