@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "cli/commands.h"
-#include "cli/point_source_options.h"
-#include "io/output_place.h"
-
 namespace tarvelin::cli {
 
 void AddDistanceOption(CLI::App& command, double& metres) {
@@ -30,26 +26,6 @@ void AddTypeMapOption(CLI::App& command, std::string& text) {
 
 Result<curation::TypeMap> TypeMapOf(const std::string& text) {
     return text.empty() ? curation::TypeMap() : curation::TypeMap::Parse(text);
-}
-
-std::optional<std::vector<PointInput>> ReadSources(const std::vector<std::string>& names,
-                                                   const geodata::ImportOptions& options,
-                                                   bool quiet) {
-    std::vector<PointInput> sources;
-    for (const std::string& name : names) {
-        if (name == kStandardStreamName) {
-            PrintMessage(
-                "Cannot read a list from standard input here: each list is read twice; "
-                "name a file");
-            return std::nullopt;
-        }
-        std::optional<PointInput> source = ReadJobPoints(name, options, quiet);
-        if (!source) {
-            return std::nullopt;
-        }
-        sources.push_back(std::move(*source));
-    }
-    return sources;
 }
 
 }  // namespace tarvelin::cli

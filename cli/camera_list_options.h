@@ -1,13 +1,10 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "core/status.h"
 #include "curation/type_map.h"
-#include "geodata/point_import.h"
-#include "point_list/point_source.h"
 
 namespace tarvelin::cli {
 
@@ -28,11 +25,5 @@ void AddDistanceOption(CLI::App& command, double& metres);
 void AddTypeMapOption(CLI::App& command, std::string& text);
 // The map --map-types gives, or a usage failure.
 Result<curation::TypeMap> TypeMapOf(const std::string& text);
-
-// The points of each source as the jobs read them (ReadJobPoints); nothing after the reason
-// was printed. The commands read a list twice, so standard input is refused.
-std::optional<std::vector<PointInput>> ReadSources(const std::vector<std::string>& names,
-                                                   const geodata::ImportOptions& options,
-                                                   bool quiet);
 
 }  // namespace tarvelin::cli

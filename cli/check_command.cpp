@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/point_source_options.h"
+#include "cli/question_command.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "core/quoted_text.h"
@@ -43,44 +44,54 @@ std::string SummaryLine(const std::string& points, const CheckSummary& summary) 
         CountText(summary.Findings(), messages::kCheckFindings), fmt::join(counts, ", "));
 }
 
-int Check(const std::string& points, const geodata::ImportOptions& source, bool quiet) {
-    const std::optional<PointInput> input = ReadJobPoints(points, source, quiet);
+class CheckCommand : public QuestionCommand {
+  public:
+    explicit CheckCommand(CLI::App& app);
+
+  private:
+    // Whether the list has findings.
+    Result<bool> Ask() override;
+
+    std::string points_;
+};
+
+Result<bool> CheckCommand::Ask() {
+    const Result<PointInput> input = ReadPoints(points_);
     if (!input) {
-        return kExitUnreadable;
+        return input.Failure();
     }
     StandardOutput out;
     const auto print = [&](const Finding& finding) {
         if (finding.line == 0) {
-            out.Write(fmt::format(messages::kCheckFileFinding, points, KindName(finding.kind),
+            out.Write(fmt::format(messages::kCheckFileFinding, points_, KindName(finding.kind),
                                   finding.detail));
             return;
         }
-        out.Write(fmt::format(messages::kCheckFinding, points, finding.line, finding.field,
+        out.Write(fmt::format(messages::kCheckFinding, points_, finding.line, finding.field,
                               QuotedText(finding.text, ForeignBytes::kAsTheyAre, kQuotedFieldBytes),
                               finding.detail));
     };
     CheckSummary summary;
     const Status read = CheckPointList(*input, print, summary);
     WarnOfLongLine(*input);
-    if (read && !quiet) {
-        out.Write(SummaryLine(points, summary));
+    if (read && !quiet_) {
+        out.Write(SummaryLine(points_, summary));
     }
     const Status written = out.Close();
-    if (!read || !written) {
-        // Neither a clean list nor findings: the caller cannot tell what the list holds.
-        PrintMessage(read ? written.Message() : read.Message());
-        return kExitUnreadable;
+    // Neither a clean list nor findings: the caller cannot tell what the list holds.
+    if (!read) {
+        return read;
     }
-    return summary.Findings() == 0 ? kExitOk : kExitFailed;
+    if (!written) {
+        return written;
+    }
+    return summary.Findings() > 0;
 }
 
-}  // namespace
-
-void AddCheckCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "check", "Warn about point list lines that the jobs would accept but encode badly.");
-    DescribeCommand(
-        *command,
+CheckCommand::CheckCommand(CLI::App& app)
+    : QuestionCommand(app, "check",
+                      "Warn about point list lines that the jobs would accept but encode badly.") {
+    Describe(
         "The list is read exactly as the jobs read it. Each finding is one line:\n"
         "POINTS:LINE: FIELD \"TEXT\": what the jobs make of it, FIELD being id, longitude,\n"
         "latitude, type, speed, direction type or heading (line for the whole line); a TEXT\n"
@@ -97,15 +108,16 @@ void AddCheckCommand(CLI::App& app, int& exitCode) {
             " The line numbers of a GIS file's findings are those of that point list, its\n"
             "header line being line 1.",
         {"tarvelin-cli check points.txt", "tarvelin-cli check cameras.geojson"});
-    auto points = std::make_shared<std::string>();
-    auto quiet = std::make_shared<bool>(false);
-    auto source = std::make_shared<geodata::ImportOptions>();
-    command->add_option("POINTS", *points, "the point list (comma-separated text) or a GIS file")
+    Options()
+        .add_option("POINTS", points_, "the point list (comma-separated text) or a GIS file")
         ->required();
-    AddSourceOptions(*command, *source);
-    AddQuietFlag(*command, *quiet);
-    command->callback(
-        [points, source, quiet, &exitCode] { exitCode = Check(*points, *source, *quiet); });
+    AddSourceOptions(Options(), source_);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeCheckCommand(CLI::App& app) {
+    return std::make_unique<CheckCommand>(app);
 }
 
 }  // namespace tarvelin::cli

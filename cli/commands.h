@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "core/status.h"
 
 namespace tarvelin::cli {
+
+class Command;
 
 // Exit statuses of every command.
 inline constexpr int kExitOk = 0;
@@ -26,39 +29,38 @@ inline int Failed(const std::string& reason) {
     return kExitFailed;
 }
 
-// The same for a failure of any kind: a request that cannot be done as asked is wrong usage.
-inline int Failed(const Status& failure) {
-    PrintMessage(failure.Message());
+// The exit status of a failure of any kind: a request that cannot be done as asked is wrong
+// usage.
+inline int FailureExitStatus(const Status& failure) {
     return failure.Kind() == MessageKind::kUsage ? kExitUsage : kExitFailed;
 }
 
-// Ends the command's help with `about` (none when empty) and its examples, and adds the first
-// example to the top-level help.
-void DescribeCommand(CLI::App& command, const std::string& about,
-                     const std::vector<std::string>& examples);
+// Prints why it failed and gives the exit status.
+inline int Failed(const Status& failure) {
+    PrintMessage(failure.Message());
+    return FailureExitStatus(failure);
+}
 
 // `words`, separated by single spaces, as lines of at most the width of the help texts (a word
 // longer than that on a line of its own), broken at spaces, without a line end after the last.
 std::string FilledText(std::string_view words);
 
-// Adds -q/--quiet, which every command has: no status texts, progress or completion messages;
-// errors and warnings still go to standard error. The program takes the flag too, before the
-// command's name (added first, with kQuietHelp), and it counts for the command then.
-void AddQuietFlag(CLI::App& command, bool& quiet);
+// The program takes -q/--quiet before the command's name too, and it counts for the command
+// then (Command::AddQuietFlag).
 inline constexpr const char* kQuietHelp = "no status texts, progress bar or completion messages";
 
-// Each adds its subcommand; when it runs, its exit status goes to `exitCode`.
-void AddEarthCommand(CLI::App& app, int& exitCode);
-void AddPackageCommand(CLI::App& app, int& exitCode);
-void AddInitDbCommand(CLI::App& app, int& exitCode);
-void AddDumpCommand(CLI::App& app, int& exitCode);
-void AddCheckCommand(CLI::App& app, int& exitCode);
-void AddImportCommand(CLI::App& app, int& exitCode);
-void AddExportCommand(CLI::App& app, int& exitCode);
-void AddMapCommand(CLI::App& app, int& exitCode);
-void AddMergeCommand(CLI::App& app, int& exitCode);
-void AddDiffCommand(CLI::App& app, int& exitCode);
-void AddFilterCommand(CLI::App& app, int& exitCode);
-void AddSplitCommand(CLI::App& app, int& exitCode);
+// Each makes its command, a subcommand of `app`.
+std::unique_ptr<Command> MakeInitDbCommand(CLI::App& app);
+std::unique_ptr<Command> MakePackageCommand(CLI::App& app);
+std::unique_ptr<Command> MakeEarthCommand(CLI::App& app);
+std::unique_ptr<Command> MakeCheckCommand(CLI::App& app);
+std::unique_ptr<Command> MakeDumpCommand(CLI::App& app);
+std::unique_ptr<Command> MakeImportCommand(CLI::App& app);
+std::unique_ptr<Command> MakeExportCommand(CLI::App& app);
+std::unique_ptr<Command> MakeMapCommand(CLI::App& app);
+std::unique_ptr<Command> MakeMergeCommand(CLI::App& app);
+std::unique_ptr<Command> MakeDiffCommand(CLI::App& app);
+std::unique_ptr<Command> MakeFilterCommand(CLI::App& app);
+std::unique_ptr<Command> MakeSplitCommand(CLI::App& app);
 
 }  // namespace tarvelin::cli

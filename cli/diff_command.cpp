@@ -4,8 +4,8 @@
 
 #include "cli/camera_list_options.h"
 #include "cli/commands.h"
-#include "cli/console_outlets.h"
 #include "cli/point_source_options.h"
+#include "cli/question_command.h"
 #include "cli/standard_output.h"
 #include "curation/diff_output.h"
 #include "geodata/file_formats.h"
@@ -15,69 +15,64 @@ namespace tarvelin::cli {
 
 namespace {
 
-struct DiffArguments {
-    std::string oldList;
-    std::string newList;
-    std::string out;
-    std::string format;
-    std::string types;
-    curation::DiffOptions options;
-    geodata::ImportOptions source;
-    bool quiet = false;
+class DiffCommand : public QuestionCommand {
+  public:
+    explicit DiffCommand(CLI::App& app);
+
+  private:
+    // Whether the lists differ.
+    Result<bool> Ask() override;
+
+    std::string oldList_;
+    std::string newList_;
+    std::string out_;
+    std::string format_;
+    std::string types_;
+    curation::DiffOptions options_;
 };
 
-int Diff(DiffArguments& arguments) {
-    Result<curation::TypeMap> types = TypeMapOf(arguments.types);
+Result<bool> DiffCommand::Ask() {
+    Result<curation::TypeMap> types = TypeMapOf(types_);
     if (!types) {
-        return Failed(types.Failure());
+        return types.Failure();
     }
-    arguments.options.types = *types;
-    const auto sources =
-        ReadSources({arguments.oldList, arguments.newList}, arguments.source, arguments.quiet);
+    options_.types = *types;
+    const Result<std::vector<PointInput>> sources = ReadLists({oldList_, newList_});
     if (!sources) {
-        return kExitUnreadable;
+        return sources.Failure();
     }
     curation::DiffResult result;
-    Status compared;
-    {
-        // The bar, on a terminal only, ends before anything else is printed.
-        ConsoleOutlets bar(arguments.quiet);
-        compared = curation::DiffToOutput(
-            (*sources)[0], (*sources)[1], arguments.options, arguments.out, arguments.format,
-            [&bar](int percent) { bar.SetProgress(percent); }, result);
-    }
-    if (!compared) {
-        PrintMessage(compared.Message());
-        return compared.Kind() == MessageKind::kUsage ? kExitUsage : kExitUnreadable;
+    if (Status compared = WithProgressBar([&](auto progress) {
+            return curation::DiffToOutput((*sources)[0], (*sources)[1], options_, out_, format_,
+                                          progress, result);
+        });
+        !compared) {
+        return compared;
     }
     // The summary is the command's answer: on standard output, as diff's, unless the rows
     // went there.
     const std::string summary = curation::SummaryText(result.summary) + "\n";
-    if (arguments.out == kStandardStreamName) {
-        if (!arguments.quiet) {
+    if (out_ == kStandardStreamName) {
+        if (!quiet_) {
             std::fputs(summary.c_str(), stderr);
         }
-        return result.summary.Differs() ? kExitFailed : kExitOk;
+        return result.summary.Differs();
     }
     StandardOutput out;
-    if (!arguments.quiet) {
+    if (!quiet_) {
         out.Write(summary);
     }
     if (Status written = out.Close(); !written) {
-        PrintMessage(written.Message());
-        return kExitUnreadable;
+        return written;
     }
-    return result.summary.Differs() ? kExitFailed : kExitOk;
+    return result.summary.Differs();
 }
 
-}  // namespace
-
-void AddDiffCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand("diff",
-                                       "Compare two releases of a camera list: what was added, "
-                                       "removed, moved or changed.");
-    DescribeCommand(
-        *command,
+DiffCommand::DiffCommand(CLI::App& app)
+    : QuestionCommand(app, "diff",
+                      "Compare two releases of a camera list: what was added, removed, moved or "
+                      "changed.") {
+    Describe(
         std::string(
             "Old and new points that are the same camera are paired, closest pairs first (of\n"
             "equally close ones by the old point's line, then the new one's), each point in at\n"
@@ -106,19 +101,21 @@ void AddDiffCommand(CLI::App& app, int& exitCode) {
         {"tarvelin-cli diff cameras-2023.txt cameras-2024.txt",
          "tarvelin-cli diff old.txt new.txt --output changes.csv",
          "tarvelin-cli diff old.txt new.gpx --output changes.geojson --distance 50"});
-    auto arguments = std::make_shared<DiffArguments>();
-    command->add_option("OLD", arguments->oldList, "the earlier point list or GIS file")
-        ->required();
-    command->add_option("NEW", arguments->newList, "the later point list or GIS file")->required();
-    command->add_option("--output", arguments->out,
-                        "a CSV file or a GIS file to get one row per difference");
-    command->add_option("--format", arguments->format,
-                        "the GDAL driver to write --output with (default: from its extension)");
-    AddDistanceOption(*command, arguments->options.metres);
-    AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source, true, false);
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Diff(*arguments); });
+    Options().add_option("OLD", oldList_, "the earlier point list or GIS file")->required();
+    Options().add_option("NEW", newList_, "the later point list or GIS file")->required();
+    Options().add_option("--output", out_,
+                         "a CSV file or a GIS file to get one row per difference");
+    Options().add_option("--format", format_,
+                         "the GDAL driver to write --output with (default: from its extension)");
+    AddDistanceOption(Options(), options_.metres);
+    AddTypeMapOption(Options(), types_);
+    AddSourceOptions(Options(), source_, true, false);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeDiffCommand(CLI::App& app) {
+    return std::make_unique<DiffCommand>(app);
 }
 
 }  // namespace tarvelin::cli

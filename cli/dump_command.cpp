@@ -3,9 +3,11 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
@@ -55,69 +57,69 @@ std::string FormatRow(const auto& cells, bool csv) {
     return line + "\n";
 }
 
-struct DumpOptions {
-    std::string package;
-    std::string companion;
-    bool csv = false;
-    bool quiet = false;
+class DumpCommand : public Command {
+  public:
+    explicit DumpCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+
+    std::string package_;
+    std::string companion_;
+    bool csv_ = false;
 };
 
-int Dump(const DumpOptions& options) {
-    const bool csv = options.csv;
-    const std::filesystem::path package = options.package;
-    const std::filesystem::path companion = options.companion.empty()
-                                                ? CompanionPath(package)
-                                                : std::filesystem::path(options.companion);
+Status DumpCommand::Run() {
+    const std::filesystem::path package = package_;
+    const std::filesystem::path companion =
+        companion_.empty() ? CompanionPath(package) : std::filesystem::path(companion_);
     PackageReader reader;
     if (Status opened = reader.Open(package, companion); !opened) {
-        return Failed(opened);
+        return opened;
     }
     StandardOutput out;
     // With --csv standard output carries nothing but the table, and the rest is a status text.
     const std::string about =
         fmt::format("date: {}\nrecords: {}\n", reader.Date(), reader.RecordCount());
-    if (csv) {
-        if (!options.quiet) {
+    if (csv_) {
+        if (!quiet_) {
             std::fputs(about.c_str(), stderr);
         }
     } else {
         out.Write(about);
     }
-    out.Write(FormatRow(kColumnNames, csv));
+    out.Write(FormatRow(kColumnNames, csv_));
     PackageEntry entry;
     while (reader.Next(entry)) {
-        out.Write(FormatRow(EntryRow(entry), csv));
+        out.Write(FormatRow(EntryRow(entry), csv_));
     }
     const Status written = out.Close();
     if (!reader.ReadStatus()) {
-        return Failed(reader.ReadStatus());
+        return reader.ReadStatus();
     }
-    if (!written) {
-        return Failed(written);
-    }
-    return kExitOk;
+    return written;
 }
 
-}  // namespace
-
-void AddDumpCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "dump", "Print the records of a data package and check its layout byte by byte.");
-    DescribeCommand(
-        *command,
+DumpCommand::DumpCommand(CLI::App& app)
+    : Command(app, "dump",
+              "Print the records of a data package and check its layout byte by byte.") {
+    Describe(
         "Latitude and longitude come from the companion's full values; lat24 and lon24 are the\n"
         "main file's 24-bit values. heading is twice the stored half angle; speed/10 is the\n"
         "stored speed in tens. Any layout fault is reported with its file and byte offset,\n"
         "and the exit status is then 1.",
         {"tarvelin-cli dump dog.bin",
          "tarvelin-cli dump dog.bin --companion other/GpsData16Bit.bin --csv > records.csv"});
-    auto options = std::make_shared<DumpOptions>();
-    command->add_option("PACKAGE", options->package, "the main package file")->required();
-    command->add_option("--companion", options->companion,
-                        "the companion file (default: GpsData16Bit.bin in PACKAGE's folder)");
-    command->add_flag("--csv", options->csv, "print the records as CSV with a header line");
-    AddQuietFlag(*command, options->quiet);
-    command->callback([options, &exitCode] { exitCode = Dump(*options); });
+    Options().add_option("PACKAGE", package_, "the main package file")->required();
+    Options().add_option("--companion", companion_,
+                         "the companion file (default: GpsData16Bit.bin in PACKAGE's folder)");
+    Options().add_flag("--csv", csv_, "print the records as CSV with a header line");
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeDumpCommand(CLI::App& app) {
+    return std::make_unique<DumpCommand>(app);
 }
 
 }  // namespace tarvelin::cli

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
@@ -19,32 +20,35 @@ namespace tarvelin::cli {
 
 namespace {
 
-struct ExportArguments {
-    std::string source;
-    std::string out;
-    std::string format;
-    bool quiet = false;
-    bool force = false;
-    geodata::ImportOptions sourceOptions;
+class ExportCommand : public Command {
+  public:
+    explicit ExportCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+    // Where the export goes, once the export could go ahead there (see CheckExport). An
+    // existing OUT is replaced only by a file of its own format, as CheckReplacing has it for
+    // the other outputs: the driver that would write OUT must know the file for its own.
+    Result<geodata::ExportTarget> CheckReplacingGisFile(
+        const geodata::GeodataModule& geodata) const;
+
+    std::string sourceName_;
+    std::string out_;
+    std::string format_;
 };
 
-// Where the export goes, once the export could go ahead there (see CheckExport). An existing
-// OUT is replaced only by a file of its own format, as CheckReplacing has it for the other
-// outputs: the driver that would write OUT must know the file for its own.
-Result<geodata::ExportTarget> CheckReplacingGisFile(const ExportArguments& arguments,
-                                                    const geodata::GeodataModule& geodata) {
+Result<geodata::ExportTarget> ExportCommand::CheckReplacingGisFile(
+    const geodata::GeodataModule& geodata) const {
     Result<geodata::ExportTarget> target =
-        geodata.checkExport(arguments.source, geodata::IsGisFileName(arguments.source),
-                            arguments.out, arguments.format);
+        geodata.checkExport(sourceName_, geodata::IsGisFileName(sourceName_), out_, format_);
     if (!target) {
         return target;
     }
-    const FileKind found = arguments.force ? FileKind::kNothing : KindOfFile(arguments.out);
+    const FileKind found = force_ ? FileKind::kNothing : KindOfFile(out_);
     if (found == FileKind::kNothing) {
         return target;
     }
-    const Result<geodata::ExistingOutput> existing =
-        geodata.inspectExistingOutput(arguments.out, arguments.format);
+    const Result<geodata::ExistingOutput> existing = geodata.inspectExistingOutput(out_, format_);
     if (!existing) {
         return existing.Failure();
     }
@@ -52,35 +56,30 @@ Result<geodata::ExportTarget> CheckReplacingGisFile(const ExportArguments& argum
     if (gisFile && existing->sameFormat) {
         return target;
     }
-    return RefuseReplacing(arguments.out, found, "a file in the format " + existing->driver);
+    return RefuseReplacing(out_, found, "a file in the format " + existing->driver);
 }
 
-int Export(const ExportArguments& arguments) {
+Status ExportCommand::Run() {
     const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
     if (!geodata) {
-        return Failed(geodata.Failure());
+        return geodata.Failure();
     }
     // A GIS file is imported only once its export could go ahead, so a wrong format or a
     // refused OUT costs no import.
-    const Result<geodata::ExportTarget> target = CheckReplacingGisFile(arguments, **geodata);
+    const Result<geodata::ExportTarget> target = CheckReplacingGisFile(**geodata);
     if (!target) {
-        return Failed(target.Failure());
+        return target.Failure();
     }
-    const std::optional<PointInput> points =
-        ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
+    const Result<PointInput> points = ReadPoints(sourceName_);
     if (!points) {
-        return kExitFailed;
+        return points.Failure();
     }
     geodata::ExportReport report;
-    Status exported;
-    {
-        // The bar, on a terminal only, ends before anything else is printed.
-        ConsoleOutlets bar(arguments.quiet);
-        exported = (*geodata)->exportFeatures(
-            *points, *target, [&bar](int percent) { bar.SetProgress(percent); }, {}, report);
-    }
-    if (!exported) {
-        return Failed(exported);
+    if (Status exported = WithProgressBar([&](auto progress) {
+            return (*geodata)->exportFeatures(*points, *target, progress, {}, report);
+        });
+        !exported) {
+        return exported;
     }
     for (const std::string& warning : report.warnings) {
         PrintMessage(messages::kGdalWarning + warning);
@@ -88,22 +87,19 @@ int Export(const ExportArguments& arguments) {
     for (const std::string& change : report.changes) {
         PrintMessage(messages::kWarning + change);
     }
-    if (arguments.quiet) {
-        return kExitOk;
+    if (quiet_) {
+        return {};
     }
     const std::string done = CountText(report.features, report.package ? "record" : "point") +
-                             " written to " + arguments.out + " (" + report.driver + ")\n";
-    return PrintCompletion(done, arguments.out);
+                             " written to " + out_ + " (" + report.driver + ")\n";
+    return PrintCompletion(done, out_);
 }
 
-}  // namespace
-
-void AddExportCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand("export",
-                                       "Write a point list, a data package or a GIS file's points "
-                                       "as a vector file for GIS tools.");
-    DescribeCommand(
-        *command,
+ExportCommand::ExportCommand(CLI::App& app)
+    : Command(app, "export",
+              "Write a point list, a data package or a GIS file's points as a vector file for GIS "
+              "tools.") {
+    Describe(
         "SOURCE is a point list, read as the jobs read it, a data package, recognised by its\n"
         "dated header and read with its companion GpsData16Bit.bin as dump reads it, or a GIS\n"
         "file (see the end), which gives exactly what an export of its import gives. OUT gets\n"
@@ -161,19 +157,21 @@ void AddExportCommand(CLI::App& app, int& exitCode) {
          "tarvelin-cli export points.txt points.sqlite --format SQLite",
          "tarvelin-cli export cameras.gpx cameras.kml --layer waypoints",
          "tarvelin-cli export points.txt - --format GeoJSON | jq ."});
-    auto arguments = std::make_shared<ExportArguments>();
-    command
-        ->add_option("SOURCE", arguments->source,
-                     "the point list, data package or GIS file to read")
+    Options()
+        .add_option("SOURCE", sourceName_, "the point list, data package or GIS file to read")
         ->required();
-    command->add_option("OUT", arguments->out, "the vector file to write")->required();
-    command->add_option("--format", arguments->format,
-                        "the GDAL driver to write with, such as GeoJSON, KML, GPX, GPKG, CSV, "
-                        "\"ESRI Shapefile\" (default: from OUT's extension)");
-    AddSourceOptions(*command, arguments->sourceOptions);
-    AddForceFlag(*command, arguments->force);
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Export(*arguments); });
+    Options().add_option("OUT", out_, "the vector file to write")->required();
+    Options().add_option("--format", format_,
+                         "the GDAL driver to write with, such as GeoJSON, KML, GPX, GPKG, CSV, "
+                         "\"ESRI Shapefile\" (default: from OUT's extension)");
+    AddSourceOptions(Options(), source_);
+    AddForceFlag(Options(), force_);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeExportCommand(CLI::App& app) {
+    return std::make_unique<ExportCommand>(app);
 }
 
 }  // namespace tarvelin::cli

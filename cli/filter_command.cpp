@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/camera_list_options.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/point_source_options.h"
 #include "core/number_text.h"
@@ -14,27 +15,32 @@ namespace tarvelin::cli {
 
 namespace {
 
-struct FilterArguments {
-    std::string list;
-    std::string out;
-    std::string box;
-    std::string radius;
-    std::string within;
-    std::string kinds;
-    std::string speeds;
-    std::string types;
-    bool exclude = false;
-    geodata::ImportOptions source;
-    bool quiet = false;
+class FilterCommand : public Command {
+  public:
+    explicit FilterCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+    // The options as the room takes them, or the usage failure of the first that is wrong.
+    Result<curation::FilterOptions> FilterOptions() const;
+
+    std::string list_;
+    std::string out_;
+    std::string box_;
+    std::string radius_;
+    std::string within_;
+    std::string kinds_;
+    std::string speeds_;
+    std::string types_;
+    bool exclude_ = false;
 };
 
-// The options as the room takes them, or the usage failure of the first that is wrong.
-Result<curation::FilterOptions> OptionsOf(const FilterArguments& arguments) {
+Result<curation::FilterOptions> FilterCommand::FilterOptions() const {
     curation::FilterOptions options;
-    options.within = arguments.within;
-    options.withinMemoryMb = arguments.source.maxMemoryMb;
-    options.exclude = arguments.exclude;
-    Result<curation::TypeMap> types = TypeMapOf(arguments.types);
+    options.within = within_;
+    options.withinMemoryMb = source_.maxMemoryMb;
+    options.exclude = exclude_;
+    Result<curation::TypeMap> types = TypeMapOf(types_);
     if (!types) {
         return types.Failure();
     }
@@ -50,10 +56,10 @@ Result<curation::FilterOptions> OptionsOf(const FilterArguments& arguments) {
         into = *parsed;
         return {};
     };
-    for (Status status : {take(arguments.box, curation::ParseBox, options.box),
-                          take(arguments.radius, curation::ParseCircle, options.circle),
-                          take(arguments.kinds, curation::ParseTypes, options.kinds),
-                          take(arguments.speeds, curation::ParseSpeeds, options.speeds)}) {
+    for (Status status : {take(box_, curation::ParseBox, options.box),
+                          take(radius_, curation::ParseCircle, options.circle),
+                          take(kinds_, curation::ParseTypes, options.kinds),
+                          take(speeds_, curation::ParseSpeeds, options.speeds)}) {
         if (!status) {
             return status;
         }
@@ -61,35 +67,31 @@ Result<curation::FilterOptions> OptionsOf(const FilterArguments& arguments) {
     return options;
 }
 
-int Filter(const FilterArguments& arguments) {
-    const Result<curation::FilterOptions> options = OptionsOf(arguments);
+Status FilterCommand::Run() {
+    const Result<curation::FilterOptions> options = FilterOptions();
     if (!options) {
-        return Failed(options.Failure());
+        return options.Failure();
     }
-    const auto sources = ReadSources({arguments.list}, arguments.source, arguments.quiet);
+    const Result<std::vector<PointInput>> sources = ReadLists({list_});
     if (!sources) {
-        return kExitFailed;
+        return sources.Failure();
     }
     curation::FilterReport report;
-    if (Status filtered = curation::Filter((*sources)[0], arguments.out, *options, report);
-        !filtered) {
-        return Failed(filtered);
+    if (Status filtered = curation::Filter((*sources)[0], out_, *options, report); !filtered) {
+        return filtered;
     }
-    if (!arguments.quiet) {
+    if (!quiet_) {
         const std::string text = fmt::format("{} of {} written to {}\n", report.written,
-                                             CountText(report.read, "point"), arguments.out);
+                                             CountText(report.read, "point"), out_);
         std::fputs(text.c_str(), stderr);
     }
-    return kExitOk;
+    return {};
 }
 
-}  // namespace
-
-void AddFilterCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "filter", "Keep the points of a list in a region, of some types or in a speed range.");
-    DescribeCommand(
-        *command,
+FilterCommand::FilterCommand(CLI::App& app)
+    : Command(app, "filter",
+              "Keep the points of a list in a region, of some types or in a speed range.") {
+    Describe(
         std::string(
             "A point is kept when it passes every option given: --bbox W,S,E,N (a box across\n"
             "the date line when W > E), --radius LON,LAT,KM (great circle, as the same-camera\n"
@@ -107,21 +109,23 @@ void AddFilterCommand(CLI::App& app, int& exitCode) {
          "tarvelin-cli filter cameras.txt pacific.txt --bbox 170,-50,-170,0",
          "tarvelin-cli filter cameras.txt finland.txt --within countries.geojson --types 1,2",
          "tarvelin-cli filter cameras.txt fast.txt --speed 100.. --exclude"});
-    auto arguments = std::make_shared<FilterArguments>();
-    command->add_option("LIST", arguments->list, "the point list or GIS file to read")->required();
-    command->add_option("OUT", arguments->out, "the point list to write")->required();
-    command->add_option("--bbox", arguments->box, "W,S,E,N: only points in this box");
-    command->add_option("--radius", arguments->radius,
-                        "LON,LAT,KM: only points within KM kilometres of LON,LAT");
-    command->add_option("--within", arguments->within,
-                        "only points in (or on) a polygon of this GIS file");
-    command->add_option("--types", arguments->kinds, "only points of these types: 1,2,5");
-    command->add_option("--speed", arguments->speeds, "only points of speeds MIN..MAX");
-    command->add_flag("--exclude", arguments->exclude, "keep the points that do not pass");
-    AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source, false, false);
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Filter(*arguments); });
+    Options().add_option("LIST", list_, "the point list or GIS file to read")->required();
+    Options().add_option("OUT", out_, "the point list to write")->required();
+    Options().add_option("--bbox", box_, "W,S,E,N: only points in this box");
+    Options().add_option("--radius", radius_,
+                         "LON,LAT,KM: only points within KM kilometres of LON,LAT");
+    Options().add_option("--within", within_, "only points in (or on) a polygon of this GIS file");
+    Options().add_option("--types", kinds_, "only points of these types: 1,2,5");
+    Options().add_option("--speed", speeds_, "only points of speeds MIN..MAX");
+    Options().add_flag("--exclude", exclude_, "keep the points that do not pass");
+    AddTypeMapOption(Options(), types_);
+    AddSourceOptions(Options(), source_, false, false);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeFilterCommand(CLI::App& app) {
+    return std::make_unique<FilterCommand>(app);
 }
 
 }  // namespace tarvelin::cli

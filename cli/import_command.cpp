@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/console_outlets.h"
 #include "cli/messages.h"
@@ -18,15 +19,6 @@
 namespace tarvelin::cli {
 
 namespace {
-
-struct ImportArguments {
-    std::string source;
-    std::string points;
-    std::string report;  // --report: the CSV of what an extract's cameras' tags gave
-    geodata::ImportOptions options;
-    bool quiet = false;
-    bool force = false;
-};
 
 // The formats GDAL reads, for the help: those read whatever they hold, then the others with
 // what they must hold ("or a CSV with coordinate columns ...").
@@ -57,39 +49,46 @@ Status WriteCameraReport(const std::string& path, const geodata::ImportReport& r
     return out.Commit();
 }
 
-int Import(const ImportArguments& arguments) {
-    if (Status replacing = CheckReplacing({{arguments.points, FileKind::kPointList}},
-                                          {arguments.source}, arguments.force);
+class ImportCommand : public Command {
+  public:
+    explicit ImportCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+
+    std::string sourceName_;
+    std::string points_;
+    std::string report_;  // --report: the CSV of what an extract's cameras' tags gave
+};
+
+Status ImportCommand::Run() {
+    if (Status replacing = CheckReplacing({{points_, FileKind::kPointList}}, {sourceName_}, force_);
         !replacing) {
-        return Failed(replacing);
+        return replacing;
     }
-    if (!arguments.report.empty()) {
-        if (!arguments.options.osmCameras) {
-            return Failed(Status::Usage("--report is for --osm-cameras"));
+    if (!report_.empty()) {
+        if (!source_.osmCameras) {
+            return Status::Usage("--report is for --osm-cameras");
         }
-        if (Status free = CheckOutputs({arguments.report}, {arguments.source, arguments.points});
-            !free) {
-            return Failed(free);
+        if (Status free = CheckOutputs({report_}, {sourceName_, points_}); !free) {
+            return free;
         }
     }
     StandardInputCopy input;
-    std::filesystem::path source = arguments.source;
-    if (arguments.source == kStandardStreamName) {
+    std::filesystem::path source = sourceName_;
+    if (sourceName_ == kStandardStreamName) {
         if (Status made = input.Make(); !made) {
-            return Failed(made);
+            return made;
         }
         source = input.Path();
     }
     geodata::ImportReport report;
-    Status imported;
-    {
-        // The bar, on a terminal only, ends before anything else is printed.
-        ConsoleOutlets bar(arguments.quiet);
-        geodata::ImportOptions options = arguments.options;
-        options.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        imported = geodata::ImportThroughReader(source, arguments.points, options, report);
-    }
-    if (!imported && !imported.WasStopped() && arguments.source == kStandardStreamName) {
+    Status imported = WithProgressBar([&](auto progress) {
+        geodata::ImportOptions options = source_;
+        options.progress = progress;
+        return geodata::ImportThroughReader(source, points_, options, report);
+    });
+    if (!imported && !imported.WasStopped() && sourceName_ == kStandardStreamName) {
         // The copy is the program's own file: the message names what the user gave.
         std::string message = imported.Message();
         const std::string copy = input.Path().string();
@@ -100,16 +99,16 @@ int Import(const ImportArguments& arguments) {
         imported = Status::Error(message);
     }
     if (!imported) {
-        return Failed(imported);
+        return imported;
     }
-    if (!arguments.report.empty()) {
-        if (Status written = WriteCameraReport(arguments.report, report); !written) {
-            return Failed(written);
+    if (!report_.empty()) {
+        if (Status written = WriteCameraReport(report_, report); !written) {
+            return written;
         }
     }
     PrintImportWarnings(report);
-    if (arguments.quiet) {
-        return kExitOk;
+    if (quiet_) {
+        return {};
     }
     // An extract's report goes where the jobs print it; a GIS file's goes with the count.
     const bool extract = !report.extractSummary.empty();
@@ -117,18 +116,15 @@ int Import(const ImportArguments& arguments) {
         std::fputs(ImportDetailLines(report).c_str(), stderr);
     }
     const std::string done = (extract ? std::string() : ImportDetailLines(report)) +
-                             geodata::PointsReadFrom(report, arguments.source) + " written to " +
-                             arguments.points + "\n";
-    return PrintCompletion(done, arguments.points);
+                             geodata::PointsReadFrom(report, sourceName_) + " written to " +
+                             points_ + "\n";
+    return PrintCompletion(done, points_);
 }
 
-}  // namespace
-
-void AddImportCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "import", "Write a point list from the points of any vector file GDAL/OGR reads.");
-    DescribeCommand(
-        *command,
+ImportCommand::ImportCommand(CLI::App& app)
+    : Command(app, "import",
+              "Write a point list from the points of any vector file GDAL/OGR reads.") {
+    Describe(
         FilledText("SOURCE is a local file of one of these formats: " + SourceFormats() +
                    ". Anything else is refused: URLs, GDAL's /vsi... paths and driver prefixes "
                    "(PG:, CSV: ...), and files such as OGR VRT that name other files or servers. "
@@ -199,19 +195,22 @@ void AddImportCommand(CLI::App& app, int& exitCode) {
          "tarvelin-cli import cameras.geojson points.txt --speed limit --direction bearing",
          "tarvelin-cli import survey.gpkg points.txt --layer cameras --where \"status = 'live'\"",
          "tarvelin-cli import germany.osm.pbf cameras.txt --osm-cameras --report cameras.csv"});
-    auto arguments = std::make_shared<ImportArguments>();
-    command
-        ->add_option("SOURCE", arguments->source, "the vector file to read; - for standard input")
+    Options()
+        .add_option("SOURCE", sourceName_, "the vector file to read; - for standard input")
         ->required();
-    command
-        ->add_option("POINTS", arguments->points, "the point list to write; - for standard output")
+    Options()
+        .add_option("POINTS", points_, "the point list to write; - for standard output")
         ->required();
-    AddSourceOptions(*command, arguments->options);
-    AddForceFlag(*command, arguments->force);
-    command->add_option("--report", arguments->report,
-                        "with --osm-cameras: a CSV file of one row per point, what its tags gave");
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Import(*arguments); });
+    AddSourceOptions(Options(), source_);
+    AddForceFlag(Options(), force_);
+    Options().add_option("--report", report_,
+                         "with --osm-cameras: a CSV file of one row per point, what its tags gave");
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeImportCommand(CLI::App& app) {
+    return std::make_unique<ImportCommand>(app);
 }
 
 }  // namespace tarvelin::cli

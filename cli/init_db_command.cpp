@@ -1,6 +1,7 @@
-#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
@@ -10,28 +11,43 @@
 
 namespace tarvelin::cli {
 
-void AddInitDbCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand("init-db", "Create an empty staging database.");
-    DescribeCommand(*command, "", {"tarvelin-cli init-db GpsData.mdb"});
-    auto file = std::make_shared<std::string>(staging::kStagingFileName);
-    command->add_option("FILE", *file, "the database to create; an existing file is refused")
+namespace {
+
+class InitDbCommand : public Command {
+  public:
+    explicit InitDbCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+
+    std::string file_ = staging::kStagingFileName;
+};
+
+Status InitDbCommand::Run() {
+    // The same rules as every other output: links, folders, streams.
+    if (Status free = CheckOutputs({file_}, {}); !free) {
+        return free;
+    }
+    try {
+        staging::StagingDatabase::Create(file_);
+    } catch (const staging::StagingError& e) {
+        return Status::Error(e.what());
+    }
+    return quiet_ ? Status() : PrintCompletion(messages::kStoreCreated + file_ + "\n", "");
+}
+
+InitDbCommand::InitDbCommand(CLI::App& app)
+    : Command(app, "init-db", "Create an empty staging database.") {
+    Describe("", {"tarvelin-cli init-db GpsData.mdb"});
+    Options()
+        .add_option("FILE", file_, "the database to create; an existing file is refused")
         ->capture_default_str();
-    auto quiet = std::make_shared<bool>(false);
-    AddQuietFlag(*command, *quiet);
-    command->callback([file, quiet, &exitCode] {
-        // The same rules as every other output: links, folders, streams.
-        if (Status free = CheckOutputs({*file}, {}); !free) {
-            exitCode = Failed(free);
-            return;
-        }
-        try {
-            staging::StagingDatabase::Create(*file);
-        } catch (const staging::StagingError& e) {
-            exitCode = Failed(e.what());
-            return;
-        }
-        exitCode = *quiet ? kExitOk : PrintCompletion(messages::kStoreCreated + *file + "\n", "");
-    });
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeInitDbCommand(CLI::App& app) {
+    return std::make_unique<InitDbCommand>(app);
 }
 
 }  // namespace tarvelin::cli

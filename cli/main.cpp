@@ -3,10 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/command_suggestion.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
@@ -55,19 +57,16 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("tarvelin-cli ") + tarvelin::kVersion);
 
     app.add_flag("-q,--quiet", tarvelin::cli::kQuietHelp);
-    int exitCode = tarvelin::cli::kExitOk;
-    tarvelin::cli::AddInitDbCommand(app, exitCode);
-    tarvelin::cli::AddPackageCommand(app, exitCode);
-    tarvelin::cli::AddEarthCommand(app, exitCode);
-    tarvelin::cli::AddCheckCommand(app, exitCode);
-    tarvelin::cli::AddDumpCommand(app, exitCode);
-    tarvelin::cli::AddImportCommand(app, exitCode);
-    tarvelin::cli::AddExportCommand(app, exitCode);
-    tarvelin::cli::AddMapCommand(app, exitCode);
-    tarvelin::cli::AddMergeCommand(app, exitCode);
-    tarvelin::cli::AddDiffCommand(app, exitCode);
-    tarvelin::cli::AddFilterCommand(app, exitCode);
-    tarvelin::cli::AddSplitCommand(app, exitCode);
+    std::vector<std::unique_ptr<tarvelin::cli::Command>> commands;
+    for (const auto make : {tarvelin::cli::MakeInitDbCommand, tarvelin::cli::MakePackageCommand,
+                            tarvelin::cli::MakeEarthCommand, tarvelin::cli::MakeCheckCommand,
+                            tarvelin::cli::MakeDumpCommand, tarvelin::cli::MakeImportCommand,
+                            tarvelin::cli::MakeExportCommand, tarvelin::cli::MakeMapCommand,
+                            tarvelin::cli::MakeMergeCommand, tarvelin::cli::MakeDiffCommand,
+                            tarvelin::cli::MakeFilterCommand, tarvelin::cli::MakeSplitCommand}) {
+        commands.push_back(make(app));
+        commands.back()->AddQuietFlag();
+    }
 
     // Called without a command: the usage, as any other wrong usage, on standard error.
     if (argc == 1) {
@@ -76,6 +75,11 @@ int main(int argc, char** argv) {
     }
     try {
         app.parse(argc, argv);
+        for (const auto& command : commands) {
+            if (command->Chosen()) {
+                return command->Execute();
+            }
+        }
     } catch (const CLI::ParseError& e) {
         if (const std::string unknown = UnknownCommandText(app, argc, argv);
             e.get_exit_code() != 0 && !unknown.empty()) {
@@ -97,5 +101,5 @@ int main(int argc, char** argv) {
                                      tarvelin::EscapedFailureReason(std::current_exception()) +
                                      tarvelin::cli::messages::kOutputsKept);
     }
-    return exitCode;
+    return tarvelin::cli::kExitUsage;
 }

@@ -1,10 +1,12 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
 #include "cli/output_kinds.h"
@@ -30,60 +32,60 @@ constexpr int kSmallestSide = 100;  // a thumbnail, without the legend and the t
 constexpr int kLargestSide = 10000;
 constexpr const char* kNoBasemap = "none";
 
-struct MapArguments {
-    std::string source;
-    std::string out;
-    int width = kDefaultWidth;
-    int height = kDefaultHeight;
-    std::string basemap;
-    bool quiet = false;
-    std::string format;
-    bool force = false;
-    geodata::ImportOptions sourceOptions;
-};
-
 // From --format when given, else from OUT's extension.
 std::optional<PictureFormat> FormatOf(const std::string& out, const std::string& format) {
     return PictureFormatOf(format.empty() ? std::filesystem::path(out)
                                           : std::filesystem::path("picture." + format));
 }
 
-int Map(const MapArguments& arguments) {
-    const std::optional<PictureFormat> format = FormatOf(arguments.out, arguments.format);
+class MapCommand : public Command {
+  public:
+    explicit MapCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+
+    std::string sourceName_;
+    std::string out_;
+    int width_ = kDefaultWidth;
+    int height_ = kDefaultHeight;
+    std::string basemap_;
+    std::string format_;
+};
+
+Status MapCommand::Run() {
+    const std::optional<PictureFormat> format = FormatOf(out_, format_);
     if (!format) {
-        return Failed(Status::Usage(messages::kMapFormatUnknown + arguments.out));
+        return Status::Usage(messages::kMapFormatUnknown + out_);
     }
-    if (arguments.source == kStandardStreamName) {
+    if (sourceName_ == kStandardStreamName) {
         // Fitting the map to the points takes a pass of its own before the drawing.
-        return Failed(Status::Usage(messages::kMapSourceReadTwice));
+        return Status::Usage(messages::kMapSourceReadTwice);
     }
     // Whatever it holds, the source may be a package.
-    std::vector<std::filesystem::path> inputs = GpsDataFormat().Files(arguments.source);
-    if (!arguments.basemap.empty()) {
-        inputs.emplace_back(arguments.basemap);
+    std::vector<std::filesystem::path> inputs = GpsDataFormat().Files(sourceName_);
+    if (!basemap_.empty()) {
+        inputs.emplace_back(basemap_);
     }
-    if (Status free =
-            CheckReplacing({{arguments.out, FileKind::kPicture}}, inputs, arguments.force);
-        !free) {
-        return Failed(free);
+    if (Status free = CheckReplacing({{out_, FileKind::kPicture}}, inputs, force_); !free) {
+        return free;
     }
-    const std::optional<PointInput> points =
-        ReadJobPoints(arguments.source, arguments.sourceOptions, arguments.quiet);
+    const Result<PointInput> points = ReadPoints(sourceName_);
     if (!points) {
-        return kExitFailed;
+        return points.Failure();
     }
     const Result<std::unique_ptr<MapSource>> source = OpenMapSource(*points);
     if (!source) {
-        return Failed(source.Failure());
+        return source.Failure();
     }
     WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
-    if (!arguments.basemap.empty() && arguments.basemap != kNoBasemap) {
+    if (!basemap_.empty() && basemap_ != kNoBasemap) {
         std::string secondDriver;
-        if (Status read = geodata::ReadBasemapInput(
-                arguments.basemap, basemap, arguments.sourceOptions.maxMemoryMb, secondDriver);
+        if (Status read =
+                geodata::ReadBasemapInput(basemap_, basemap, source_.maxMemoryMb, secondDriver);
             !read) {
-            return Failed(read);
+            return read;
         }
         if (!secondDriver.empty()) {
             PrintMessage(messages::kWarning + secondDriver);
@@ -94,37 +96,29 @@ int Map(const MapArguments& arguments) {
     if (!(*source)->HoldsRecords()) {
         Result<FlaggedPoints> checked = FlagPoints(*points);
         if (!checked) {
-            return Failed(checked.Failure());
+            return checked.Failure();
         }
         flagged = std::move(*checked);
         if (flagged.lines > 0) {
             PrintMessage(fmt::format(messages::kMapFlagged, CountText(flagged.lines, "line"),
-                                     QuotedText(arguments.source, ForeignBytes::kEscaped),
-                                     arguments.source));
+                                     QuotedText(sourceName_, ForeignBytes::kEscaped), sourceName_));
         }
     }
     MapOptions options;
     options.flagged = &flagged.points;
-    options.name = std::filesystem::path(arguments.source).filename().string();
+    options.name = std::filesystem::path(sourceName_).filename().string();
     options.basemap = &basemap;
-    options.world = arguments.basemap == kNoBasemap ? nullptr : &world;
-    if (Status written = WriteMapPicture(arguments.out, *format, arguments.width, arguments.height,
-                                         **source, options);
+    options.world = basemap_ == kNoBasemap ? nullptr : &world;
+    if (Status written = WriteMapPicture(out_, *format, width_, height_, **source, options);
         !written) {
-        return Failed(written);
+        return written;
     }
-    return arguments.quiet
-               ? kExitOk
-               : PrintCompletion(messages::kMapWrittenTo + arguments.out + "\n", arguments.out);
+    return quiet_ ? Status() : PrintCompletion(messages::kMapWrittenTo + out_ + "\n", out_);
 }
 
-}  // namespace
-
-void AddMapCommand(CLI::App& app, int& exitCode) {
-    auto* command =
-        app.add_subcommand("map", "Draw a point list or a data package as a map picture.");
-    DescribeCommand(
-        *command,
+MapCommand::MapCommand(CLI::App& app)
+    : Command(app, "map", "Draw a point list or a data package as a map picture.") {
+    Describe(
         "SOURCE is a package when it begins with a package header (its companion is read from\n"
         "beside it, as dump reads it), and a point list otherwise. The map is north up, east to\n"
         "the right, fitted to the points and never beyond 90 degrees of latitude or 180 of\n"
@@ -149,34 +143,34 @@ void AddMapCommand(CLI::App& app, int& exitCode) {
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
          "tarvelin-cli map points.txt - --format svg > points.svg",
          "tarvelin-cli map cameras.kml cameras.png"});
-    auto arguments = std::make_shared<MapArguments>();
-    command->add_option("SOURCE", arguments->source, "the point list or the main package file")
+    Options()
+        .add_option("SOURCE", sourceName_, "the point list or the main package file")
         ->required();
-    command
-        ->add_option("OUT", arguments->out,
-                     "the picture to write: .png, .svg or .pdf, by its extension; - for "
-                     "standard output")
+    Options()
+        .add_option("OUT", out_,
+                    "the picture to write: .png, .svg or .pdf, by its extension; - for "
+                    "standard output")
         ->required();
-    command
-        ->add_option("--format", arguments->format,
-                     "png, svg or pdf (default: from OUT's extension)")
+    Options()
+        .add_option("--format", format_, "png, svg or pdf (default: from OUT's extension)")
         ->check(CLI::IsMember({"png", "svg", "pdf"}));
-    command
-        ->add_option("--width", arguments->width, "picture width in pixels (PDF: 96 to the inch)")
+    Options()
+        .add_option("--width", width_, "picture width in pixels (PDF: 96 to the inch)")
         ->capture_default_str()
         ->check(CLI::Range(kSmallestSide, kLargestSide));
-    command
-        ->add_option("--height", arguments->height,
-                     "picture height in pixels (PDF: 96 to the inch)")
+    Options()
+        .add_option("--height", height_, "picture height in pixels (PDF: 96 to the inch)")
         ->capture_default_str()
         ->check(CLI::Range(kSmallestSide, kLargestSide));
-    command->add_option(
-        "--basemap", arguments->basemap,
+    Options().add_option(
+        "--basemap", basemap_,
         "a vector file whose lines and polygons are drawn under the points, or none");
-    AddSourceOptions(*command, arguments->sourceOptions);
-    AddForceFlag(*command, arguments->force);
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Map(*arguments); });
+    AddSourceOptions(Options(), source_);
+    AddForceFlag(Options(), force_);
 }
+
+}  // namespace
+
+std::unique_ptr<Command> MakeMapCommand(CLI::App& app) { return std::make_unique<MapCommand>(app); }
 
 }  // namespace tarvelin::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/camera_list_options.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/point_source_options.h"
 #include "curation/merge.h"
@@ -14,56 +15,55 @@ namespace tarvelin::cli {
 
 namespace {
 
-struct MergeArguments {
-    std::vector<std::string> lists;
-    std::string out;
-    std::string report;
-    std::string types;
-    curation::MergeOptions options;
-    geodata::ImportOptions source;
-    bool quiet = false;
+class MergeCommand : public Command {
+  public:
+    explicit MergeCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+
+    std::vector<std::string> lists_;
+    std::string out_;
+    std::string report_;
+    std::string types_;
+    curation::MergeOptions options_;
 };
 
-int Merge(MergeArguments& arguments) {
-    Result<curation::TypeMap> types = TypeMapOf(arguments.types);
+Status MergeCommand::Run() {
+    Result<curation::TypeMap> types = TypeMapOf(types_);
     if (!types) {
-        return Failed(types.Failure());
+        return types.Failure();
     }
-    arguments.options.types = *types;
-    const auto sources = ReadSources(arguments.lists, arguments.source, arguments.quiet);
+    options_.types = *types;
+    const Result<std::vector<PointInput>> sources = ReadLists(lists_);
     if (!sources) {
-        return kExitFailed;
+        return sources.Failure();
     }
     curation::MergeReport report;
-    if (Status merged =
-            curation::Merge(*sources, arguments.out, arguments.report, arguments.options, report);
-        !merged) {
-        return Failed(merged);
+    if (Status merged = curation::Merge(*sources, out_, report_, options_, report); !merged) {
+        return merged;
     }
-    if (arguments.quiet) {
-        return kExitOk;
+    if (quiet_) {
+        return {};
     }
     std::string text;
     std::uint64_t written = 0;
     for (std::size_t source = 0; source < sources->size(); ++source) {
         const auto& counts = report.sources[source];
-        fmt::format_to(std::back_inserter(text), "{}: {} read, {} kept\n", arguments.lists[source],
+        fmt::format_to(std::back_inserter(text), "{}: {} read, {} kept\n", lists_[source],
                        counts.read, counts.kept);
         written += counts.kept;
     }
     fmt::format_to(std::back_inserter(text), "{} dropped as duplicates, {} written to {}\n",
-                   report.dropped.size(), written, arguments.out);
+                   report.dropped.size(), written, out_);
     std::fputs(text.c_str(), stderr);
-    return kExitOk;
+    return {};
 }
 
-}  // namespace
-
-void AddMergeCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "merge", "Merge camera lists into one, dropping the points that are the same camera.");
-    DescribeCommand(
-        *command,
+MergeCommand::MergeCommand(CLI::App& app)
+    : Command(app, "merge",
+              "Merge camera lists into one, dropping the points that are the same camera.") {
+    Describe(
         std::string("The lists are read in the order given, lines in file order; a point is\n"
                     "kept unless a point already kept is the same camera. So the first list is\n"
                     "the most trusted. One list given cleans it of its duplicates.\n\n") +
@@ -78,20 +78,22 @@ void AddMergeCommand(CLI::App& app, int& exitCode) {
         {"tarvelin-cli merge personal.txt country.txt community.gpx -o cameras.txt",
          "tarvelin-cli merge cameras.txt -o clean.txt --report dropped.csv",
          "tarvelin-cli merge a.txt b.txt -o ab.txt --distance 50 --renumber --map-types 2=6"});
-    auto arguments = std::make_shared<MergeArguments>();
-    command
-        ->add_option("LIST", arguments->lists, "the point lists or GIS files, most trusted first")
+    Options()
+        .add_option("LIST", lists_, "the point lists or GIS files, most trusted first")
         ->required();
-    command->add_option("-o,--output", arguments->out, "the point list to write")->required();
-    AddDistanceOption(*command, arguments->options.metres);
-    command->add_option("--report", arguments->report,
-                        "a CSV file to get one row per dropped point");
-    command->add_flag("--renumber", arguments->options.renumber,
-                      "write ids 1..n instead of the ids as read");
-    AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source, true, false);
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Merge(*arguments); });
+    Options().add_option("-o,--output", out_, "the point list to write")->required();
+    AddDistanceOption(Options(), options_.metres);
+    Options().add_option("--report", report_, "a CSV file to get one row per dropped point");
+    Options().add_flag("--renumber", options_.renumber,
+                       "write ids 1..n instead of the ids as read");
+    AddTypeMapOption(Options(), types_);
+    AddSourceOptions(Options(), source_, true, false);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeMergeCommand(CLI::App& app) {
+    return std::make_unique<MergeCommand>(app);
 }
 
 }  // namespace tarvelin::cli

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,11 +8,10 @@
 #include "cli/messages.h"
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
+#include "cli/store_command.h"
 #include "device/companion.h"
 #include "io/output_place.h"
 #include "jobs/front_end_steps.h"
-#include "staging/staging_database.h"
-#include "staging/staging_error.h"
 
 namespace tarvelin::cli {
 
@@ -35,93 +33,76 @@ std::optional<PackageDate> ParseDate(const std::string& text) {
     return date;
 }
 
-struct PackageOptions {
-    std::string points;
-    std::string package;
-    std::optional<PackageDate> date;  // nullopt: today's
-    std::string database;
-    bool quiet = false;
-    bool force = false;
-    geodata::ImportOptions source;
+class PackageCommand : public StoreCommand {
+  public:
+    explicit PackageCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+
+    std::string points_;
+    std::string package_;
+    std::optional<PackageDate> date_;  // nullopt: today's
 };
 
-int Package(const PackageOptions& options) {
+Status PackageCommand::Run() {
     // Named the companion, the package would be refused whatever --force says.
-    if (Status separate = CheckCompanion(options.package); !separate) {
-        return Failed(separate);
+    if (Status separate = CheckCompanion(package_); !separate) {
+        return separate;
     }
-    const std::string file =
-        options.database.empty() ? staging::kStagingFileName : options.database;
-    if (Status replacing = CheckReplacing({{options.package, FileKind::kPackage},
-                                           {CompanionPath(options.package), FileKind::kCompanion}},
-                                          {options.points, file}, options.force);
+    if (Status replacing = CheckReplacing(
+            {{package_, FileKind::kPackage}, {CompanionPath(package_), FileKind::kCompanion}},
+            {points_, StoreFile()}, force_);
         !replacing) {
-        return Failed(replacing);
+        return replacing;
     }
-    const std::optional<PointInput> input =
-        ReadJobPoints(options.points, options.source, options.quiet);
-    if (!input) {
-        return kExitFailed;
-    }
-    ConsoleOutlets outlets(options.quiet);
-    if (options.package == kStandardStreamName) {
-        outlets.KeepStandardOutputForData();
-    }
-    std::unique_ptr<staging::StagingDatabase> database;
-    try {
-        database = std::make_unique<staging::StagingDatabase>(file);
-    } catch (const staging::StagingError& e) {
-        const bool missing = options.database.empty() && !std::filesystem::exists(file);
-        outlets.ShowMessage(
-            missing ? messages::kMissingStore
-                    : std::string(messages::kCannotOpenStore) + " \"" + file + "\": " + e.what(),
-            MessageKind::kError);
-        return kExitFailed;
-    }
-    PackagingJob job(*database, outlets);
-    const bool done = job.Run(*input, options.package, options.date);
-    if (done) {
-        outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(options.package).string());
-    }
-    const bool closed = done && outlets.Close();
-    WarnOfLongLine(*input);
-    return closed ? kExitOk : kExitFailed;
+    return RunJob(points_, package_, [this](const PointInput& points, ConsoleOutlets& outlets) {
+        const Result<std::unique_ptr<staging::StagingDatabase>> database = OpenStore();
+        if (!database) {
+            return database.Failure();
+        }
+        PackagingJob job(**database, outlets);
+        if (!job.Run(points, package_, date_)) {
+            return AlreadyShown();
+        }
+        outlets.SetStatus(messages::kCompanionWrittenTo + CompanionPath(package_).string());
+        return Status();
+    });
 }
 
-}  // namespace
-
-void AddPackageCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "package", "Make the data package of a point list through the staging database.");
-    DescribeCommand(
-        *command,
+PackageCommand::PackageCommand(CLI::App& app)
+    : StoreCommand(app, "package",
+                   "Make the data package of a point list through the staging database.") {
+    Describe(
         "The companion file GpsData16Bit.bin goes in PACKAGE's folder (the current folder when\n"
         "PACKAGE names none), so PACKAGE itself needs another name.\n" +
             JobPointsHelp(),
         {"tarvelin-cli package points.txt dog.bin --date 20240229",
          "tarvelin-cli package cameras.gpkg dog.bin --layer cameras --where \"live = 1\""});
-    auto options = std::make_shared<PackageOptions>();
-    command
-        ->add_option("POINTS", options->points,
-                     "the point list (comma-separated text) or a GIS file")
+    Options()
+        .add_option("POINTS", points_, "the point list (comma-separated text) or a GIS file")
         ->required();
-    command->add_option("PACKAGE", options->package, "the main package file to write")->required();
+    Options().add_option("PACKAGE", package_, "the main package file to write")->required();
     // The check keeps the date it read, so the text is parsed once.
-    command->add_option("--date", "the header date, YYYYMMDD (default: today)")
+    Options()
+        .add_option("--date", "the header date, YYYYMMDD (default: today)")
         ->type_name("TEXT")
         ->check(CLI::Validator(
-            [options](const std::string& text) {
-                options->date = ParseDate(text);
-                return options->date ? std::string()
-                                     : messages::kNotACalendarDate + text + messages::kDateExpected;
+            [this](const std::string& text) {
+                date_ = ParseDate(text);
+                return date_ ? std::string()
+                             : messages::kNotACalendarDate + text + messages::kDateExpected;
             },
             "YYYYMMDD"));
-    command->add_option("--db", options->database,
-                        "the staging database (default: GpsData.mdb in the current folder)");
-    AddSourceOptions(*command, options->source);
-    AddForceFlag(*command, options->force);
-    AddQuietFlag(*command, options->quiet);
-    command->callback([options, &exitCode] { exitCode = Package(*options); });
+    AddStoreOption();
+    AddSourceOptions(Options(), source_);
+    AddForceFlag(Options(), force_);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakePackageCommand(CLI::App& app) {
+    return std::make_unique<PackageCommand>(app);
 }
 
 }  // namespace tarvelin::cli

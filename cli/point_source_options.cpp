@@ -5,10 +5,8 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "cli/console_outlets.h"
 #include "cli/messages.h"
 #include "geodata/file_formats.h"
-#include "jobs/job_points.h"
 #include "osm/camera_types.h"
 
 namespace tarvelin::cli {
@@ -105,31 +103,6 @@ void WarnOfLongLine(const PointInput& input) {
         PrintMessage(
             fmt::format(messages::kLongLine, input.Path().string(), line.number, line.length));
     }
-}
-
-std::optional<PointInput> ReadJobPoints(const std::string& source,
-                                        const geodata::ImportOptions& options, bool quiet) {
-    Result<JobPoints> opened = [&] {
-        // The bar, on a terminal only, ends before anything else is printed.
-        ConsoleOutlets bar(quiet);
-        geodata::ImportOptions withBar = options;
-        withBar.progress = [&bar](int percent) { bar.SetProgress(percent); };
-        return OpenJobPoints(source, withBar);
-    }();
-    if (!opened) {
-        PrintMessage(opened.Failure().Message());
-        return std::nullopt;
-    }
-    JobPoints& points = *opened;
-    if (points.input.IsCopy()) {
-        PrintImportWarnings(points.report);
-        if (!quiet) {
-            const std::string lines = ImportDetailLines(points.report) +
-                                      geodata::PointsReadFrom(points.report, source) + "\n";
-            std::fputs(lines.c_str(), stderr);
-        }
-    }
-    return std::move(points.input);
 }
 
 }  // namespace tarvelin::cli

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <optional>
 #include <string>
 
 #include "geodata/point_import.h"
@@ -29,11 +28,5 @@ void PrintImportWarnings(const geodata::ImportReport& report);
 
 // The warning that a reading of `input` met a line longer than 1 MiB, if it did.
 void WarnOfLongLine(const PointInput& input);
-
-// The points of `source` for a job, read as OpenJobPoints reads them: a GIS file with a
-// progress bar, its warnings, and (unless quiet) import's report on standard error. Nothing
-// after the reason was printed.
-std::optional<PointInput> ReadJobPoints(const std::string& source,
-                                        const geodata::ImportOptions& options, bool quiet);
 
 }  // namespace tarvelin::cli

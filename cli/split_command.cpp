@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/camera_list_options.h"
+#include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/point_source_options.h"
 #include "core/number_text.h"
@@ -13,32 +14,36 @@ namespace tarvelin::cli {
 
 namespace {
 
-struct SplitArguments {
-    std::string list;
-    std::string folder;
-    std::vector<std::string> by;
-    std::string types;
-    geodata::ImportOptions source;
-    bool quiet = false;
+class SplitCommand : public Command {
+  public:
+    explicit SplitCommand(CLI::App& app);
+
+  private:
+    Status Run() override;
+    // "type", "speed" or "count N".
+    Result<curation::SplitOptions> SplitOptions() const;
+
+    std::string list_;
+    std::string folder_;
+    std::vector<std::string> by_;
+    std::string types_;
 };
 
-// "type", "speed" or "count N".
-Result<curation::SplitOptions> OptionsOf(const SplitArguments& arguments) {
+Result<curation::SplitOptions> SplitCommand::SplitOptions() const {
     curation::SplitOptions options;
-    const std::vector<std::string>& by = arguments.by;
-    if (by.size() == 1 && by[0] == "type") {
+    if (by_.size() == 1 && by_[0] == "type") {
         options.by = curation::SplitBy::kType;
-    } else if (by.size() == 1 && by[0] == "speed") {
+    } else if (by_.size() == 1 && by_[0] == "speed") {
         options.by = curation::SplitBy::kSpeed;
-    } else if (by.size() == 2 && by[0] == "count" && !by[1].empty() &&
-               by[1].find_first_not_of("0123456789") == std::string::npos && by[1].size() < 19 &&
-               std::stoull(by[1]) > 0) {
+    } else if (by_.size() == 2 && by_[0] == "count" && !by_[1].empty() &&
+               by_[1].find_first_not_of("0123456789") == std::string::npos && by_[1].size() < 19 &&
+               std::stoull(by_[1]) > 0) {
         options.by = curation::SplitBy::kCount;
-        options.count = std::stoull(by[1]);
+        options.count = std::stoull(by_[1]);
     } else {
         return Status::Usage("--by takes type, speed or count N (N points a part, at least 1)");
     }
-    Result<curation::TypeMap> types = TypeMapOf(arguments.types);
+    Result<curation::TypeMap> types = TypeMapOf(types_);
     if (!types) {
         return types.Failure();
     }
@@ -46,36 +51,33 @@ Result<curation::SplitOptions> OptionsOf(const SplitArguments& arguments) {
     return options;
 }
 
-int Split(const SplitArguments& arguments) {
-    const Result<curation::SplitOptions> options = OptionsOf(arguments);
+Status SplitCommand::Run() {
+    const Result<curation::SplitOptions> options = SplitOptions();
     if (!options) {
-        return Failed(options.Failure());
+        return options.Failure();
     }
-    const auto sources = ReadSources({arguments.list}, arguments.source, arguments.quiet);
+    const Result<std::vector<PointInput>> sources = ReadLists({list_});
     if (!sources) {
-        return kExitFailed;
+        return sources.Failure();
     }
     std::vector<curation::SplitPart> parts;
-    if (Status split = curation::Split((*sources)[0], arguments.folder, *options, parts); !split) {
-        return Failed(split);
+    if (Status split = curation::Split((*sources)[0], folder_, *options, parts); !split) {
+        return split;
     }
-    if (!arguments.quiet) {
+    if (!quiet_) {
         std::string text;
         for (const curation::SplitPart& part : parts) {
             text += part.path.string() + ": " + CountText(part.points, "point") + "\n";
         }
         std::fputs(text.c_str(), stderr);
     }
-    return kExitOk;
+    return {};
 }
 
-}  // namespace
-
-void AddSplitCommand(CLI::App& app, int& exitCode) {
-    auto* command = app.add_subcommand(
-        "split", "Split a list into lists per type or speed, or into parts of N points.");
-    DescribeCommand(
-        *command,
+SplitCommand::SplitCommand(CLI::App& app)
+    : Command(app, "split",
+              "Split a list into lists per type or speed, or into parts of N points.") {
+    Describe(
         std::string(
             "--by type writes one list per type (as the package encodes it, after --map-types)\n"
             "named type-NNN.txt; --by speed one per speed (the whole number the jobs truncate\n"
@@ -88,17 +90,17 @@ void AddSplitCommand(CLI::App& app, int& exitCode) {
             JobPointsHelp(),
         {"tarvelin-cli split cameras.txt by-type --by type",
          "tarvelin-cli split cameras.txt parts --by count 50000"});
-    auto arguments = std::make_shared<SplitArguments>();
-    command->add_option("LIST", arguments->list, "the point list or GIS file to read")->required();
-    command->add_option("FOLDER", arguments->folder, "the folder to write the lists in")
-        ->required();
-    command->add_option("--by", arguments->by, "type, speed or count N")
-        ->required()
-        ->expected(1, 2);
-    AddTypeMapOption(*command, arguments->types);
-    AddSourceOptions(*command, arguments->source, true, false);
-    AddQuietFlag(*command, arguments->quiet);
-    command->callback([arguments, &exitCode] { exitCode = Split(*arguments); });
+    Options().add_option("LIST", list_, "the point list or GIS file to read")->required();
+    Options().add_option("FOLDER", folder_, "the folder to write the lists in")->required();
+    Options().add_option("--by", by_, "type, speed or count N")->required()->expected(1, 2);
+    AddTypeMapOption(Options(), types_);
+    AddSourceOptions(Options(), source_, true, false);
+}
+
+}  // namespace
+
+std::unique_ptr<Command> MakeSplitCommand(CLI::App& app) {
+    return std::make_unique<SplitCommand>(app);
 }
 
 }  // namespace tarvelin::cli

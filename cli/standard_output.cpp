@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "cli/commands.h"
 #include "io/file_io.h"
 #include "io/output_place.h"
 
@@ -19,17 +18,14 @@ Status StandardOutput::Close() {
     return {};
 }
 
-int PrintCompletion(const std::string& report, const std::string& dataOut) {
+Status PrintCompletion(const std::string& report, const std::string& dataOut) {
     if (dataOut == kStandardStreamName) {
         std::fputs(report.c_str(), stderr);
-        return kExitOk;
+        return {};
     }
     StandardOutput out;
     out.Write(report);
-    if (Status closed = out.Close(); !closed) {
-        return Failed(closed);
-    }
-    return kExitOk;
+    return out.Close();
 }
 
 }  // namespace tarvelin::cli

@@ -22,7 +22,8 @@ class StandardOutput {
 };
 
 // Prints a command's completion report on standard output, or on standard error when standard
-// output carries the command's data (`dataOut` is `-`), and gives the command's exit status.
-int PrintCompletion(const std::string& report, const std::string& dataOut);
+// output carries the command's data (`dataOut` is `-`). Fails, naming the reason, when standard
+// output would not take it, so that a lost "ok" is never a success.
+Status PrintCompletion(const std::string& report, const std::string& dataOut);
 
 }  // namespace tarvelin::cli

@@ -31,6 +31,10 @@ TEST(QuietOption, LeavesOnlyTheDataAndTheErrors) {
         {{"export", "-q", "points.txt", "points.geojson"}, 0, false},
         {{"import", "-q", "points.geojson", "again.txt"}, 0, false},
         {{"map", "-q", "dog.bin", "dog.svg"}, 0, false},
+        {{"merge", "-q", "points.txt", "again.txt", "-o", "merged.txt"}, 0, false},
+        {{"diff", "-q", "points.txt", "again.txt"}, 0, false},
+        {{"filter", "-q", "points.txt", "kept.txt", "--speed", "0.."}, 0, false},
+        {{"-q", "split", "points.txt", "parts", "--by", "type"}, 0, false},
     };
     test::TempDir dir;
     fs::copy_file(TARVELIN_TEST_DATA_DIR "/points-sample.txt", dir / "points.txt");
@@ -45,6 +49,7 @@ TEST(QuietOption, LeavesOnlyTheDataAndTheErrors) {
     EXPECT_EQ(RunCli({"check", "-q", "points.txt"}, dir.Path()).out.find("findings"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "dog.svg"));
+    EXPECT_TRUE(fs::exists(dir / "parts" / "type-001.txt"));
     EXPECT_EQ(test::ReadFile(dir / "again.txt").substr(0, 6), "IDX,X,");
 
     const auto failed = RunCli({"earth", "-q", "missing.txt", "earth.txt"}, dir.Path());
