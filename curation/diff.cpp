@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "curation/camera_pairs.h"
 #include "curation/in_parallel.h"
+#include "point_list/slots.h"
 
 namespace tarvelin::curation {
 
@@ -120,12 +121,12 @@ std::array<std::string, 5> RowTexts(const DiffResult& result, const DiffRow& row
     }
     if (row.change == Change::kModified) {
         texts[3] = fmt::format("{:.3f}", row.metres);
-        std::vector<const char*> names;
-        for (const auto& [bit, name] : {std::pair{kSpeedChanged, "speed"},
-                                        {kDirectionTypeChanged, "direction type"},
-                                        {kHeadingChanged, "heading"}}) {
+        std::vector<std::string_view> names;
+        for (const auto& [bit, slot] : {std::pair{kSpeedChanged, kSpeet},
+                                        {kDirectionTypeChanged, kMode},
+                                        {kHeadingChanged, kAngle}}) {
             if ((row.changed & bit) != 0) {
-                names.push_back(name);
+                names.push_back(kSlots[slot].name);
             }
         }
         texts[4] = fmt::format("{}", fmt::join(names, ";"));
