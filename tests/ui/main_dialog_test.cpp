@@ -94,6 +94,7 @@ class MainDialogTest : public QObject {
     void cancelledBrowse();
     void earthJobRunsThroughTheDialog();
     void packagingRunsThroughTheDialog();
+    void jobsRefuseAPackageAsPointsAndSayWhenNoPointWasRead();
     void gisFilePackagesAsImportThenPackage();
     void osmExtractIsReadForItsCameras();
     void switchingJobsKeepsThePaths();
@@ -292,6 +293,45 @@ void MainDialogTest::packagingRunsThroughTheDialog() {
     tarvelin::staging::TableCursor rows;
     rows.Open(*rig.database, tarvelin::staging::kSelectAll);
     QVERIFY(rows.BOF());
+}
+
+// The dialog's jobs take the command line's step that refuses a package where points are read,
+// and say so when a list gives no point; its outputs need no --force, as its Save dialogs ask.
+void MainDialogTest::jobsRefuseAPackageAsPointsAndSayWhenNoPointWasRead() {
+    DialogRig rig;
+    const auto points = rig.folder / "points.txt";
+    const auto package = rig.folder / "GpsData.bin";
+    const auto earth = rig.folder / "earth.txt";
+    WriteFile(points, "1,113.0,23.0,1,60,1,0\n");
+    WriteFile(earth, "a point list, not an Earth file\n");
+    rig.Browse("pointListBrowse", points);
+    rig.Browse("packageBrowse", package);
+    rig.Browse("earthBrowse", earth);
+    rig.Click("packageJobButton");
+    rig.Click("startButton");
+    rig.Click("earthJobButton");
+    rig.Click("startButton");
+    QCOMPARE(rig.presenter.shown,
+             (QStringList{Shown("info", "data switch ok！"), Shown("info", "Earth data ok！")}));
+
+    rig.presenter.shown.clear();
+    rig.Browse("pointListBrowse", package);
+    rig.Click("startButton");
+    QCOMPARE(rig.presenter.shown,
+             QStringList{Shown("tarvelin", "\"" + ToQString(package) +
+                                               "\" is a data package, not a point list")});
+    QCOMPARE(ReadFile(earth), std::string("1-113.0-60-1-0(23.0,1)\r\n"));
+
+    rig.presenter.shown.clear();
+    WriteFile(points, "IDX,LON,LAT\r1,113.0,23.0,1,60,1,0\r");
+    rig.Browse("pointListBrowse", points);
+    rig.Click("startButton");
+    QCOMPARE(rig.presenter.shown,
+             (QStringList{Shown("tarvelin", "No point was read from \"" + ToQString(points) +
+                                                "\": it is empty or holds header lines only (a "
+                                                "line ends at LF: CR alone ends none)"),
+                          Shown("info", "Earth data ok！")}));
+    QCOMPARE(ReadFile(earth), std::string());
 }
 
 // The same bytes as import, then package, on the command line; the layers and the count read
