@@ -151,13 +151,21 @@ const std::vector<FileFormat>& FileFormats() {
          .reader = FormatReader::kOsmCameras,
          .extensions = {".osm.gz", ".osm.bz2"},
          .osmExtract = true},
+        // GDAL's own node index is a little faster but refuses the largest node ids
+        // (2^63 - 1), which a file may hold.
         {.name = "OpenStreetMap",
          .reader = FormatReader::kGdal,
          .extensions = {".osm"},
          .driver = "OSM",
+         .openOptions = {"USE_CUSTOM_INDEXING=NO", "INTERLEAVED_READING=YES"},
          .dialogGroup = kOsmGroup,
          .osmExtract = true},
-        {.name = "GML", .reader = FormatReader::kGdal, .extensions = {".gml"}, .driver = "GML"},
+        // No schema file beside the source, none downloaded.
+        {.name = "GML",
+         .reader = FormatReader::kGdal,
+         .extensions = {".gml"},
+         .driver = "GML",
+         .openOptions = {"WRITE_GFS=NO", "DOWNLOAD_SCHEMA=NO"}},
     };
     return formats;
 }

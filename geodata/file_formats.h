@@ -44,6 +44,8 @@ struct FileFormat {
     // The files beside one of it that its driver reads or writes with it, by the ending that
     // takes the place of the extension: ".dbf" beside a ".shp".
     std::vector<std::string_view> sidecars = {};
+    // The options `driver` opens a source of it with, besides any it needs from the file.
+    std::vector<const char*> openOptions = {};
     DriverStyle style = {};  // how export writes it with `driver`
     // The group the dialog offers it in ("GPS and GIS files"); empty: only under "All files".
     std::string_view dialogGroup = {};

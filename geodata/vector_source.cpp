@@ -116,19 +116,15 @@ const DriverKinds& KindsOfDrivers() {
     return kinds;
 }
 
-// The options `driver` opens a source with. A CSV is opened first without any, to see its
-// columns: the driver's own way of leaving duplicate coordinate columns out crashes.
+// The options `driver` opens a source with: its format's, and a CSV's coordinate columns. A CSV
+// is opened first without any, to see its columns: the driver's own way of leaving duplicate
+// coordinate columns out crashes.
 Status OpenOptions(const fs::path& path, const fs::path& shown, const char* driver,
                    std::vector<std::string>& options) {
-    if (EQUAL(driver, "GML")) {
-        options.emplace_back("WRITE_GFS=NO");  // no schema file beside the source
-        options.emplace_back("DOWNLOAD_SCHEMA=NO");
-    } else if (EQUAL(driver, "OSM")) {
-        // GDAL's own node index is a little faster but refuses the largest node ids
-        // (2^63 - 1), which a file may hold.
-        options.emplace_back("USE_CUSTOM_INDEXING=NO");
-        options.emplace_back("INTERLEAVED_READING=YES");
-    } else if (EQUAL(driver, "CSV")) {
+    if (const FileFormat* format = FormatOfDriver(driver); format != nullptr) {
+        options.insert(options.end(), format->openOptions.begin(), format->openOptions.end());
+    }
+    if (EQUAL(driver, "CSV")) {
         const GDALDatasetUniquePtr plain = Open(path, driver, {});
         if (plain && plain->GetLayerCount() > 0) {
             CsvColumns columns;
