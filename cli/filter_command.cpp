@@ -7,6 +7,7 @@
 #include "cli/camera_list_options.h"
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/messages.h"
 #include "cli/point_source_options.h"
 #include "core/number_text.h"
 #include "curation/filter.h"
@@ -77,7 +78,11 @@ Status FilterCommand::Run() {
         return sources.Failure();
     }
     curation::FilterReport report;
-    if (Status filtered = curation::Filter((*sources)[0], out_, *options, report); !filtered) {
+    const Status filtered = curation::Filter((*sources)[0], out_, *options, report);
+    if (!report.secondDriver.empty()) {
+        PrintMessage(messages::kWarning + report.secondDriver);
+    }
+    if (!filtered) {
         return filtered;
     }
     if (!quiet_) {

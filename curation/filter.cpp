@@ -10,7 +10,7 @@
 #include "core/decimal_value.h"
 #include "core/same_camera.h"
 #include "curation/camera_list.h"
-#include "geodata/module_loader.h"
+#include "geodata/polygon_input.h"
 #include "io/output_place.h"
 
 namespace tarvelin::curation {
@@ -153,12 +153,8 @@ Status Filter(const PointInput& source, const std::filesystem::path& out,
     }
     std::unique_ptr<geodata::PolygonAreas> areas;
     if (!options.within.empty()) {
-        const Result<const geodata::GeodataModule*> geodata = geodata::LoadGeodataModule();
-        if (!geodata) {
-            return geodata.Failure();
-        }
         Result<std::unique_ptr<geodata::PolygonAreas>> read =
-            (*geodata)->readPolygonAreas(options.within, options.withinMemoryMb);
+            geodata::ReadPolygonInput(options.within, options.withinMemoryMb, report.secondDriver);
         if (!read) {
             return read.Failure();
         }

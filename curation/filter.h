@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/status.h"
@@ -56,6 +57,8 @@ Result<SpeedRange> ParseSpeeds(std::string_view text);
 struct FilterReport {
     std::uint64_t read = 0;
     std::uint64_t written = 0;
+    // Why the polygon file was read a second time with another driver, empty when it was not.
+    std::string secondDriver;
 };
 
 // Writes the points of `source` that pass to `out`, as the jobs read them, after the source's

@@ -10,7 +10,7 @@ tarvelin_geodata_module() {
         &tarvelin::geodata::CheckExport,
         &tarvelin::geodata::ExportFeatures,
         &tarvelin::geodata::InspectExistingOutput,
-        &tarvelin::geodata::ReadPolygonAreas,
+        &tarvelin::geodata::PreparePolygonAreas,
     };
     return &module;
 }

@@ -13,10 +13,11 @@
 namespace tarvelin::geodata {
 
 // What the geodata module offers both programs. They load the module only where GDAL is needed
-// (export, a filter's polygons; a GIS file's points and a map's basemap are read by the GIS
-// reader, a process of its own, see gis_reader/reader_process.h): linked in, GDAL's hundred-odd
-// libraries would cost every command tens of megabytes and milliseconds at start. Same compiler
-// and library on both sides, so C++ types cross as they are.
+// (export, the point tests of a filter's polygons; a GIS file's points, a map's basemap and a
+// filter's polygons are read by the GIS reader, a process of its own, see
+// gis_reader/reader_process.h): linked in, GDAL's hundred-odd libraries would cost every
+// command tens of megabytes and milliseconds at start. Same compiler and library on both
+// sides, so C++ types cross as they are.
 struct GeodataModule {
     // The program version and the size of this struct, first so that a loader reads them from
     // a module of any version.
@@ -25,7 +26,7 @@ struct GeodataModule {
     decltype(&CheckExport) checkExport;
     decltype(&ExportFeatures) exportFeatures;
     decltype(&InspectExistingOutput) inspectExistingOutput;
-    decltype(&ReadPolygonAreas) readPolygonAreas;
+    decltype(&PreparePolygonAreas) preparePolygonAreas;
 };
 
 // The module's one exported symbol.

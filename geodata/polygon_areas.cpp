@@ -3,14 +3,57 @@
 #include <ogr_api.h>
 #include <ogr_geometry.h>
 
-#include <vector>
-
 #include "geodata/source_geometries.h"
 #include "io/file_io.h"
 
 namespace tarvelin::geodata {
 
 namespace {
+
+// False when a point of it cannot be transformed.
+bool AddPolygon(const OGRPolygon& polygon, const LonLatTransform& transform,
+                PolygonRings& polygons) {
+    if (polygon.IsEmpty()) {
+        return true;  // no ring: nothing lies in it
+    }
+    polygons.firsts.push_back(polygons.rings.size());
+    for (const OGRLinearRing* ring : polygon) {
+        Polyline& line = polygons.rings.emplace_back();
+        for (int i = 0; i < ring->getNumPoints(); ++i) {
+            double lon = ring->getX(i);
+            double lat = ring->getY(i);
+            if (!transform.Apply(lon, lat)) {
+                return false;
+            }
+            line.push_back({lon, lat});
+        }
+    }
+    return true;
+}
+
+// False when a polygon of it cannot be transformed.
+bool AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
+                 PolygonRings& polygons) {
+    switch (wkbFlatten(geometry.getGeometryType())) {
+        case wkbPolygon:
+            return AddPolygon(*geometry.toPolygon(), transform, polygons);
+        case wkbMultiPolygon:
+        case wkbGeometryCollection:
+            for (const OGRGeometry* part : *geometry.toGeometryCollection()) {
+                if (!AddGeometry(*part, transform, polygons)) {
+                    return false;
+                }
+            }
+            return true;
+        default:
+            break;
+    }
+    if (geometry.hasCurveGeometry()) {
+        const std::unique_ptr<OGRGeometry> linear(geometry.getLinearGeometry());
+        return !linear || AddGeometry(*linear, transform, polygons);
+    }
+    return true;
+}
 
 struct PreparedDeleter {
     void operator()(OGRPreparedGeometry* prepared) const { OGRDestroyPreparedGeometry(prepared); }
@@ -38,81 +81,62 @@ class PreparedAreas : public PolygonAreas {
         return false;
     }
 
-    // False when a point of it cannot be transformed.
-    bool Add(const OGRPolygon& polygon, const LonLatTransform& transform) {
-        auto copy = std::make_unique<OGRPolygon>(polygon);
-        if (!transform.IsIdentity()) {
-            for (OGRLinearRing* ring : *copy) {
-                for (int i = 0; i < ring->getNumPoints(); ++i) {
-                    double lon = ring->getX(i);
-                    double lat = ring->getY(i);
-                    if (!transform.Apply(lon, lat)) {
-                        return false;
-                    }
-                    ring->setPoint(i, lon, lat);
-                }
+    // The polygon of the rings from `first` up to `end`.
+    void Add(const std::vector<Polyline>& rings, std::size_t first, std::size_t end) {
+        auto polygon = std::make_unique<OGRPolygon>();
+        for (std::size_t i = first; i < end; ++i) {
+            auto ring = std::make_unique<OGRLinearRing>();
+            ring->setNumPoints(static_cast<int>(rings[i].size()), FALSE);
+            for (std::size_t at = 0; at < rings[i].size(); ++at) {
+                ring->setPoint(static_cast<int>(at), rings[i][at].lon, rings[i][at].lat);
             }
+            polygon->addRingDirectly(ring.release());
         }
         Area area;
-        copy->getEnvelope(&area.envelope);
-        area.prepared.reset(OGRCreatePreparedGeometry(OGRGeometry::ToHandle(copy.get())));
-        area.polygon = std::move(copy);
+        polygon->getEnvelope(&area.envelope);
+        area.prepared.reset(OGRCreatePreparedGeometry(OGRGeometry::ToHandle(polygon.get())));
+        area.polygon = std::move(polygon);
         areas_.push_back(std::move(area));
-        return true;
     }
-
-    bool Empty() const { return areas_.empty(); }
 
   private:
     std::vector<Area> areas_;
 };
 
-// False when a polygon of it cannot be transformed.
-bool AddGeometry(const OGRGeometry& geometry, const LonLatTransform& transform,
-                 PreparedAreas& areas) {
-    switch (wkbFlatten(geometry.getGeometryType())) {
-        case wkbPolygon:
-            return areas.Add(*geometry.toPolygon(), transform);
-        case wkbMultiPolygon:
-        case wkbGeometryCollection:
-            for (const OGRGeometry* part : *geometry.toGeometryCollection()) {
-                if (!AddGeometry(*part, transform, areas)) {
-                    return false;
-                }
-            }
-            return true;
-        default:
-            break;
-    }
-    if (geometry.hasCurveGeometry()) {
-        const std::unique_ptr<OGRGeometry> linear(geometry.getLinearGeometry());
-        return !linear || AddGeometry(*linear, transform, areas);
-    }
-    return true;
-}
-
 }  // namespace
 
-Result<std::unique_ptr<PolygonAreas>> ReadPolygonAreas(const std::filesystem::path& path,
-                                                       std::uint64_t maxMemoryMb) {
+Status ReadPolygonRings(const std::filesystem::path& path, PolygonRings& polygons,
+                        std::uint64_t maxMemoryMb, const DriverChoice& choice) {
+    polygons = {};
+    if (Status read = ForEachGeometry(
+            path, maxMemoryMb,
+            [&](const OGRGeometry& geometry, const LonLatTransform& transform) {
+                return AddGeometry(geometry, transform, polygons)
+                           ? Status()
+                           : Status::Error(PathError("Cannot read", path,
+                                                     "a polygon cannot be transformed to WGS 84"));
+            },
+            choice);
+        !read) {
+        return read;
+    }
+    if (polygons.firsts.empty()) {
+        return Status::Error(PathError("Cannot read", path, "no polygons in it"));
+    }
+    return {};
+}
+
+Result<std::unique_ptr<PolygonAreas>> PreparePolygonAreas(const PolygonRings& polygons,
+                                                          const std::filesystem::path& path) {
     if (!OGRGeometryFactory::haveGEOS()) {
         return Status::Error(
             PathError("Cannot test points against", path, "this GDAL was built without GEOS"));
     }
     auto areas = std::make_unique<PreparedAreas>();
-    if (Status read = ForEachGeometry(
-            path, maxMemoryMb,
-            [&](const OGRGeometry& geometry, const LonLatTransform& transform) {
-                return AddGeometry(geometry, transform, *areas)
-                           ? Status()
-                           : Status::Error(PathError("Cannot read", path,
-                                                     "a polygon cannot be transformed to WGS 84"));
-            });
-        !read) {
-        return read;
-    }
-    if (areas->Empty()) {
-        return Status::Error(PathError("Cannot read", path, "no polygons in it"));
+    for (std::size_t i = 0; i < polygons.firsts.size(); ++i) {
+        const std::size_t end =
+            i + 1 < polygons.firsts.size() ? polygons.firsts[i + 1] : polygons.rings.size();
+        areas->Add(polygons.rings, polygons.firsts[i], end);
     }
     return std::unique_ptr<PolygonAreas>(std::move(areas));
 }

@@ -128,7 +128,7 @@ bool FrameSplitter::Next(FrameKind& kind, std::string& payload) {
 std::string RequestPayload(const ReaderRequest& request) {
     Packer packer;
     packer.Text(request.source.native());
-    packer.Number(request.basemap ? 1 : 0);
+    packer.Number(static_cast<std::uint64_t>(request.ask));
     packer.Text(request.options.layer);
     for (const std::string& field : request.options.fields) {
         packer.Text(field);
@@ -148,10 +148,11 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     std::string source;
     std::string scratch;
     std::uint64_t vertices = 0;
-    std::uint64_t basemap = 0;
+    std::uint64_t ask = 0;
     std::uint64_t osmCameras = 0;
-    bool read =
-        unpacker.Text(source) && unpacker.Number(basemap) && unpacker.Text(request.options.layer);
+    bool read = unpacker.Text(source) && unpacker.Number(ask) &&
+                ask <= static_cast<std::uint64_t>(ReaderAsk::kPolygons) &&
+                unpacker.Text(request.options.layer);
     for (std::string& field : request.options.fields) {
         read = read && unpacker.Text(field);
     }
@@ -164,18 +165,35 @@ bool ParseRequest(std::string_view payload, ReaderRequest& request) {
     request.options.osmCameras = osmCameras != 0;
     request.source = source;
     request.scratch = scratch;
-    request.basemap = basemap != 0;
+    request.ask = static_cast<ReaderAsk>(ask);
     return read;
 }
 
-std::string BasemapPayload(const std::vector<Polyline>& lines, BasemapPlace& from,
-                           std::size_t bytes) {
+namespace {
+
+// How a line of a payload begins.
+enum LineStart : std::uint64_t {
+    kNewLine,       // a line of its own, or another ring of the polygon before
+    kContinued,     // the rest of the line before, cut where a payload filled up
+    kFirstOfShape,  // the outer ring of a polygon
+};
+
+// The lines from `from` on, as many points as about `bytes` hold; those whose index is in the
+// ascending `firsts` are marked as beginning a polygon.
+std::string LinesPayload(const std::vector<Polyline>& lines, const std::vector<std::size_t>& firsts,
+                         BasemapPlace& from, std::size_t bytes) {
     Packer packer;
     std::size_t room = bytes / sizeof(LonLat) + 1;
     for (; from.line < lines.size() && room > 0; ++from.line, from.point = 0) {
         const Polyline& line = lines[from.line];
         const std::size_t count = std::min(room, line.size() - from.point);
-        packer.Number(from.point > 0 ? 1 : 0);  // continues the line before
+        if (from.point > 0) {
+            packer.Number(kContinued);
+        } else {
+            packer.Number(std::binary_search(firsts.begin(), firsts.end(), from.line)
+                              ? kFirstOfShape
+                              : kNewLine);
+        }
         packer.Number(count);
         for (std::size_t i = from.point; i < from.point + count; ++i) {
             packer.Real(line[i].lon);
@@ -190,16 +208,28 @@ std::string BasemapPayload(const std::vector<Polyline>& lines, BasemapPlace& fro
     return packer.Take();
 }
 
-bool ParseBasemap(std::string_view payload, std::vector<Polyline>& lines) {
+// Appends the lines of `payload` to `lines`, and the index of each that begins a polygon to
+// `firsts` when it is given; without it no line may be so marked.
+bool ParseLines(std::string_view payload, std::vector<Polyline>& lines,
+                std::vector<std::size_t>* firsts) {
     Unpacker unpacker(payload);
     while (!unpacker.End()) {
-        std::uint64_t continues = 0;
+        std::uint64_t start = 0;
         std::uint64_t count = 0;
-        if (!unpacker.Number(continues) || continues > 1 || (continues == 1 && lines.empty()) ||
-            !unpacker.Count(count, sizeof(LonLat))) {
+        if (!unpacker.Number(start)) {
             return false;
         }
-        if (continues == 0) {
+        // A polygon's first line is its outer ring; a basemap's lines begin none.
+        const bool allowed =
+            firsts == nullptr ? start == kNewLine || (start == kContinued && !lines.empty())
+                              : start == kFirstOfShape || (start <= kContinued && !lines.empty());
+        if (!allowed || !unpacker.Count(count, sizeof(LonLat))) {
+            return false;
+        }
+        if (start != kContinued) {
+            if (start == kFirstOfShape) {
+                firsts->push_back(lines.size());
+            }
             lines.emplace_back();
         }
         Polyline& line = lines.back();
@@ -212,6 +242,26 @@ bool ParseBasemap(std::string_view payload, std::vector<Polyline>& lines) {
         }
     }
     return true;
+}
+
+}  // namespace
+
+std::string BasemapPayload(const std::vector<Polyline>& lines, BasemapPlace& from,
+                           std::size_t bytes) {
+    return LinesPayload(lines, {}, from, bytes);
+}
+
+bool ParseBasemap(std::string_view payload, std::vector<Polyline>& lines) {
+    return ParseLines(payload, lines, nullptr);
+}
+
+std::string PolygonsPayload(const geodata::PolygonRings& polygons, BasemapPlace& from,
+                            std::size_t bytes) {
+    return LinesPayload(polygons.rings, polygons.firsts, from, bytes);
+}
+
+bool ParsePolygons(std::string_view payload, geodata::PolygonRings& polygons) {
+    return ParseLines(payload, polygons.rings, &polygons.firsts);
 }
 
 std::string ProgressPayload(int percent) {

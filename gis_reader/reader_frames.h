@@ -9,6 +9,7 @@
 
 #include "core/status.h"
 #include "geodata/point_import.h"
+#include "geodata/polygon_areas.h"
 #include "mapping/polyline.h"
 
 namespace tarvelin::gis_reader {
@@ -23,6 +24,7 @@ enum class FrameKind : std::uint8_t {
     kProgress = 'P',  // the percentage read
     kLines = 'L',     // lines of the point list, in order; the first opens it
     kBasemap = 'B',   // lines of a basemap, in order
+    kPolygons = 'A',  // rings of polygons, in order
     kResult = 'R',    // last: the outcome and the report
 };
 
@@ -51,9 +53,16 @@ class FrameSplitter {
 // What the reader is asked to read. Of the options, the layer, the fields, the filter, the
 // one driver, the memory budget and the camera reading cross; the callbacks and the stop stay
 // with the program.
+// What the reader reads of the source.
+enum class ReaderAsk : std::uint8_t {
+    kPoints,    // its points, as a point list
+    kBasemap,   // its lines and polygon outlines, for a map
+    kPolygons,  // its polygons, for a filter
+};
+
 struct ReaderRequest {
     std::filesystem::path source;
-    bool basemap = false;  // the source's lines and polygons for a map, not its points
+    ReaderAsk ask = ReaderAsk::kPoints;
     geodata::ImportOptions options;
     // The folder of the drivers' temporary files, the only one the reader may write in.
     std::filesystem::path scratch;
@@ -75,6 +84,12 @@ std::string BasemapPayload(const std::vector<Polyline>& lines, BasemapPlace& fro
                            std::size_t bytes);
 // Appends the lines of `payload` to `lines`, a cut one to the line it continues.
 bool ParseBasemap(std::string_view payload, std::vector<Polyline>& lines);
+
+// The same for the rings of polygons, each marked where it begins a polygon.
+std::string PolygonsPayload(const geodata::PolygonRings& polygons, BasemapPlace& from,
+                            std::size_t bytes);
+// Appends the rings of `payload` to `polygons`; false also when the first ring begins none.
+bool ParsePolygons(std::string_view payload, geodata::PolygonRings& polygons);
 
 std::string ResultPayload(const Status& outcome, const geodata::ImportReport& report);
 bool ParseResult(std::string_view payload, Status& outcome, geodata::ImportReport& report);

@@ -1,7 +1,7 @@
-// The GIS reader: reads the points (or a map's basemap) of one GIS file as the program asks on
-// descriptor 3 and sends them back there (see reader_frames.h). It runs apart from the program, so
-// that a driver that crashes on a hostile file ends only this process, and sandboxed, so that such
-// a file can make it do little else.
+// The GIS reader: reads the points (or a map's basemap, or a filter's polygons) of one GIS file
+// as the program asks on descriptor 3 and sends them back there (see reader_frames.h). It runs
+// apart from the program, so that a driver that crashes on a hostile file ends only this
+// process, and sandboxed, so that such a file can make it do little else.
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "geodata/basemap_lines.h"
 #include "geodata/list_lines.h"
 #include "geodata/point_import.h"
+#include "geodata/polygon_areas.h"
 #include "geodata/vector_source.h"
 #include "gis_reader/allocation_watch.h"
 #include "gis_reader/extract_points.h"
@@ -115,6 +116,32 @@ Status SendBasemap(const std::filesystem::path& source, const geodata::ImportOpt
     return {};
 }
 
+Status SendPolygons(const std::filesystem::path& source, const geodata::ImportOptions& options) {
+    geodata::PolygonRings polygons;
+    if (Status read =
+            geodata::ReadPolygonRings(source, polygons, options.maxMemoryMb, options.drivers);
+        !read) {
+        return read;
+    }
+    for (BasemapPlace from; from.line < polygons.rings.size();) {
+        Send(FrameKind::kPolygons, PolygonsPayload(polygons, from, kLinesPerFrame));
+    }
+    return {};
+}
+
+Status SendAsked(const ReaderRequest& request, const geodata::ImportOptions& options,
+                 geodata::ImportReport& report) {
+    switch (request.ask) {
+        case ReaderAsk::kBasemap:
+            return SendBasemap(request.source, options);
+        case ReaderAsk::kPolygons:
+            return SendPolygons(request.source, options);
+        case ReaderAsk::kPoints:
+            break;
+    }
+    return SendPoints(request.source, options, report);
+}
+
 bool ReadRequest(ReaderRequest& request) {
     std::string bytes;
     char block[1 << 14];
@@ -156,8 +183,7 @@ int Run() {
     options.progress = [](int percent) { Send(FrameKind::kProgress, ProgressPayload(percent)); };
     options.drivers.reading = [](const std::string& driver) { Send(FrameKind::kReading, driver); };
     geodata::ImportReport report;
-    Status outcome = request.basemap ? SendBasemap(request.source, options)
-                                     : SendPoints(request.source, options, report);
+    Status outcome = SendAsked(request, options, report);
     if (!outcome && !outcome.WasStopped() && AllocationFailed()) {
         outcome = Status::Error(PathError("Cannot read", request.source, "out of memory"));
     }

@@ -193,15 +193,25 @@ class ReaderChild {
     pid_t pid_ = -1;
 };
 
-// One run of the reader, from the request to its end.
-// What the reader is asked for and where its lines go: a point list, or a basemap's lines.
+// What the reader is asked for and where what it reads goes: one of a point list, a basemap's
+// lines and a filter's polygons.
 struct ReaderTask {
     const std::filesystem::path& source;
     const geodata::ImportOptions& options;
     geodata::ImportReport& report;
     geodata::ListSink* points;
     std::vector<Polyline>* basemap;
+    geodata::PolygonRings* polygons;
+
+    ReaderAsk Ask() const {
+        if (basemap != nullptr) {
+            return ReaderAsk::kBasemap;
+        }
+        return polygons != nullptr ? ReaderAsk::kPolygons : ReaderAsk::kPoints;
+    }
 };
+
+// One run of the reader, from the request to its end.
 
 class ReaderRun {
   public:
@@ -209,8 +219,10 @@ class ReaderRun {
         : source_(task.source),
           options_(task.options),
           report_(task.report),
+          ask_(task.Ask()),
           points_(task.points),
-          basemap_(task.basemap) {}
+          basemap_(task.basemap),
+          polygons_(task.polygons) {}
 
     // The reader's outcome, a failure of the program's own side, or, where the reader broke
     // down, a failure with `breakdown` filled in.
@@ -239,7 +251,7 @@ class ReaderRun {
             return StartFailure(reader, failed);
         }
         theirs.Close();
-        ReaderRequest request{source_, basemap_ != nullptr, options_, scratch.Path()};
+        ReaderRequest request{source_, ask_, options_, scratch.Path()};
         request.options.drivers.only = onlyDriver;
         const std::string frame = Frame(FrameKind::kRequest, RequestPayload(request));
         // A reader that is gone already shows in its wait status below.
@@ -352,6 +364,12 @@ class ReaderRun {
                     break;
                 }
                 return {};
+            case FrameKind::kPolygons:
+                opened_ = true;
+                if (polygons_ == nullptr || !ParsePolygons(payload, *polygons_)) {
+                    break;
+                }
+                return {};
             case FrameKind::kResult:
                 // A success gave lines: a list's header line at least.
                 if (Status outcome;
@@ -382,8 +400,10 @@ class ReaderRun {
     const std::filesystem::path& source_;
     const geodata::ImportOptions& options_;
     geodata::ImportReport& report_;
+    ReaderAsk ask_;
     geodata::ListSink* points_;
     std::vector<Polyline>* basemap_;
+    geodata::PolygonRings* polygons_;
     std::string driver_;
     bool opened_ = false;
     bool malformed_ = false;
@@ -434,7 +454,7 @@ Status ReadInReaderProcess(const std::filesystem::path& reader, const std::files
                            geodata::ListSink& out, const geodata::ImportOptions& options,
                            geodata::ImportReport& report) {
     std::string secondDriver;
-    Status read = Read(reader, {source, options, report, &out, nullptr}, secondDriver);
+    Status read = Read(reader, {source, options, report, &out, nullptr, nullptr}, secondDriver);
     report.secondDriver = secondDriver;
     return read ? out.Commit() : read;
 }
@@ -446,7 +466,18 @@ Status ReadBasemapInReaderProcess(const std::filesystem::path& reader,
     options.maxMemoryMb = maxMemoryMb;
     geodata::ImportReport report;
     lines.clear();
-    return Read(reader, {source, options, report, nullptr, &lines}, secondDriver);
+    return Read(reader, {source, options, report, nullptr, &lines, nullptr}, secondDriver);
+}
+
+Status ReadPolygonsInReaderProcess(const std::filesystem::path& reader,
+                                   const std::filesystem::path& source,
+                                   geodata::PolygonRings& polygons, std::uint64_t maxMemoryMb,
+                                   std::string& secondDriver) {
+    geodata::ImportOptions options;
+    options.maxMemoryMb = maxMemoryMb;
+    geodata::ImportReport report;
+    polygons = {};
+    return Read(reader, {source, options, report, nullptr, nullptr, &polygons}, secondDriver);
 }
 
 }  // namespace tarvelin::gis_reader

@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "geodata/list_lines.h"
 #include "geodata/point_import.h"
+#include "geodata/polygon_areas.h"
 #include "mapping/polyline.h"
 
 namespace tarvelin::gis_reader {
@@ -29,5 +30,12 @@ Status ReadInReaderProcess(const std::filesystem::path& reader, const std::files
 Status ReadBasemapInReaderProcess(const std::filesystem::path& reader,
                                   const std::filesystem::path& source, std::vector<Polyline>& lines,
                                   std::uint64_t maxMemoryMb, std::string& secondDriver);
+
+// The polygons of `source` for a filter, as geodata::ReadPolygonRings gives them within
+// `maxMemoryMb`, read in the reader the same way.
+Status ReadPolygonsInReaderProcess(const std::filesystem::path& reader,
+                                   const std::filesystem::path& source,
+                                   geodata::PolygonRings& polygons, std::uint64_t maxMemoryMb,
+                                   std::string& secondDriver);
 
 }  // namespace tarvelin::gis_reader

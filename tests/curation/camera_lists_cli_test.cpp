@@ -194,6 +194,13 @@ constexpr const char* kSquare =
     R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
     R"("geometry":{"type":"Polygon","coordinates":[[[24,60],[25.5,60],[25.5,61],[24,61],[24,60]]]}}]})";
 
+// Two polygons: a square over Helsinki with a hole around point 4, and one around point 1.
+constexpr const char* kSquaresWithHole =
+    R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+    R"("geometry":{"type":"MultiPolygon","coordinates":[)"
+    R"([[[24,60],[26,60],[26,61],[24,61],[24,60]],[[24.9,60.1],[25,60.1],[25,60.2],[24.9,60.2],[24.9,60.1]]],)"
+    R"([[[179,9],[180,9],[180,11],[179,11],[179,9]]]]}}]})";
+
 // The ids of the points of a written list.
 std::string Ids(const fs::path& list) {
     std::string ids;
@@ -210,6 +217,7 @@ TEST(FilterCli, KeepsWhatEveryOptionGivenLetsThrough) {
     test::TempDir dir;
     WriteFile(dir / "world.txt", kWorld);
     WriteFile(dir / "square.geojson", kSquare);
+    WriteFile(dir / "holed.geojson", kSquaresWithHole);
     struct Case {
         std::vector<std::string> options;
         std::string ids;
@@ -222,6 +230,7 @@ TEST(FilterCli, KeepsWhatEveryOptionGivenLetsThrough) {
         {{"--radius", "24.94,60.17,32"}, "4 5"},
         {{"--radius", "180,10,60"}, "1 2 6"},
         {{"--within", (dir / "square.geojson").string()}, "4 5"},
+        {{"--within", (dir / "holed.geojson").string()}, "1 5"},
         {{"--types", "2,3"}, "2 6"},
         {{"--types", "2", "--map-types", "1=2,2=1"}, "1 3 4 5"},
         {{"--speed", "50..80"}, "1 2 4 5"},

@@ -33,7 +33,7 @@ TEST(ModuleLoader, RefusesAModuleOfAnotherBuild) {
     const Result<const GeodataModule*> real = LoadGeodataModuleFrom(TARVELIN_REAL_MODULE);
     ASSERT_TRUE(real) << real.Failure().Message();
     EXPECT_NE((*real)->exportFeatures, nullptr);
-    EXPECT_NE((*real)->readPolygonAreas, nullptr);
+    EXPECT_NE((*real)->preparePolygonAreas, nullptr);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ std::string StoppedOn(const fs::path& source) {
     return "the GIS reader stopped on \"" + source.string() + "\" (signal 11 in the LIBKML driver)";
 }
 
-// Every job that reads a GIS file, and a map's basemap, reads it in the reader: its crash is a
-// failure naming the file, the signal and the driver, and nothing is written.
+// Every job that reads a GIS file, a map's basemap and a filter's polygons read it in the reader:
+// its crash is a failure naming the file, the signal and the driver, and nothing is written.
 TEST(GisReader, ACrashFailsEveryJobNamingTheDriverAndWritesNothing) {
     const test::TempDir dir;
     const fs::path source = dir / "crash.kmz";
@@ -56,6 +56,7 @@ TEST(GisReader, ACrashFailsEveryJobNamingTheDriverAndWritesNothing) {
         {{"map", source, dir / "map.png"}, 1},
         {{"export", source, dir / "points.geojson"}, 1},
         {{"map", list, dir / "map.png", "--basemap", source}, 1},
+        {{"filter", list, dir / "kept.txt", "--within", source}, 1},
     };
     for (const auto& job : jobs) {
         const auto run = RunCli(job.args);

@@ -75,5 +75,43 @@ TEST(ReaderFrames, FramesAreCutWhereverTheBytesBreak) {
     EXPECT_TRUE(broken.Broken());
 }
 
+// Polygons cross in payloads of any size, a ring cut where one fills up, each polygon's rings
+// together; a first ring that begins no polygon is refused, and a basemap takes no polygons.
+TEST(ReaderFrames, PolygonsCrossWholeInPayloadsOfAnySize) {
+    geodata::PolygonRings sent;
+    sent.rings = {{{0, 0}, {1, 0}, {1, 1}, {0, 0}},
+                  {{0.2, 0.2}, {0.4, 0.2}, {0.2, 0.4}, {0.2, 0.2}},
+                  {},
+                  {{5, 5}, {6, 5}, {6, 6}, {5, 5}}};
+    sent.firsts = {0, 3};
+    for (const std::size_t bytes : {std::size_t{0}, sizeof(LonLat) * 3, std::size_t{1} << 20}) {
+        geodata::PolygonRings received;
+        std::size_t payloads = 0;
+        for (BasemapPlace from; from.line < sent.rings.size(); ++payloads) {
+            ASSERT_TRUE(ParsePolygons(PolygonsPayload(sent, from, bytes), received)) << bytes;
+        }
+        EXPECT_EQ(received.firsts, sent.firsts) << bytes;
+        ASSERT_EQ(received.rings.size(), sent.rings.size()) << bytes;
+        for (std::size_t ring = 0; ring < sent.rings.size(); ++ring) {
+            ASSERT_EQ(received.rings[ring].size(), sent.rings[ring].size()) << ring;
+            for (std::size_t i = 0; i < sent.rings[ring].size(); ++i) {
+                EXPECT_EQ(received.rings[ring][i].lon, sent.rings[ring][i].lon);
+                EXPECT_EQ(received.rings[ring][i].lat, sent.rings[ring][i].lat);
+            }
+        }
+        EXPECT_GT(payloads, bytes == 0 ? 4U : 0U) << bytes;
+    }
+
+    geodata::PolygonRings holeFirst = sent;
+    holeFirst.firsts = {1};
+    BasemapPlace from;
+    const std::string payload = PolygonsPayload(holeFirst, from, std::size_t{1} << 20);
+    geodata::PolygonRings received;
+    EXPECT_FALSE(ParsePolygons(payload, received));
+    std::vector<Polyline> lines;
+    from = {};
+    EXPECT_FALSE(ParseBasemap(PolygonsPayload(sent, from, std::size_t{1} << 20), lines));
+}
+
 }  // namespace
 }  // namespace tarvelin::gis_reader
