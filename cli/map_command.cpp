@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,20 @@ Status MapCommand::Run() {
     if (!source) {
         return source.Failure();
     }
+    // A list's lines that check would flag are said and ringed: drawn, they look like points.
+    // Checked on a thread of its own while the map reads the basemap and fits the view; the
+    // drawing pass waits for it.
+    std::future<Result<FlaggedPoints>> checking;
+    if (!(*source)->HoldsRecords()) {
+        checking = std::async(std::launch::async, [&points] { return FlagPoints(*points); });
+    }
+    std::optional<Result<FlaggedPoints>> checked;
+    const auto flagged = [&]() -> const std::vector<bool>* {
+        if (checking.valid()) {
+            checked.emplace(checking.get());
+        }
+        return checked && *checked ? &(*checked)->points : nullptr;
+    };
     WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
     if (!basemap_.empty() && basemap_ != kNoBasemap) {
@@ -91,27 +106,19 @@ Status MapCommand::Run() {
             PrintMessage(messages::kWarning + secondDriver);
         }
     }
-    // A list's lines that check would flag are said and ringed: drawn, they look like points.
-    FlaggedPoints flagged;
-    if (!(*source)->HoldsRecords()) {
-        Result<FlaggedPoints> checked = FlagPoints(*points);
-        if (!checked) {
-            return checked.Failure();
-        }
-        flagged = std::move(*checked);
-        if (flagged.lines > 0) {
-            PrintMessage(fmt::format(messages::kMapFlagged, CountText(flagged.lines, "line"),
-                                     QuotedText(sourceName_, ForeignBytes::kEscaped), sourceName_));
-        }
-    }
     MapOptions options;
-    options.flagged = &flagged.points;
+    options.flagged = flagged;
     options.name = std::filesystem::path(sourceName_).filename().string();
     options.basemap = &basemap;
     options.world = basemap_ == kNoBasemap ? nullptr : &world;
     if (Status written = WriteMapPicture(out_, *format, width_, height_, **source, options);
         !written) {
         return written;
+    }
+    // A list the check could not read could not be drawn either: that failure was reported.
+    if (flagged() != nullptr && (*checked)->lines > 0) {
+        PrintMessage(fmt::format(messages::kMapFlagged, CountText((*checked)->lines, "line"),
+                                 QuotedText(sourceName_, ForeignBytes::kEscaped), sourceName_));
     }
     return quiet_ ? Status() : PrintCompletion(messages::kMapWrittenTo + out_ + "\n", out_);
 }

@@ -85,16 +85,15 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
     DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr};
     MapCounts counts;
+    const std::vector<bool>* flagged = options.flagged ? options.flagged() : nullptr;
     Status drawn;
     // The spill holds no headings, so the few points that show them are read afresh.
     if (extent.onMap <= kPointsWithHeadings) {
-        drawn =
-            DrawVectorPoints(context, view, source, true, counts, map.pick.get(), options.flagged);
+        drawn = DrawVectorPoints(context, view, source, true, counts, map.pick.get(), flagged);
     } else if (vector && extent.onMap <= kVectorPoints) {
-        drawn =
-            DrawVectorPoints(context, view, again, false, counts, map.pick.get(), options.flagged);
+        drawn = DrawVectorPoints(context, view, again, false, counts, map.pick.get(), flagged);
     } else {
-        drawn = DrawRasterPoints(context, view, again, counts, map.pick.get(), options.flagged);
+        drawn = DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged);
     }
     cairo_restore(context);
     if (!drawn) {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +31,9 @@ struct MapOptions {
     std::optional<GeoBox> extent = std::nullopt;     // shown as it is; default: the points' box
     bool pick = false;                               // gather a PointPick while drawing
     // By ordinal in Read()'s order: the points that a finding of check concerns, ringed and
-    // counted in the legend. Null: none is.
-    const std::vector<bool>* flagged = nullptr;
+    // counted in the legend; asked once, right before the drawing pass, so that they may be
+    // found meanwhile. None, or null from it: none is.
+    std::function<const std::vector<bool>*()> flagged;
 };
 
 // What DrawMap drew: the view its plot shows and, where asked for, which point lies where.
