@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/point_source_options.h"
 #include "io/output_place.h"
+#include "jobs/file_kinds.h"
 #include "jobs/job_points.h"
 
 namespace tarvelin::cli {
@@ -76,6 +77,9 @@ Result<std::vector<PointInput>> Command::ReadLists(const std::vector<std::string
         Result<PointInput> list = ReadPoints(name);
         if (!list) {
             return list.Failure();
+        }
+        if (Status points = CheckPointListInput(*list); !points) {
+            return points;
         }
         lists.push_back(std::move(*list));
     }

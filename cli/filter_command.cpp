@@ -1,13 +1,16 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/camera_list_options.h"
 #include "cli/command.h"
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "core/number_text.h"
 #include "curation/filter.h"
@@ -69,6 +72,14 @@ Result<curation::FilterOptions> FilterCommand::FilterOptions() const {
 }
 
 Status FilterCommand::Run() {
+    std::vector<std::filesystem::path> inputs{list_};
+    if (!within_.empty()) {
+        inputs.push_back(within_);
+    }
+    if (Status replacing = CheckReplacing({{out_, FileKind::kPointList}}, inputs, force_);
+        !replacing) {
+        return replacing;
+    }
     const Result<curation::FilterOptions> options = FilterOptions();
     if (!options) {
         return options.Failure();
@@ -123,6 +134,7 @@ FilterCommand::FilterCommand(CLI::App& app)
     Options().add_option("--types", kinds_, "only points of these types: 1,2,5");
     Options().add_option("--speed", speeds_, "only points of speeds MIN..MAX");
     Options().add_flag("--exclude", exclude_, "keep the points that do not pass");
+    AddForceFlag(Options(), force_);
     AddTypeMapOption(Options(), types_);
     AddSourceOptions(Options(), source_, false, false);
 }

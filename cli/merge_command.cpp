@@ -8,6 +8,7 @@
 #include "cli/camera_list_options.h"
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "curation/merge.h"
 
@@ -30,6 +31,11 @@ class MergeCommand : public Command {
 };
 
 Status MergeCommand::Run() {
+    if (Status replacing =
+            CheckReplacing({{out_, FileKind::kPointList}}, {lists_.begin(), lists_.end()}, force_);
+        !replacing) {
+        return replacing;
+    }
     Result<curation::TypeMap> types = TypeMapOf(types_);
     if (!types) {
         return types.Failure();
@@ -88,6 +94,7 @@ MergeCommand::MergeCommand(CLI::App& app)
                        "write ids 1..n instead of the ids as read");
     AddTypeMapOption(Options(), types_);
     AddSourceOptions(Options(), source_, true, false);
+    AddForceFlag(Options(), force_);
 }
 
 }  // namespace

@@ -116,6 +116,44 @@ TEST_F(CameraListsCli, MergeFailuresWriteNothing) {
     }
 }
 
+// Swapped arguments destroy nothing: a package is no list to read, and a list is written over
+// another kind of file only with --force.
+TEST_F(CameraListsCli, APackageIsNoListAndOnlyForceReplacesOne) {
+    ASSERT_EQ(RunCli({"init-db", At("GpsData.mdb")}).exitStatus, 0);
+    ASSERT_EQ(
+        RunCli({"package", At("country.txt"), At("dog.bin"), "--db", At("GpsData.mdb")}).exitStatus,
+        0);
+    const std::string package = ReadFile(At("dog.bin"));
+    const std::vector<FailureCase> reads = {
+        {{"merge", At("dog.bin"), "-o", At("out.txt")}, 1, "is a data package, not a point list"},
+        {{"diff", At("country.txt"), At("GpsData16Bit.bin")}, 3, "is the companion file"},
+        {{"filter", At("dog.bin"), At("out.txt"), "--bbox", "0,0,30,90"}, 1, "is a data package"},
+        {{"split", At("dog.bin"), At("parts"), "--by", "type"}, 1, "is a data package"},
+    };
+    for (const FailureCase& c : reads) {
+        const auto result = RunCli(c.args);
+        EXPECT_EQ(result.exitStatus, c.status) << c.args[0] << ": " << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(At("out.txt")) || fs::exists(At("parts"))) << c.args[0];
+    }
+    const std::vector<std::vector<std::string>> writes = {
+        {"merge", At("country.txt"), "-o", At("dog.bin")},
+        {"filter", At("country.txt"), At("dog.bin"), "--bbox", "0,0,30,90"},
+    };
+    for (std::vector<std::string> args : writes) {
+        const auto refused = RunCli(args);
+        EXPECT_EQ(refused.exitStatus, 1) << args[0];
+        EXPECT_NE(refused.err.find("is a data package, not a point list; give --force"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadFile(At("dog.bin")), package) << args[0];
+        args.push_back("--force");
+        EXPECT_EQ(RunCli(args).exitStatus, 0) << args[0];
+        EXPECT_EQ(ReadFile(At("dog.bin")).substr(0, 3), "IDX") << args[0];
+        WriteFile(At("dog.bin"), package);
+    }
+}
+
 TEST_F(CameraListsCli, DiffSortsThePointsAndExitsAsDiff) {
     WriteFile(At("new.txt"),
               "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n"
