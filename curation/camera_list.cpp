@@ -86,44 +86,55 @@ void Append(std::vector<T>& to, std::vector<T>& from) {
 
 }  // namespace
 
-Status ReadCameras(const std::vector<const PointInput*>& sources, const TypeMap& types,
-                   bool withSpeeds, CameraList& list) {
-    list = {};
-    list.firsts.push_back(0);
-    for (std::size_t batch = 0; batch < sources.size(); batch += kReadTogether) {
-        const std::size_t end = std::min(sources.size(), batch + kReadTogether);
-        // The batch's first source goes straight into the list, the others into lists of
-        // their own, appended in order.
-        std::vector<CameraList> others(end - batch - 1);
+Status ReadTogether(std::size_t count, const std::function<Status(std::size_t, bool)>& read,
+                    const std::function<void(std::size_t)>& join) {
+    for (std::size_t batch = 0; batch < count; batch += kReadTogether) {
+        const std::size_t end = std::min(count, batch + kReadTogether);
         std::vector<std::future<Status>> reading;
         for (std::size_t source = batch + 1; source < end; ++source) {
-            Reserve({sources[source]}, withSpeeds, others[source - batch - 1]);
-            reading.push_back(std::async(std::launch::async, ReadSource,
-                                         std::cref(*sources[source]), std::cref(types), withSpeeds,
-                                         false, std::ref(others[source - batch - 1])));
+            reading.push_back(std::async(std::launch::async, read, source, false));
         }
-        if (batch == 0) {
-            Reserve(sources, withSpeeds, list);
-        }
-        Status status = ReadSource(*sources[batch], types, withSpeeds, batch == 0, list);
-        for (std::size_t other = 0; other < reading.size(); ++other) {
-            Status read = reading[other].get();
-            if (status && !read) {
-                status = read;
+        Status status = read(batch, true);
+        for (std::future<Status>& other : reading) {
+            Status got = other.get();
+            if (status && !got) {
+                status = got;
             }
         }
         if (!status) {
             return status;
         }
-        list.firsts.push_back(list.cameras.size());
-        for (CameraList& other : others) {
+        for (std::size_t source = batch; source < end; ++source) {
+            join(source);
+        }
+    }
+    return {};
+}
+
+Status ReadCameras(const std::vector<const PointInput*>& sources, const TypeMap& types,
+                   bool withSpeeds, CameraList& list) {
+    list = {};
+    list.firsts.push_back(0);
+    Reserve(sources, withSpeeds, list);
+    // A batch's first source goes straight into the list, the others into lists of their own,
+    // appended in order.
+    std::vector<CameraList> others(sources.size());
+    return ReadTogether(
+        sources.size(),
+        [&](std::size_t source, bool direct) {
+            CameraList& into = direct ? list : others[source];
+            if (!direct) {
+                Reserve({sources[source]}, withSpeeds, into);
+            }
+            return ReadSource(*sources[source], types, withSpeeds, source == 0, into);
+        },
+        [&](std::size_t source) {
+            CameraList& other = others[source];
             Append(list.cameras, other.cameras);
             Append(list.lines, other.lines);
             Append(list.speeds, other.speeds);
             list.firsts.push_back(list.cameras.size());
-        }
-    }
-    return {};
+        });
 }
 
 Status ForEachPoint(const PointInput& source, std::size_t count,
@@ -163,16 +174,8 @@ FieldViews WithTypesMapped(const FieldViews& slots, const TypeMap& types, std::s
     return mapped;
 }
 
-void ListOutput::Header(std::string_view text) {
-    if (!begun_ && text.starts_with(kByteOrderMark)) {
-        buffer_ += kByteOrderMark;
-    }
-    begun_ = true;
-    buffer_.append(text);
-    buffer_ += '\n';
-}
-
-void ListOutput::Point(const FieldViews& slots, std::optional<std::uint64_t> id) {
+void AppendListPoint(const FieldViews& slots, std::optional<std::uint64_t> id, const TypeMap& types,
+                     std::string& out) {
     FieldViews written = slots;
     std::string idText;
     if (id) {
@@ -180,16 +183,42 @@ void ListOutput::Point(const FieldViews& slots, std::optional<std::uint64_t> id)
         written[kId] = idText;
     }
     std::string typeText;
-    written = WithTypesMapped(written, types_, typeText);
-    // The reader takes a mark at the very start for no part of the first line.
-    if (!begun_ && written[kId].starts_with(kByteOrderMark)) {
-        buffer_ += kByteOrderMark;
-    }
-    begun_ = true;
-    AppendPointLine(written, buffer_);
+    AppendPointLine(WithTypesMapped(written, types, typeText), out);
+}
+
+void ListOutput::Header(std::string_view text) {
+    buffer_.append(text);
+    buffer_ += '\n';
+    Begun();
+}
+
+void ListOutput::Point(const FieldViews& slots, std::optional<std::uint64_t> id) {
+    AppendListPoint(slots, id, types_, buffer_);
+    Begun();
     if (buffer_.size() >= kFlushAt) {
         Flush();
     }
+}
+
+void ListOutput::Lines(std::string_view lines) {
+    if (lines.empty()) {
+        return;
+    }
+    Flush();
+    if (!begun_ && lines.starts_with(kByteOrderMark)) {
+        file_.Write(kByteOrderMark);
+    }
+    begun_ = true;
+    file_.Write(lines);
+}
+
+void ListOutput::Begun() {
+    // The reader takes a mark at the very start for no part of the first line. Nothing is
+    // written before the first line is, so it is all the buffer holds then.
+    if (!begun_ && buffer_.starts_with(kByteOrderMark)) {
+        buffer_.insert(0, kByteOrderMark);
+    }
+    begun_ = true;
 }
 
 void ListOutput::Flush() {

@@ -33,6 +33,13 @@ struct CameraList {
 // The point the jobs read from `slots`, its type translated by `types`.
 Camera CameraOf(const FieldViews& slots, const TypeMap& types);
 
+// Runs `read(source, direct)` for the sources 0..count-1, several at once: in batches, the first
+// of each on this thread with `direct` true (every source before it is read and joined then),
+// the others on threads of their own; then `join(source)` for each of the batch, in order.
+// Stops after the first batch in which a read fails, with the first failure in order.
+Status ReadTogether(std::size_t count, const std::function<Status(std::size_t, bool)>& read,
+                    const std::function<void(std::size_t)>& join);
+
 // Every point of the sources, header lines skipped, with the speeds when `withSpeeds`. Several
 // sources are read at once. A failure names the file and the reason.
 Status ReadCameras(const std::vector<const PointInput*>& sources, const TypeMap& types,
@@ -46,6 +53,10 @@ Status ForEachPoint(const PointInput& source, std::size_t count,
 // `slots` with the type translated by `types`; a new type's text is kept in `scratch`.
 FieldViews WithTypesMapped(const FieldViews& slots, const TypeMap& types, std::string& scratch);
 
+// Appends the line that ListOutput writes for a point, wherever in the list it falls.
+void AppendListPoint(const FieldViews& slots, std::optional<std::uint64_t> id, const TypeMap& types,
+                     std::string& out);
+
 // A point list written as the jobs read the points it is given: all seven slots of each, so
 // that nothing depends on the lines left out, with the type translated by `types` and, when
 // asked, a new id. Written through OutputFile, so it is placed whole or not at all.
@@ -56,12 +67,16 @@ class ListOutput {
     Status Open(const std::filesystem::path& path) { return file_.Open(path); }
     void Header(std::string_view text);
     void Point(const FieldViews& slots, std::optional<std::uint64_t> id = std::nullopt);
+    // Lines that AppendListPoint made, as they are.
+    void Lines(std::string_view lines);
     // As OutputFile's: all of it reaches the file, which Place() then puts in place.
     Status Finish();
     Status Place() { return file_.Place(); }
 
   private:
     void Flush();
+    // After the first line went into the buffer.
+    void Begun();
 
     const TypeMap& types_;
     OutputFile file_;

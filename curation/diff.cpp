@@ -14,6 +14,8 @@ namespace tarvelin::curation {
 
 namespace {
 
+constexpr std::size_t kFlushAt = 1 << 20;
+
 std::uint8_t ChangedFields(const Camera& before, const Camera& after, double speedBefore,
                            double speedAfter) {
     std::uint8_t changed = 0;
@@ -47,12 +49,27 @@ Status Diff(const PointInput& oldPoints, const PointInput& newPoints, const Diff
     std::vector<CameraPair> pairs = SameCameraPairs(
         points.cameras, options.metres,
         [oldCount](std::uint32_t a, std::uint32_t b) { return a < oldCount && b >= oldCount; });
-    ParallelSort(pairs, [](const CameraPair& a, const CameraPair& b) {
+    // A pair whose points are in no other pair is taken whatever comes before it: only the
+    // others need the order, closest first, and follow.
+    std::vector<std::uint8_t> pairsOf(points.cameras.size(), 0);  // up to 2
+    for (const CameraPair& pair : pairs) {
+        for (const std::uint32_t point : {pair.first, pair.second}) {
+            pairsOf[point] = std::min(pairsOf[point] + 1, 2);
+        }
+    }
+    const auto shared = std::partition(pairs.begin(), pairs.end(), [&](const CameraPair& pair) {
+        return pairsOf[pair.first] == 1 && pairsOf[pair.second] == 1;
+    });
+    pairsOf = {};
+    std::vector<CameraPair> contested(shared, pairs.end());
+    pairs.erase(shared, pairs.end());
+    ParallelSort(contested, [](const CameraPair& a, const CameraPair& b) {
         if (a.metres != b.metres) {
             return a.metres < b.metres;
         }
         return a.first < b.first || (a.first == b.first && a.second < b.second);
     });
+    pairs.insert(pairs.end(), contested.begin(), contested.end());
 
     constexpr std::uint32_t kAlone = UINT32_MAX;
     std::vector<std::uint32_t> partnerOfOld(oldCount, kAlone);
@@ -136,25 +153,40 @@ std::array<std::string, 5> RowTexts(const DiffResult& result, const DiffRow& row
 
 Status ForEachRow(const PointInput& oldPoints, const PointInput& newPoints,
                   const DiffResult& result,
-                  const std::function<void(const DiffRow&, const FieldViews&)>& take) {
-    auto next = result.rows.begin();
+                  const std::function<void(const DiffRow&, const FieldViews&, std::string&)>& put,
+                  const std::function<void(std::string_view)>& write) {
     const auto end = result.rows.end();
-    Status read = ForEachPoint(
-        newPoints, result.points.Count(1), [&](std::size_t index, const FieldViews& slots) {
-            for (; next != end && next->change != Change::kRemoved && next->newIndex == index;
-                 ++next) {
-                take(*next, slots);
+    const auto firstRemoved = std::find_if(result.rows.begin(), end, [](const DiffRow& row) {
+        return row.change == Change::kRemoved;
+    });
+    std::string text;  // the new list's rows, written along the way
+    std::string held;  // the removed points' rows
+    return ReadTogether(
+        2,
+        [&](std::size_t list, bool) {
+            if (list == 0) {
+                auto next = result.rows.begin();
+                return ForEachPoint(newPoints, result.points.Count(1),
+                                    [&](std::size_t index, const FieldViews& slots) {
+                                        for (; next != firstRemoved && next->newIndex == index;
+                                             ++next) {
+                                            put(*next, slots, text);
+                                        }
+                                        if (text.size() >= kFlushAt) {
+                                            write(text);
+                                            text.clear();
+                                        }
+                                    });
             }
-        });
-    if (!read) {
-        return read;
-    }
-    return ForEachPoint(oldPoints, result.points.Count(0),
-                        [&](std::size_t index, const FieldViews& slots) {
-                            for (; next != end && next->oldIndex == index; ++next) {
-                                take(*next, slots);
-                            }
-                        });
+            auto next = firstRemoved;
+            return ForEachPoint(oldPoints, result.points.Count(0),
+                                [&](std::size_t index, const FieldViews& slots) {
+                                    for (; next != end && next->oldIndex == index; ++next) {
+                                        put(*next, slots, held);
+                                    }
+                                });
+        },
+        [&](std::size_t list) { write(list == 0 ? text : held); });
 }
 
 }  // namespace tarvelin::curation

@@ -73,9 +73,13 @@ inline constexpr std::array<const char*, 5> kDiffColumns = {"change", "old_line"
 std::array<std::string, 5> RowTexts(const DiffResult& result, const DiffRow& row);
 
 // Gives each row with the seven fields of its point (the new one's, the old one's for a removed
-// point) as the jobs read them, before --map-types, in the order of the rows.
+// point) as the jobs read them, before --map-types, to `put`, which appends what it makes of it
+// to the text it is given; `write` gets the texts in the order of the rows, a block at a time.
+// The old list is read for the removed points while the new one is read for the others, so
+// `put` is called from two threads at once, each with a text of its own.
 Status ForEachRow(const PointInput& oldPoints, const PointInput& newPoints,
                   const DiffResult& result,
-                  const std::function<void(const DiffRow&, const FieldViews&)>& take);
+                  const std::function<void(const DiffRow&, const FieldViews&, std::string&)>& put,
+                  const std::function<void(std::string_view)>& write);
 
 }  // namespace tarvelin::curation

@@ -12,10 +12,6 @@
 
 namespace tarvelin::curation {
 
-namespace {
-constexpr std::size_t kFlushAt = 1 << 20;
-}  // namespace
-
 bool IsCsvName(const std::filesystem::path& out) {
     return EqualIgnoringAsciiCase(out.extension().string(), ".csv");
 }
@@ -27,31 +23,29 @@ Status WriteDiffCsv(const PointInput& oldPoints, const PointInput& newPoints,
     if (Status opened = file.Open(out); !opened) {
         return opened;
     }
-    std::string text;
+    std::string header;
     for (const char* column : kDiffColumns) {
-        text.append(column).append(",");
+        header.append(column).append(",");
     }
-    text += "idx,lon,lat,type,speed,dirtype,direction\n";
-    std::string scratch;
-    Status read =
-        ForEachRow(oldPoints, newPoints, result, [&](const DiffRow& row, const FieldViews& slots) {
+    header += "idx,lon,lat,type,speed,dirtype,direction\n";
+    file.Write(header);
+    Status read = ForEachRow(
+        oldPoints, newPoints, result,
+        [&](const DiffRow& row, const FieldViews& slots, std::string& text) {
             for (const std::string& value : RowTexts(result, row)) {
                 text.append(value).append(",");
             }
+            std::string scratch;
             const FieldViews fields = WithTypesMapped(slots, types, scratch);
             for (std::size_t slot = 0; slot < fields.size(); ++slot) {
                 text.append(slot == 0 ? "" : ",").append(CsvField(fields[slot]));
             }
             text += '\n';
-            if (text.size() >= kFlushAt) {
-                file.Write(text);
-                text.clear();
-            }
-        });
+        },
+        [&file](std::string_view text) { file.Write(text); });
     if (!read) {
         return read;
     }
-    file.Write(text);
     return file.Commit();
 }
 
@@ -68,20 +62,16 @@ Status WriteDiffFeatures(const PointInput& oldPoints, const PointInput& newPoint
     if (Status opened = points->Open("diff"); !opened) {
         return opened;
     }
-    std::string text;
-    std::string scratch;
-    Status read =
-        ForEachRow(oldPoints, newPoints, result, [&](const DiffRow&, const FieldViews& slots) {
+    Status read = ForEachRow(
+        oldPoints, newPoints, result,
+        [&types](const DiffRow&, const FieldViews& slots, std::string& text) {
+            std::string scratch;
             AppendPointLine(WithTypesMapped(slots, types, scratch), text);
-            if (text.size() >= kFlushAt) {
-                points->Write(text);
-                text.clear();
-            }
-        });
+        },
+        [&points](std::string_view text) { points->Write(text); });
     if (!read) {
         return read;
     }
-    points->Write(text);
     if (Status finished = points->Finish(); !finished) {
         return finished;
     }

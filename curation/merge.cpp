@@ -7,7 +7,6 @@
 #include "core/csv_text.h"
 #include "curation/camera_list.h"
 #include "curation/camera_pairs.h"
-#include "curation/in_parallel.h"
 #include "io/output_place.h"
 
 namespace tarvelin::curation {
@@ -16,24 +15,44 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 20;
 
+// The pairs grouped by their later point, the groups in the points' order: each group `g` is
+// [ends[g - 1], ends[g]), the first one from 0.
+void GroupByLater(std::vector<CameraPair>& pairs, std::size_t count,
+                  std::vector<std::size_t>& ends) {
+    ends.assign(count, 0);
+    for (const CameraPair& pair : pairs) {
+        ++ends[pair.second];
+    }
+    std::size_t end = 0;
+    for (std::size_t& at : ends) {
+        end += at;
+        at = end - at;  // the group's start, until it is filled
+    }
+    std::vector<CameraPair> grouped(pairs.size());
+    for (const CameraPair& pair : pairs) {
+        grouped[ends[pair.second]++] = pair;
+    }
+    pairs = std::move(grouped);
+}
+
 // Takes the points in order: a point is kept unless one kept before it is the same camera.
 // Only points that pair with an earlier one need a look, each at its pairs.
 std::vector<bool> KeptPoints(const CameraList& all, double metres, MergeReport& report) {
     std::vector<CameraPair> pairs =
         SameCameraPairs(all.cameras, metres, [](std::uint32_t, std::uint32_t) { return true; });
-    ParallelSort(pairs, [](const CameraPair& a, const CameraPair& b) {
-        return a.second < b.second || (a.second == b.second && a.first < b.first);
-    });
+    std::vector<std::size_t> ends;
+    GroupByLater(pairs, all.cameras.size(), ends);
     std::vector<bool> kept(all.cameras.size(), true);
     report.dropped.reserve(pairs.size());  // pages not needed are never touched
-    for (std::size_t at = 0; at < pairs.size();) {
-        const std::uint32_t later = pairs[at].second;
+    for (std::uint32_t later = 0; later < ends.size(); ++later) {
         const CameraPair* closest = nullptr;
-        for (; at < pairs.size() && pairs[at].second == later; ++at) {
-            // In order of the earlier point, so of equally close ones the first kept stays.
-            if (kept[pairs[at].first] &&
-                (closest == nullptr || pairs[at].metres < closest->metres)) {
-                closest = &pairs[at];
+        for (std::size_t at = later == 0 ? 0 : ends[later - 1]; at < ends[later]; ++at) {
+            // Of equally close ones the first kept stays.
+            const CameraPair& pair = pairs[at];
+            if (kept[pair.first] &&
+                (closest == nullptr || pair.metres < closest->metres ||
+                 (pair.metres == closest->metres && pair.first < closest->first))) {
+                closest = &pair;
             }
         }
         if (closest != nullptr) {
@@ -62,6 +81,46 @@ Status WriteReport(const std::vector<PointInput>& sources, const CameraList& all
     }
     file.Write(text);
     return file.Finish();
+}
+
+// Reads the sources again and writes their kept points: a batch's first source straight to
+// `list`, the others, read at the same time, held until it is done.
+Status WriteKept(const std::vector<PointInput>& sources, const std::vector<std::size_t>& firsts,
+                 const std::vector<bool>& kept, const MergeOptions& options, MergeReport& report,
+                 ListOutput& list) {
+    std::vector<std::uint64_t> ids{1};  // each source's first new id
+    for (std::size_t source = 0; source < sources.size(); ++source) {
+        const auto at = [&kept](std::size_t point) {
+            return kept.begin() + static_cast<std::ptrdiff_t>(point);
+        };
+        MergeReport::Counts& counts = report.sources[source];
+        counts.kept = static_cast<std::uint64_t>(
+            std::count(at(firsts[source]), at(firsts[source + 1]), true));
+        ids.push_back(ids.back() + counts.kept);
+    }
+    std::vector<std::string> held(sources.size());
+    return ReadTogether(
+        sources.size(),
+        [&](std::size_t source, bool direct) {
+            std::uint64_t id = ids[source];
+            return ForEachPoint(sources[source], report.sources[source].read,
+                                [&](std::size_t index, const FieldViews& slots) {
+                                    if (!kept[firsts[source] + index]) {
+                                        return;
+                                    }
+                                    const auto newId =
+                                        options.renumber ? std::optional(id++) : std::nullopt;
+                                    if (direct) {
+                                        list.Point(slots, newId);
+                                    } else {
+                                        AppendListPoint(slots, newId, options.types, held[source]);
+                                    }
+                                });
+        },
+        [&](std::size_t source) {
+            list.Lines(held[source]);
+            held[source] = {};
+        });
 }
 
 }  // namespace
@@ -105,21 +164,8 @@ Status Merge(const std::vector<PointInput>& sources, const std::filesystem::path
     if (all.header) {
         list.Header(*all.header);
     }
-    std::size_t first = 0;
-    std::uint64_t written = 0;
-    for (std::uint32_t source = 0; source < sources.size(); ++source) {
-        const std::uint64_t count = report.sources[source].read;
-        Status read =
-            ForEachPoint(sources[source], count, [&](std::size_t index, const FieldViews& slots) {
-                if (kept[first + index]) {
-                    ++report.sources[source].kept;
-                    list.Point(slots, options.renumber ? std::optional(++written) : std::nullopt);
-                }
-            });
-        if (!read) {
-            return read;
-        }
-        first += count;
+    if (Status written = WriteKept(sources, all.firsts, kept, options, report, list); !written) {
+        return written;
     }
     OutputFile reportFile;
     if (!reportPath.empty()) {
