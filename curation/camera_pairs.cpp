@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 #include "curation/in_parallel.h"
 
@@ -128,6 +130,45 @@ void Sweep(const std::vector<CellEntry>& cells, std::span<const Camera> cameras,
     }
 }
 
+// Sorts the entries by key: spread over buckets by the top bits of the key's distance from the
+// least one, in one counting pass and one pass that moves them, then each bucket on its own. A
+// list's keys differ in far fewer bits than they hold, so the buckets are small.
+void SortByKey(std::vector<CellEntry>& cells) {
+    if (cells.empty()) {
+        return;
+    }
+    constexpr int kBucketBits = 16;
+    const auto byKey = [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; };
+    const auto [least, most] = std::minmax_element(cells.begin(), cells.end(), byKey);
+    const std::uint64_t low = least->key;
+    const int shift = std::max(0, static_cast<int>(std::bit_width(most->key - low)) - kBucketBits);
+    const auto bucket = [low, shift](const CellEntry& entry) {
+        return static_cast<std::size_t>((entry.key - low) >> shift);
+    };
+    // Each bucket's start, and the end.
+    std::vector<std::size_t> starts((std::size_t{1} << kBucketBits) + 1, 0);
+    for (const CellEntry& entry : cells) {
+        ++starts[bucket(entry) + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    {
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        std::vector<CellEntry> moved(cells.size());
+        for (const CellEntry& entry : cells) {
+            moved[next[bucket(entry)]++] = entry;
+        }
+        cells = std::move(moved);
+    }
+    const auto place = [&cells](std::size_t at) {
+        return cells.begin() + static_cast<std::ptrdiff_t>(at);
+    };
+    InParallel(starts.size() - 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t at = begin; at < end; ++at) {
+            std::sort(place(starts[at]), place(starts[at + 1]), byKey);
+        }
+    });
+}
+
 }  // namespace
 
 std::vector<CameraPair> SameCameraPairs(
@@ -140,11 +181,11 @@ std::vector<CameraPair> SameCameraPairs(
             cells[index] = CellOf(cameras[index], static_cast<std::uint32_t>(index), width);
         }
     });
-    ParallelSort(cells, [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; });
-    // Points that are nowhere come last, and go.
-    while (!cells.empty() && cells.back().key == kNowhere) {
-        cells.pop_back();
-    }
+    // Points that are nowhere go.
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [](const CellEntry& entry) { return entry.key == kNowhere; }),
+                cells.end());
+    SortByKey(cells);
 
     // Most points have a partner at most (a list and its next release). The first part's
     // vector has room for all, so the others join it without a move; pages that are not
