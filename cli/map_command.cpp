@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
+#include "cli/point_verdicts.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "core/quoted_text.h"
@@ -80,19 +81,19 @@ Status MapCommand::Run() {
         return source.Failure();
     }
     // A list's lines that check would flag are said and ringed: drawn, they look like points.
-    // Checked on a thread of its own while the map reads the basemap and fits the view; the
-    // drawing pass waits for it.
-    std::future<Result<FlaggedPoints>> checking;
+    // Checked on a thread of its own while the map draws.
+    PointVerdicts verdicts;
+    std::future<Result<std::uint64_t>> checking;
     if (!(*source)->HoldsRecords()) {
-        checking = std::async(std::launch::async, [&points] { return FlagPoints(*points); });
+        checking = std::async(std::launch::async, [&points, &verdicts] {
+            // The drawing waits for the verdicts: they end, however the check does.
+            struct Finishing {
+                PointVerdicts& verdicts;
+                ~Finishing() { verdicts.Finish(); }
+            } finishing{verdicts};
+            return FlagPoints(*points, [&verdicts](bool flagged) { verdicts.Add(flagged); });
+        });
     }
-    std::optional<Result<FlaggedPoints>> checked;
-    const auto flagged = [&]() -> const std::vector<bool>* {
-        if (checking.valid()) {
-            checked.emplace(checking.get());
-        }
-        return checked && *checked ? &(*checked)->points : nullptr;
-    };
     WorldBasemap world(WorldBasemap::InstalledFolder());
     std::vector<Polyline> basemap;
     if (!basemap_.empty() && basemap_ != kNoBasemap) {
@@ -107,7 +108,9 @@ Status MapCommand::Run() {
         }
     }
     MapOptions options;
-    options.flagged = flagged;
+    if (checking.valid()) {
+        options.flagged = [&verdicts](std::uint64_t ordinal) { return verdicts.Flagged(ordinal); };
+    }
     options.name = std::filesystem::path(sourceName_).filename().string();
     options.basemap = &basemap;
     options.world = basemap_ == kNoBasemap ? nullptr : &world;
@@ -116,9 +119,11 @@ Status MapCommand::Run() {
         return written;
     }
     // A list the check could not read could not be drawn either: that failure was reported.
-    if (flagged() != nullptr && (*checked)->lines > 0) {
-        PrintMessage(fmt::format(messages::kMapFlagged, CountText((*checked)->lines, "line"),
-                                 QuotedText(sourceName_, ForeignBytes::kEscaped), sourceName_));
+    if (checking.valid()) {
+        if (const Result<std::uint64_t> lines = checking.get(); lines && *lines > 0) {
+            PrintMessage(fmt::format(messages::kMapFlagged, CountText(*lines, "line"),
+                                     QuotedText(sourceName_, ForeignBytes::kEscaped), sourceName_));
+        }
     }
     return quiet_ ? Status() : PrintCompletion(messages::kMapWrittenTo + out_ + "\n", out_);
 }

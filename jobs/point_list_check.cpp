@@ -30,6 +30,21 @@ bool IsPlainDecimal(std::string_view text) {
            std::all_of(fraction.begin(), fraction.end(), IsDigit);
 }
 
+// DecimalValue(text), without its scan for the whole numbers most fields hold: up to 15 digits
+// are a double exactly, which the correctly rounded parse gives too.
+double FieldValue(std::string_view text) {
+    constexpr std::size_t kExactDigits = 15;
+    if (text.empty() || text.size() > kExactDigits ||
+        !std::all_of(text.begin(), text.end(), IsDigit)) {
+        return DecimalValue(text);
+    }
+    std::uint64_t whole = 0;
+    for (const char digit : text) {
+        whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    return static_cast<double>(whole);
+}
+
 std::string_view TrimSpaces(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -111,10 +126,12 @@ void PointListCheck::CheckFields(std::size_t filled) {
     for (std::size_t slot = 0; slot < filled; ++slot) {
         const std::string_view field = (*slots_)[slot];
         if (slot == kMode) {
+            if (field == "0" || field == "1" || field == "2") {
+                continue;  // the usual modes, told without a parse
+            }
             const std::string_view trimmed = TrimSpaces(field);
             const double value = DecimalValue(trimmed);
-            if (field != "0" && field != "2" && IsPlainDecimal(trimmed) &&
-                (value == 0 || value == 2)) {
+            if (IsPlainDecimal(trimmed) && (value == 0 || value == 2)) {
                 Report(slot, FindingKind::kModeNotExact,
                        value == 0 ? wording::kModeNotZero : wording::kModeNotTwo);
             }
@@ -123,7 +140,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
         if (slot == kAngle && (*slots_)[kMode] == "0") {
             continue;  // nine fixed headings: the angle is not used
         }
-        const double value = DecimalValue(field);
+        const double value = FieldValue(field);
         if (!IsPlainDecimal(field)) {
             Report(slot, FindingKind::kNotNumber, wording::kNotPlainDecimal + DecimalText(value));
         }
@@ -136,7 +153,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
                            fmt::format(wording::kCoordinateOutOfRange, kSlots[slot].name, limit,
                                        limit));
                 }
-                const std::int32_t scaled = EncodeDegrees(DecimalValue(field));
+                const std::int32_t scaled = EncodeDegrees(value);
                 if (!FitsIn24Bits(scaled)) {
                     Report(slot, FindingKind::kNotIn24Bits,
                            fmt::format(wording::kNotIn24Bits,
@@ -169,7 +186,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
 }
 
 void PointListCheck::CheckIdentifier() {
-    const auto id = static_cast<std::uint32_t>(Trunc(DecimalValue((*slots_)[kId])));
+    const auto id = static_cast<std::uint32_t>(Trunc(FieldValue((*slots_)[kId])));
     if (!identifiers_->addChecked(id)) {
         Report(kId, FindingKind::kDuplicateId,
                fmt::format(wording::kDuplicateId, static_cast<std::int32_t>(id)));
@@ -210,7 +227,8 @@ Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink
     return {};
 }
 
-Result<FlaggedPoints> FlagPoints(const PointInput& points) {
+Result<std::uint64_t> FlagPoints(const PointInput& points,
+                                 const std::function<void(bool flagged)>& eachPoint) {
     if (Status list = CheckPointListInput(points); !list) {
         return list;
     }
@@ -220,20 +238,20 @@ Result<FlaggedPoints> FlagPoints(const PointInput& points) {
     }
     bool found = false;
     PointListCheck check([&found](const Finding&) { found = true; });
-    FlaggedPoints flagged;
+    std::uint64_t lines = 0;
     PointLine line;
     while (reader.Next(line)) {
         found = false;
         check.CheckLine(line);
-        flagged.lines += found ? 1 : 0;
+        lines += found ? 1 : 0;
         if (!line.IsHeader()) {
-            flagged.points.push_back(found);
+            eachPoint(found);
         }
     }
     if (!reader.ReadStatus()) {
         return reader.ReadStatus();
     }
-    return flagged;
+    return lines;
 }
 
 }  // namespace tarvelin

@@ -86,13 +86,10 @@ class PointListCheck {
 Status CheckPointList(const PointInput& points, const PointListCheck::Sink& sink,
                       CheckSummary& summary);
 
-// The point lines of a list, in order (header lines are no points), that a finding concerns, and
-// how many lines have one: what a map of the list rings.
-struct FlaggedPoints {
-    std::vector<bool> points;
-    std::uint64_t lines = 0;
-};
-// Fails as CheckPointList does.
-Result<FlaggedPoints> FlagPoints(const PointInput& points);
+// Tells `eachPoint`, for the point lines of a list in order (header lines are no points), whether
+// a finding concerns it, and gives how many lines have one: what a map of the list rings. Fails
+// as CheckPointList does.
+Result<std::uint64_t> FlagPoints(const PointInput& points,
+                                 const std::function<void(bool flagged)>& eachPoint);
 
 }  // namespace tarvelin

@@ -85,7 +85,7 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
     DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr};
     MapCounts counts;
-    const std::vector<bool>* flagged = options.flagged ? options.flagged() : nullptr;
+    const PointFlags* flagged = options.flagged ? &options.flagged : nullptr;
     Status drawn;
     // The spill holds no headings, so the few points that show them are read afresh.
     if (extent.onMap <= kPointsWithHeadings) {

@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "mapping/map_source.h"
 #include "mapping/map_symbols.h"
 #include "mapping/map_view.h"
+#include "mapping/point_marks.h"
 #include "mapping/point_pick.h"
 #include "mapping/polyline.h"
 #include "mapping/world_basemap.h"
@@ -30,10 +30,9 @@ struct MapOptions {
     const std::vector<Polyline>* basemap = nullptr;  // the user's own lines, over the world's
     std::optional<GeoBox> extent = std::nullopt;     // shown as it is; default: the points' box
     bool pick = false;                               // gather a PointPick while drawing
-    // By ordinal in Read()'s order: the points that a finding of check concerns, ringed and
-    // counted in the legend; asked once, right before the drawing pass, so that they may be
-    // found meanwhile. None, or null from it: none is.
-    std::function<const std::vector<bool>*()> flagged;
+    // The points that a finding of check concerns, ringed and counted in the legend; asked in
+    // the drawing pass only, point by point in Read()'s order. None: none is.
+    PointFlags flagged;
 };
 
 // What DrawMap drew: the view its plot shows and, where asked for, which point lies where.

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <vector>
 
 #include "mapping/map_extent.h"
 #include "mapping/map_marks.h"
@@ -17,6 +17,9 @@ namespace tarvelin {
 // The warning marks' sizes: beside the few dots drawn with their headings, and among many.
 inline constexpr double kFewMarkSize = 15;
 inline constexpr double kMarkSize = 10;
+
+// Whether a finding of check concerns the point visited as number `ordinal` (from 0).
+using PointFlags = std::function<bool(std::uint64_t ordinal)>;
 
 // What the legend and the title count, gathered while drawing.
 struct MapCounts {
@@ -33,7 +36,7 @@ struct MapCounts {
 class PointMarks {
   public:
     // `flagged`, when given, by ordinal: the points that a finding of check concerns.
-    PointMarks(const MapView& view, double size, PointPick* pick, const std::vector<bool>* flagged)
+    PointMarks(const MapView& view, double size, PointPick* pick, const PointFlags* flagged)
         : flagged_(flagged),
           rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
                  view.PlotHeight(), size),
@@ -50,7 +53,7 @@ class PointMarks {
         const bool inWorld = InWorld(place);
         counts.outside += inWorld ? 0 : 1;
         // Ringed as a place the device gets wrong, which a point check flags often is.
-        if (flagged_ != nullptr && ordinal < flagged_->size() && (*flagged_)[ordinal]) {
+        if (flagged_ != nullptr && (*flagged_)(ordinal)) {
             ++counts.flagged;
             if (inWorld) {
                 rings_.Add(view_.X(place.lon), view_.Y(place.lat));
@@ -81,7 +84,7 @@ class PointMarks {
     void StrokeCrosses(cairo_t* context) const { crosses_.Stroke(context); }
 
   private:
-    const std::vector<bool>* flagged_;
+    const PointFlags* flagged_;
     MarkLayer rings_;
     MarkLayer crosses_;
     const MapView& view_;

@@ -22,7 +22,7 @@ double DeviceScale(cairo_t* context) {
 }  // namespace
 
 Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
-                        PointPick* pick, const std::vector<bool>* flagged) {
+                        PointPick* pick, const PointFlags* flagged) {
     const double scale = DeviceScale(context);
     const int width = static_cast<int>(std::ceil(view.PlotWidth() * scale));
     const int height = static_cast<int>(std::ceil(view.PlotHeight() * scale));

@@ -71,7 +71,7 @@ void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double
 }
 
 Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                        MapCounts& counts, PointPick* pick, const std::vector<bool>* flagged) {
+                        MapCounts& counts, PointPick* pick, const PointFlags* flagged) {
     PointMarks marks(view, few ? kFewMarkSize : kMarkSize, pick, flagged);
     std::vector<VectorDot> dots;
     Status read =
