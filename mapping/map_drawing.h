@@ -32,7 +32,7 @@ struct MapOptions {
     bool pick = false;                               // gather a PointPick while drawing
     // The points that a finding of check concerns, ringed and counted in the legend; asked in
     // the drawing pass only, point by point in Read()'s order. None: none is.
-    PointFlags flagged;
+    PointFlags flagged = nullptr;
 };
 
 // What DrawMap drew: the view its plot shows and, where asked for, which point lies where.
