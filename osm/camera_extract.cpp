@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <map>
 #include <numbers>
 #include <optional>
 #include <osmium/io/bzip2_compression.hpp>
@@ -368,7 +367,7 @@ class CameraSearch {
     const osmium::io::File& file_;
     ReadProgress& progress_;
     ExtractCounts found_;
-    std::map<object_id_type, Device> devices_;
+    std::unordered_map<object_id_type, Device> devices_;
     std::vector<Camera> cameras_;
     std::unordered_map<object_id_type, std::size_t> index_;
     std::unordered_map<object_id_type, osmium::Location> places_;
