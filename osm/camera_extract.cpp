@@ -107,6 +107,23 @@ void ReadObjects(const osmium::io::File& file, osmium::osm_entity_bits::type ent
     progress.ReadDone();
 }
 
+// A quick "surely not" for the ids the search looks for, so that the nodes and way members of an
+// extract, nearly none of them wanted, seldom reach the exact lookups. An id once added stays.
+class IdSieve {
+  public:
+    void Add(object_id_type id) { bits_[Slot(id)] = true; }
+    bool MayHold(object_id_type id) const { return bits_[Slot(id)]; }
+
+  private:
+    static constexpr int kBits = 20;  // 128 KiB, for some thousands of ids
+    static std::size_t Slot(object_id_type id) {
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15U) >>
+                                        (64 - kBits));
+    }
+
+    std::vector<bool> bits_ = std::vector<bool>(std::size_t{1} << kBits);
+};
+
 class CameraSearch {
   public:
     explicit CameraSearch(const osmium::io::File& file, ReadProgress& progress)
@@ -148,9 +165,12 @@ class CameraSearch {
         const auto entities = osmium::osm_entity_bits::node | osmium::osm_entity_bits::way;
         ReadObjects(file_, entities, progress_, [this, &wanted](const osmium::OSMObject& object) {
             if (object.type() == osmium::item_type::node) {
+                // The first read took every tagged camera: only the sieve's nodes are news.
                 const auto& node = static_cast<const osmium::Node&>(object);
-                TakeNode(node);
-                TakePlace(node, wanted);
+                if (sieve_.MayHold(node.id())) {
+                    TakeNode(node);
+                    TakePlace(node, wanted);
+                }
             } else {
                 TakeWay(static_cast<const osmium::Way&>(object));
             }
@@ -241,7 +261,7 @@ class CameraSearch {
     }
 
     // The neighbours of cameras that need a bearing whose positions are not known yet, sorted.
-    std::vector<object_id_type> WantedNeighbours() const {
+    std::vector<object_id_type> WantedNeighbours() {
         std::vector<object_id_type> wanted;
         for (const Camera& camera : cameras_) {
             if (NeedsBearing(camera)) {
@@ -255,11 +275,14 @@ class CameraSearch {
         }
         std::ranges::sort(wanted);
         wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        for (const object_id_type id : wanted) {
+            sieve_.Add(id);
+        }
         return wanted;
     }
 
     void TakePlace(const osmium::Node& node, const std::vector<object_id_type>& wanted) {
-        if (std::ranges::binary_search(wanted, node.id())) {
+        if (sieve_.MayHold(node.id()) && std::ranges::binary_search(wanted, node.id())) {
             places_.try_emplace(node.id(), node.location());
         }
     }
@@ -273,6 +296,7 @@ class CameraSearch {
         for (const osmium::RelationMember& member : relation.members()) {
             if (member.type() == osmium::item_type::node &&
                 std::strcmp(member.role(), "device") == 0) {
+                sieve_.Add(member.ref());
                 // A camera in several relations takes the first one's tags.
                 devices_.try_emplace(
                     member.ref(),
@@ -292,9 +316,11 @@ class CameraSearch {
 
     void TakeNode(const osmium::Node& node) {
         const bool tagged = TagOr(node.tags(), "highway", {}) == "speed_camera";
-        if ((!tagged && !devices_.contains(node.id())) || index_.contains(node.id())) {
+        if ((!tagged && !(sieve_.MayHold(node.id()) && devices_.contains(node.id()))) ||
+            index_.contains(node.id())) {
             return;
         }
+        sieve_.Add(node.id());
         index_.emplace(node.id(), cameras_.size());
         Camera camera;
         camera.id = node.id();
@@ -311,6 +337,9 @@ class CameraSearch {
         const osmium::WayNodeList& refs = way.nodes();
         const bool closed = refs.size() > 2 && refs.front().ref() == refs.back().ref();
         for (std::size_t i = 0; i < refs.size(); ++i) {
+            if (!sieve_.MayHold(refs[i].ref())) {
+                continue;
+            }
             const auto found = index_.find(refs[i].ref());
             if (found == index_.end()) {
                 continue;
@@ -368,6 +397,7 @@ class CameraSearch {
     ReadProgress& progress_;
     ExtractCounts found_;
     std::unordered_map<object_id_type, Device> devices_;
+    IdSieve sieve_;  // of the cameras, the devices and the wanted neighbours
     std::vector<Camera> cameras_;
     std::unordered_map<object_id_type, std::size_t> index_;
     std::unordered_map<object_id_type, osmium::Location> places_;
