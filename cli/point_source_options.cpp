@@ -80,7 +80,12 @@ std::string ImportDetailLines(const geodata::ImportReport& report) {
     for (std::size_t i = 0; i < report.defaults.size(); ++i) {
         lines += (i == 0 ? "" : ", ") + report.defaults[i];
     }
-    return lines + "\ncrs: " + report.crs + "\n";
+    lines += "\n";
+    // A point list has no coordinate system to name.
+    if (!report.crs.empty()) {
+        lines += "crs: " + report.crs + "\n";
+    }
+    return lines;
 }
 
 void PrintImportWarnings(const geodata::ImportReport& report) {

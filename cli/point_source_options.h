@@ -19,8 +19,8 @@ void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool s
 // How a job tells a GIS file from a point list, for its help.
 std::string JobPointsHelp();
 
-// What import reports besides its count, one line each: "defaults: ...", "crs: ...", or what
-// an extract's camera reading found.
+// What import reports besides its count, one line each: "defaults: ...", "crs: ..." (when the
+// source has one), or what an extract's camera reading found.
 std::string ImportDetailLines(const geodata::ImportReport& report);
 
 // A second driver's read, GDAL's warnings and the features skipped, on standard error.

@@ -42,6 +42,16 @@ TEST(ImportCommandTest, GpxWaypointsAndTrackPointsBecomeAPointList) {
                   (dir / "points.txt").string() + "\n");
 }
 
+TEST(ImportCommandTest, APointListsReportNamesNoCrs) {
+    test::TempDir dir;
+    test::WriteFile(dir / "list.txt", "IDX,LAT,LON\n1,30.5,120.1,40,90,1\n");
+    const auto result = RunCli({"import", dir / "list.txt", dir / "points.txt"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "defaults: none\n1 point from point list \"" +
+                              (dir / "list.txt").string() + "\" written to " +
+                              (dir / "points.txt").string() + "\n");
+}
+
 TEST(ImportCommandTest, SkippedGeometriesAreAWarning) {
     test::TempDir dir;
     test::WriteFile(dir / "tracks.gpx", test::kPhoneGpx);
