@@ -13,6 +13,7 @@
 #include "cli/output_kinds.h"
 #include "cli/point_source_options.h"
 #include "cli/point_verdicts.h"
+#include "cli/shell_word.h"
 #include "cli/standard_output.h"
 #include "core/number_text.h"
 #include "core/quoted_text.h"
@@ -122,7 +123,8 @@ Status MapCommand::Run() {
     if (checking.valid()) {
         if (const Result<std::uint64_t> lines = checking.get(); lines && *lines > 0) {
             PrintMessage(fmt::format(messages::kMapFlagged, CountText(*lines, "line"),
-                                     QuotedText(sourceName_, ForeignBytes::kEscaped), sourceName_));
+                                     QuotedText(sourceName_, ForeignBytes::kEscaped),
+                                     ShellWord(sourceName_) + SourceOptionWords(source_)));
         }
     }
     return quiet_ ? Status() : PrintCompletion(messages::kMapWrittenTo + out_ + "\n", out_);

@@ -46,7 +46,7 @@ inline constexpr const char* kCheckSummary = "{}: {}, {} ({})\n";
 inline constexpr const char* kCheckLine = "line";         // counted: "1 line", "2 lines"
 inline constexpr const char* kCheckFindings = "finding";  // counted the same way
 
-// The count of lines ("3 lines"), the list, then the list again.
+// The count of lines ("3 lines"), the list, then the check command's words after its name.
 inline constexpr const char* kMapFlagged =
     "warning: check finds {} of {} that the jobs would encode badly (ringed on the map); "
     "\"tarvelin-cli check {}\" lists them";

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/messages.h"
+#include "cli/shell_word.h"
 #include "geodata/file_formats.h"
 #include "osm/camera_types.h"
 
@@ -22,47 +23,89 @@ std::string JobPointsHelp() {
                       "read as import reads them.");
 }
 
+namespace {
+
+constexpr const char* kLayerOption = "--layer";
+constexpr const char* kWhereOption = "--where";
+constexpr const char* kMaxMemoryOption = "--max-memory";
+constexpr const char* kVerticesOption = "--vertices";
+constexpr const char* kOsmCamerasOption = "--osm-cameras";
+constexpr const char* kMapTypesOption = "--map-types";
+
+const struct FieldOption {
+    geodata::PointField role;
+    const char* name;
+    const char* help;
+} kFieldOptions[] = {
+    {geodata::PointField::kId, "--id", "the field holding the point's id"},
+    {geodata::PointField::kType, "--type", "the field holding the point type"},
+    {geodata::PointField::kSpeed, "--speed", "the field holding the speed"},
+    {geodata::PointField::kDirType, "--dir-type",
+     "the field holding the direction type (0 all round, 2 both ways)"},
+    {geodata::PointField::kDirection, "--direction", "the field holding the heading in degrees"},
+};
+
+}  // namespace
+
 void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField,
                       bool cameraTypes) {
-    using geodata::PointField;
-    const auto field = [&options](PointField role) -> std::string& {
-        return options.fields[static_cast<std::size_t>(role)];
-    };
-    command.add_option("--layer", options.layer,
+    command.add_option(kLayerOption, options.layer,
                        "the layer to read (default: every layer with point features)");
-    command.add_option("--id", field(PointField::kId), "the field holding the point's id");
-    command.add_option("--type", field(PointField::kType), "the field holding the point type");
-    if (speedField) {
-        command.add_option("--speed", field(PointField::kSpeed), "the field holding the speed");
+    for (const FieldOption& field : kFieldOptions) {
+        if (speedField || field.role != geodata::PointField::kSpeed) {
+            command.add_option(field.name, options.fields[static_cast<std::size_t>(field.role)],
+                               field.help);
+        }
     }
-    command.add_option("--dir-type", field(PointField::kDirType),
-                       "the field holding the direction type (0 all round, 2 both ways)");
-    command.add_option("--direction", field(PointField::kDirection),
-                       "the field holding the heading in degrees");
-    command.add_option("--where", options.where,
+    command.add_option(kWhereOption, options.where,
                        "an OGR SQL attribute filter: only matching features are read");
     command
-        .add_option("--max-memory", options.maxMemoryMb,
+        .add_option(kMaxMemoryOption, options.maxMemoryMb,
                     "the memory in MB that reading a GIS file may take; one that would need more "
                     "is refused")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    command.add_flag("--vertices", options.vertices,
+    command.add_flag(kVerticesOption, options.vertices,
                      "every vertex of lines and tracks as a point too (a GPX gives its tracks' "
                      "anyway)");
-    command.add_flag("--osm-cameras", options.osmCameras,
+    command.add_flag(kOsmCamerasOption, options.osmCameras,
                      "read the speed cameras of an OpenStreetMap extract (.osm.pbf .osm .osm.gz "
                      ".osm.bz2)");
     if (!cameraTypes) {
         return;
     }
     command
-        .add_option("--map-types", options.mapTypes,
+        .add_option(kMapTypesOption, options.mapTypes,
                     "KIND=N,...: the point type of each kind of camera (with --osm-cameras)")
         ->check([](const std::string& changes) {
             const Result<osm::CameraTypes> types = osm::CameraTypes::WithChanges(changes);
             return types ? std::string() : types.Failure().Message();
         });
+}
+
+std::string SourceOptionWords(const geodata::ImportOptions& options) {
+    std::string words;
+    const auto add = [&words](const char* name, const std::string& value) {
+        if (!value.empty()) {
+            words += std::string(" ") + name + " " + ShellWord(value);
+        }
+    };
+    add(kLayerOption, options.layer);
+    for (const FieldOption& field : kFieldOptions) {
+        add(field.name, options.fields[static_cast<std::size_t>(field.role)]);
+    }
+    add(kWhereOption, options.where);
+    if (options.maxMemoryMb != geodata::kDefaultMaxMemoryMb) {
+        add(kMaxMemoryOption, std::to_string(options.maxMemoryMb));
+    }
+    if (options.vertices) {
+        words += std::string(" ") + kVerticesOption;
+    }
+    if (options.osmCameras) {
+        words += std::string(" ") + kOsmCamerasOption;
+    }
+    add(kMapTypesOption, options.mapTypes);
+    return words;
 }
 
 std::string ImportDetailLines(const geodata::ImportReport& report) {

@@ -16,6 +16,10 @@ namespace tarvelin::cli {
 void AddSourceOptions(CLI::App& command, geodata::ImportOptions& options, bool speedField = true,
                       bool cameraTypes = true);
 
+// The source options that `options` holds other than their defaults, each as " --name value"
+// with the value as a shell reads it: what repeats a reading in another command.
+std::string SourceOptionWords(const geodata::ImportOptions& options);
+
 // How a job tells a GIS file from a point list, for its help.
 std::string JobPointsHelp();
 

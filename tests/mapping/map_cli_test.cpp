@@ -37,6 +37,41 @@ TEST(MapCommand, SaysAndRingsTheLinesCheckFlags) {
     EXPECT_NE(ReadFile(dir / "flagged.png"), ReadFile(dir / "clean.png"));
 }
 
+// The hint names the check as the map read the source, so that, run by a shell as printed, it
+// reads the same points and lists what the map ringed.
+TEST(MapCommand, TheHintedCheckReadsTheSourceAsTheMapDid) {
+    TempDir dir;
+    WriteFile(dir / "a road.kml",
+              R"(<?xml version="1.0" encoding="UTF-8"?>
+<kml xmlns="http://www.opengis.net/kml/2.2"><Document>
+<Placemark><ExtendedData><Data name="speed"><value>99999</value></Data></ExtendedData>
+<LineString><coordinates>113.9,22.5 113.95,22.55</coordinates></LineString></Placemark>
+<Placemark><ExtendedData><Data name="speed"><value>60</value></Data></ExtendedData>
+<LineString><coordinates>114.9,22.5 114.95,22.55</coordinates></LineString></Placemark>
+</Document></kml>
+)");
+    const auto map = RunCli({"map", "-q", "a road.kml", "m.png", "--vertices", "--where",
+                             "speed = '99999'", "--speed", "speed", "--max-memory", "512"},
+                            dir.Path());
+    ASSERT_EQ(map.exitStatus, 0) << map.err;
+    const std::string start = "\"tarvelin-cli ";
+    const std::size_t from = map.err.find(start);
+    const std::size_t to = map.err.find("\" lists them");
+    ASSERT_NE(from, std::string::npos) << map.err;
+    ASSERT_NE(to, std::string::npos) << map.err;
+    const std::string hinted = map.err.substr(from + start.size(), to - from - start.size());
+    EXPECT_EQ(hinted,
+              "check 'a road.kml' --speed speed --where 'speed = '\\''99999'\\''' --max-memory "
+              "512 --vertices");
+    const auto check = test::RunProcess(
+        {"/bin/sh", "-c", "exec '" + std::string(test::CliPath()) + "' " + hinted}, dir.Path());
+    EXPECT_EQ(check.exitStatus, 1) << check.err;
+    EXPECT_NE(
+        check.out.find("a road.kml: 3 lines, 3 findings (2 wraps in 8 bits, 1 duplicate id)\n"),
+        std::string::npos)
+        << check.out;
+}
+
 TEST(MapCommand, WritesEachFormatByItsExtension) {
     TempDir dir;
     WriteFile(dir / "points.txt", kList);
