@@ -13,7 +13,7 @@ namespace {
 
 // Every integer below 2^53 (so every 15-digit one) and every power of ten up to 10^22 is an
 // exact double.
-constexpr std::size_t kExactDigits = 15;
+constexpr std::size_t kExactDigits = kExactDecimalDigits;
 constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
@@ -117,8 +117,7 @@ double DecimalValue(std::string_view text) {
     // Few digits and no exponent: the integer and the power of ten are both exact doubles, so
     // one division rounds correctly, as from_chars does, at a fraction of its cost.
     if (scan.digits <= kExactDigits && scan.end == scan.mantissaEnd) {
-        const double value = static_cast<double>(scan.mantissa) / kPowersOfTen[scan.fractionDigits];
-        return negative ? -value : value;
+        return ExactDecimalValue(negative, scan.mantissa, scan.fractionDigits);
     }
 
     const std::string_view number = text.substr(scan.start, scan.end - scan.start);
@@ -134,6 +133,11 @@ double DecimalValue(std::string_view text) {
         value =
             MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     }
+    return negative ? -value : value;
+}
+
+double ExactDecimalValue(bool negative, std::uint64_t digits, std::size_t fractionDigits) {
+    const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
     return negative ? -value : value;
 }
 

@@ -11,6 +11,11 @@ namespace tarvelin {
 // byte that cannot continue the number. No number at all gives 0.0. Locale-independent; "inf",
 // "nan" and hexadecimal are not numbers. An overflowing value gives +/-infinity.
 double DecimalValue(std::string_view text);
+// Every integer of up to this many digits is an exact double.
+inline constexpr std::size_t kExactDecimalDigits = 15;
+// DecimalValue of a plain decimal already scanned: its sign, its digits as one integer (up to
+// kExactDecimalDigits of them) and how many of them follow the point.
+double ExactDecimalValue(bool negative, std::uint64_t digits, std::size_t fractionDigits);
 // How many bytes of `text` DecimalValue reads, leading white space included; 0 when it finds
 // no number.
 std::size_t DecimalLength(std::string_view text);

@@ -16,33 +16,40 @@ namespace tarvelin {
 
 namespace {
 
-// A sign, digits and an optional fraction, and nothing else: the whole text is the value the
-// jobs read.
-bool IsPlainDecimal(std::string_view text) {
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        text.remove_prefix(1);
-    }
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    return whole.size() + fraction.size() > 0 && std::all_of(whole.begin(), whole.end(), IsDigit) &&
-           std::all_of(fraction.begin(), fraction.end(), IsDigit);
-}
+// A field as the jobs read it, and whether its whole text is that value.
+struct FieldReading {
+    double value = 0;
+    bool plain = false;  // a sign, digits and an optional fraction, and nothing else
+};
 
-// DecimalValue(text), without its scan for the whole numbers most fields hold: up to 15 digits
-// are a double exactly, which the correctly rounded parse gives too.
-double FieldValue(std::string_view text) {
-    constexpr std::size_t kExactDigits = 15;
-    if (text.empty() || text.size() > kExactDigits ||
-        !std::all_of(text.begin(), text.end(), IsDigit)) {
-        return DecimalValue(text);
+// One pass over the field, which for the plain decimals of few digits that lists hold gives
+// DecimalValue's value without its second scan; any other text is left to DecimalValue.
+FieldReading ReadField(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    std::size_t at = !text.empty() && (negative || text.front() == '+') ? 1 : 0;
+    std::uint64_t digits = 0;
+    std::size_t count = 0;
+    std::size_t point = std::string_view::npos;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (IsDigit(c)) {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = count;
+        } else {
+            return {DecimalValue(text), false};
+        }
     }
-    std::uint64_t whole = 0;
-    for (const char digit : text) {
-        whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (count == 0) {
+        return {DecimalValue(text), false};
     }
-    return static_cast<double>(whole);
+    if (count > kExactDecimalDigits) {
+        return {DecimalValue(text), true};
+    }
+    return {
+        ExactDecimalValue(negative, digits, point == std::string_view::npos ? 0 : count - point),
+        true};
 }
 
 std::string_view TrimSpaces(std::string_view text) {
@@ -129,19 +136,19 @@ void PointListCheck::CheckFields(std::size_t filled) {
             if (field == "0" || field == "1" || field == "2") {
                 continue;  // the usual modes, told without a parse
             }
-            const std::string_view trimmed = TrimSpaces(field);
-            const double value = DecimalValue(trimmed);
-            if (IsPlainDecimal(trimmed) && (value == 0 || value == 2)) {
+            const FieldReading mode = ReadField(TrimSpaces(field));
+            if (mode.plain && (mode.value == 0 || mode.value == 2)) {
                 Report(slot, FindingKind::kModeNotExact,
-                       value == 0 ? wording::kModeNotZero : wording::kModeNotTwo);
+                       mode.value == 0 ? wording::kModeNotZero : wording::kModeNotTwo);
             }
             continue;
         }
         if (slot == kAngle && (*slots_)[kMode] == "0") {
             continue;  // nine fixed headings: the angle is not used
         }
-        const double value = FieldValue(field);
-        if (!IsPlainDecimal(field)) {
+        const FieldReading reading = ReadField(field);
+        const double value = reading.value;
+        if (!reading.plain) {
             Report(slot, FindingKind::kNotNumber, wording::kNotPlainDecimal + DecimalText(value));
         }
         switch (slot) {
@@ -186,7 +193,7 @@ void PointListCheck::CheckFields(std::size_t filled) {
 }
 
 void PointListCheck::CheckIdentifier() {
-    const auto id = static_cast<std::uint32_t>(Trunc(FieldValue((*slots_)[kId])));
+    const auto id = static_cast<std::uint32_t>(Trunc(ReadField((*slots_)[kId]).value));
     if (!identifiers_->addChecked(id)) {
         Report(kId, FindingKind::kDuplicateId,
                fmt::format(wording::kDuplicateId, static_cast<std::int32_t>(id)));

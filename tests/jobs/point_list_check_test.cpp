@@ -55,6 +55,8 @@ const PlantedCase kPlanted[] = {
     {"LeadingSpace", "2,113.1,22.5,3, 60,1,90", {{"speed", FindingKind::kNotNumber}}},
     {"Exponent", "2,113.1,22.5,3,60,1,1e2", {{"heading", FindingKind::kNotNumber}}},
     {"WordId", "two,113.1,22.5,3,60,1,90", {{"id", FindingKind::kNotNumber}}},
+    {"TwoPoints", "2,113.1.5,22.5,3,60,1,90", {{"longitude", FindingKind::kNotNumber}}},
+    {"SignOnly", "2,113.1,22.5,3,-,1,90", {{"speed", FindingKind::kNotNumber}}},
     {"LatitudeAbove90", "2,113.1,90.5,3,60,1,90", {{"latitude", FindingKind::kOutOfRange}}},
     {"LongitudeBelowMinus180",
      "2,-180.5,22.5,3,60,1,90",
@@ -70,6 +72,9 @@ const PlantedCase kPlanted[] = {
     {"NegativeHeadingInMode2", "2,113.1,22.5,3,60,2,-90", {{"heading", FindingKind::kOutOfRange}}},
     {"ModeZeroWritten00",
      "2,113.1,22.5,3,60,00,90",
+     {{"direction type", FindingKind::kModeNotExact}}},
+    {"ModeTwoWrittenWithFraction",
+     "2,113.1,22.5,3,60,2.0,90",
      {{"direction type", FindingKind::kModeNotExact}}},
     {"ModeTwoWithSpace",
      "2,113.1,22.5,3,60, 2,90",
@@ -106,6 +111,7 @@ TEST(PointListCheck, CleanListHasNoFindings) {
                                "2,0,0,0,0,0,unused",
                                "-3,100,-0.000001,0,-9.9,1,0",
                                "+4,.5,5.,3,60,x,90",
+                               "5,113.10000000000000001,0000000000000000022.5,3,60,1,90",
                            })
                     .empty());
 }
