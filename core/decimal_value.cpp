@@ -1,6 +1,5 @@
 #include "core/decimal_value.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -10,12 +9,6 @@
 namespace tarvelin {
 
 namespace {
-
-// Every integer below 2^53 (so every 15-digit one) and every power of ten up to 10^22 is an
-// exact double.
-constexpr std::size_t kExactDigits = kExactDecimalDigits;
-constexpr std::array<double, kExactDigits + 1> kPowersOfTen = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // The C locale's white space, as the C runtime's parse skips it.
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -60,7 +53,7 @@ struct DecimalScan {
     std::size_t start = 0;        // the first digit or '.'
     std::size_t mantissaEnd = 0;  // the end of the digits and fraction
     std::size_t end = 0;          // the end of the number, exponent included
-    // The digits as an integer, exact while there are no more than kExactDigits of them (it
+    // The digits as an integer, exact while there are no more than kExactDecimalDigits of them (it
     // wraps, unused, beyond).
     std::uint64_t mantissa = 0;
     std::size_t digits = 0;  // 0: no number at all
@@ -114,9 +107,7 @@ double DecimalValue(std::string_view text) {
         return 0.0;
     }
     const bool negative = scan.negative;
-    // Few digits and no exponent: the integer and the power of ten are both exact doubles, so
-    // one division rounds correctly, as from_chars does, at a fraction of its cost.
-    if (scan.digits <= kExactDigits && scan.end == scan.mantissaEnd) {
+    if (scan.digits <= kExactDecimalDigits && scan.end == scan.mantissaEnd) {
         return ExactDecimalValue(negative, scan.mantissa, scan.fractionDigits);
     }
 
@@ -133,11 +124,6 @@ double DecimalValue(std::string_view text) {
         value =
             MagnitudeIsLarge(mantissa, exponent) ? std::numeric_limits<double>::infinity() : 0.0;
     }
-    return negative ? -value : value;
-}
-
-double ExactDecimalValue(bool negative, std::uint64_t digits, std::size_t fractionDigits) {
-    const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
     return negative ? -value : value;
 }
 

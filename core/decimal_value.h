@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,11 +12,18 @@ namespace tarvelin {
 // byte that cannot continue the number. No number at all gives 0.0. Locale-independent; "inf",
 // "nan" and hexadecimal are not numbers. An overflowing value gives +/-infinity.
 double DecimalValue(std::string_view text);
-// Every integer of up to this many digits is an exact double.
+// Every integer of up to this many digits (below 2^53) and every power of ten up to 10^22 is
+// an exact double.
 inline constexpr std::size_t kExactDecimalDigits = 15;
 // DecimalValue of a plain decimal already scanned: its sign, its digits as one integer (up to
-// kExactDecimalDigits of them) and how many of them follow the point.
-double ExactDecimalValue(bool negative, std::uint64_t digits, std::size_t fractionDigits);
+// kExactDecimalDigits of them) and how many of them follow the point. Both are exact doubles,
+// so one division rounds correctly, as from_chars does, at a fraction of its cost.
+inline double ExactDecimalValue(bool negative, std::uint64_t digits, std::size_t fractionDigits) {
+    constexpr std::array<double, kExactDecimalDigits + 1> kPowersOfTen = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+    return negative ? -value : value;
+}
 // How many bytes of `text` DecimalValue reads, leading white space included; 0 when it finds
 // no number.
 std::size_t DecimalLength(std::string_view text);
