@@ -5,6 +5,7 @@
 
 #include "core/version.h"
 #include "jobs/front_end_steps.h"
+#include "ui/command_line.h"
 #include "ui/display_presence.h"
 #include "ui/file_chooser.h"
 #include "ui/message_presenter.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kDataFolderOption = "--data-folder";
 constexpr int kExitUsage = 2;
 
 }  // namespace
@@ -25,14 +25,14 @@ int main(int argc, char** argv) {
     bool inDataFolder = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option(argv[i]);
-        if (option == kDataFolderOption) {
+        if (option == tarvelin::ui::kDataFolderOption) {
             inDataFolder = true;
         }
-        if (option == "--version") {
+        if (option == tarvelin::ui::kVersionOption) {
             std::cout << "tarvelin " << tarvelin::kVersion << '\n';
             return std::cout.flush() ? 0 : 1;
         }
-        if (option == "--help" || option == "-h") {
+        if (option == tarvelin::ui::kHelpOption || option == tarvelin::ui::kShortHelpOption) {
             std::cout
                 << "Usage: tarvelin [--data-folder] [--help] [--version] [Qt options such as\n"
                    "       -platform NAME]\n"
@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (const auto unknown = tarvelin::ui::UnknownArgument(argc, argv)) {
+        std::cerr << "tarvelin: unknown option \"" << *unknown
+                  << "\"; tarvelin --help lists the options\n";
+        return kExitUsage;
+    }
     if (tarvelin::ui::NoDisplayToStartOn(argc, argv)) {
         std::cerr << "tarvelin: no display to show the dialog on (DISPLAY and WAYLAND_DISPLAY are "
                      "unset): start it in a desktop session, under xvfb-run, or unseen with "
@@ -54,15 +59,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        // Takes Qt's own options (-platform, -style, ...) out of argv.
         QApplication application(argc, argv);
-        for (int i = 1; i < argc; ++i) {
-            if (std::string_view(argv[i]) != kDataFolderOption) {
-                std::cerr << "tarvelin: unknown option \"" << argv[i]
-                          << "\"; tarvelin --help lists the options\n";
-                return kExitUsage;
-            }
-        }
         tarvelin::ui::DialogFileChooser chooser;
         tarvelin::ui::BoxMessagePresenter boxes;
         tarvelin::ui::UnseenMessagePresenter unseen;

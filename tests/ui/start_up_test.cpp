@@ -144,6 +144,14 @@ QString StartFromTheMenu(RecordingPresenter& presenter, const DialogSteps& inDia
     return aboutText;
 }
 
+// `environment` with neither a display nor a platform named.
+QProcessEnvironment WithoutDisplay(QProcessEnvironment environment) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
+        environment.remove(name);
+    }
+    return environment;
+}
+
 }  // namespace
 
 class StartUpTest : public QObject {
@@ -246,6 +254,22 @@ void StartUpTest::withoutADisplayTheWayOutIsSaid_data() {
                                  << "tarvelin: no display to show the dialog on (DISPLAY and "
                                     "WAYLAND_DISPLAY are unset): start it in a desktop session, "
                                     "under xvfb-run, or unseen with -platform offscreen\n";
+    // None of Qt's options is refused for an unknown one, whatever its value looks like.
+    QTest::newRow("Qt's options") << QStringList{"--data-folder",
+                                                 "-style",
+                                                 "Fusion",
+                                                 "--reverse",
+                                                 "-title",
+                                                 "-x",
+                                                 "-qmljsdebugger=port:1",
+                                                 "--stylesheet",
+                                                 "a.qss",
+                                                 "-nograb",
+                                                 "-geometry",
+                                                 "10x10"}
+                                  << "tarvelin: no display to show the dialog on (DISPLAY and "
+                                     "WAYLAND_DISPLAY are unset): start it in a desktop session, "
+                                     "under xvfb-run, or unseen with -platform offscreen\n";
     // Started, and refused for the missing store instead.
     QTest::newRow("platform named") << QStringList{"--platform", "offscreen"} << "GpsData.mdb";
 }
@@ -257,11 +281,8 @@ void StartUpTest::withoutADisplayTheWayOutIsSaid() {
 
     TempDir folder;
     TempDir runtime;
-    QProcessEnvironment environment = OffscreenEnvironment(runtime);
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
-        environment.remove(name);
-    }
-    const Ended copy = RunToItsEnd(arguments, environment, folder.Path());
+    const Ended copy =
+        RunToItsEnd(arguments, WithoutDisplay(OffscreenEnvironment(runtime)), folder.Path());
 
     QVERIFY2(copy.ended, qPrintable(copy.errors));
     QCOMPARE(copy.exitCode, 1);
@@ -279,7 +300,7 @@ void StartUpTest::unknownArgumentIsRefused_data() {
     QTest::newRow("argument") << QStringList{"points.txt"} << "points.txt";
 }
 
-// Refused before the store is looked for or a dialog comes up.
+// Refused before the store is looked for or a dialog comes up, and before a missing display.
 void StartUpTest::unknownArgumentIsRefused() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, refused);
@@ -287,12 +308,15 @@ void StartUpTest::unknownArgumentIsRefused() {
     TempDir folder;
     TempDir runtime;
     tarvelin::staging::StagingDatabase::Create(folder / "GpsData.mdb");
-    const Ended copy = RunToItsEnd(arguments, OffscreenEnvironment(runtime), folder.Path());
+    for (const QProcessEnvironment& environment :
+         {OffscreenEnvironment(runtime), WithoutDisplay(OffscreenEnvironment(runtime))}) {
+        const Ended copy = RunToItsEnd(arguments, environment, folder.Path());
 
-    QVERIFY2(copy.ended, qPrintable(copy.errors));
-    QCOMPARE(copy.exitCode, 2);
-    QCOMPARE(copy.errors,
-             "tarvelin: unknown option \"" + refused + "\"; tarvelin --help lists the options\n");
+        QVERIFY2(copy.ended, qPrintable(copy.errors));
+        QCOMPARE(copy.exitCode, 2);
+        QCOMPARE(copy.errors, "tarvelin: unknown option \"" + refused +
+                                  "\"; tarvelin --help lists the options\n");
+    }
 }
 
 void StartUpTest::dataFolderIsMadeWithAStoreAndTheDialogComesUp_data() {
