@@ -1,10 +1,13 @@
 // Arbitrary bytes as an OpenStreetMap extract, PBF or XML by the first byte, through the camera
 // reader: it either fails naming the file, or gives one point line per camera (ids 1 to n,
 // seven fields, CR LF), a report row for each and the summary; it never crashes.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "fuzz/fuzz_support.h"
 #include "osm/camera_extract.h"
@@ -16,6 +19,18 @@ using namespace tarvelin::fuzz;
 std::uint64_t LinesOf(const std::string& text) {
     Require(text.empty() || text.ends_with("\r\n"), "every line ends in CR LF");
     return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// libosmium's PBF parser closes the descriptor of an uncompressed extract only when the parse
+// succeeds; the program reads one extract per process, but this one reads millions.
+void CloseLeftOpen(const std::filesystem::path& source) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == source) {
+            ::close(std::stoi(entry.path().filename().string()));
+        }
+    }
 }
 
 }  // namespace
@@ -30,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteBytes(source, bytes);
     const tarvelin::Result<tarvelin::osm::ExtractCameras> read =
         tarvelin::osm::ReadExtractCameras(source, {});
+    CloseLeftOpen(source);
     if (!read) {
         Require(read.Failure().Message().starts_with("cannot read OpenStreetMap extract \"" +
                                                      source.string() + "\": "),
