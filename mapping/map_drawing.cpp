@@ -83,17 +83,20 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     ClipToPlot(context, view);
     const bool vector =
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
-    DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr};
+    DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr, {}};
     MapCounts counts;
     const PointFlags* flagged = options.flagged ? &options.flagged : nullptr;
     Status drawn;
     // The spill holds no headings, so the few points that show them are read afresh.
     if (extent.onMap <= kPointsWithHeadings) {
-        drawn = DrawVectorPoints(context, view, source, true, counts, map.pick.get(), flagged);
+        drawn = DrawVectorPoints(context, view, source, true, counts, map.pick.get(), flagged,
+                                 options.hidden);
     } else if (vector && extent.onMap <= kVectorPoints) {
-        drawn = DrawVectorPoints(context, view, again, false, counts, map.pick.get(), flagged);
+        drawn = DrawVectorPoints(context, view, again, false, counts, map.pick.get(), flagged,
+                                 options.hidden);
     } else {
-        drawn = DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged);
+        drawn =
+            DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged, options.hidden);
     }
     cairo_restore(context);
     if (!drawn) {
@@ -107,7 +110,7 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     SetGrey(context, 0.45);
     cairo_set_line_width(context, 1);
     cairo_stroke(context);
-    DrawLegend(context, view, counts);
+    map.legend = DrawLegend(context, view, counts, options.hidden);
     DrawTitle(context, width, view, options.name, source, counts);
 
     if (const auto status = cairo_status(context); status != CAIRO_STATUS_SUCCESS) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mapping/map_legend.h"
 #include "mapping/map_source.h"
 #include "mapping/map_symbols.h"
 #include "mapping/map_view.h"
@@ -33,12 +34,15 @@ struct MapOptions {
     // The points that a finding of check concerns, ringed and counted in the legend; asked in
     // the drawing pass only, point by point in Read()'s order. None: none is.
     PointFlags flagged = nullptr;
+    MapHidden hidden = {};  // what a viewer has switched off
 };
 
-// What DrawMap drew: the view its plot shows and, where asked for, which point lies where.
+// What DrawMap drew: the view its plot shows, where asked for which point lies where, and
+// where the legend's lines that a viewer can switch lie.
 struct DrawnMap {
     MapView view;
     std::shared_ptr<PointPick> pick;
+    std::vector<LegendEntry> legend;
 };
 
 // Draws the map of `source` on a width x height canvas (in the context's user units): one pass

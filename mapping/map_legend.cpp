@@ -15,15 +15,18 @@ namespace {
 
 constexpr double kLegendLine = 20;
 constexpr std::size_t kLegendTypes = 12;
+constexpr double kHiddenOpacity = 0.3;
 
 }  // namespace
 
-void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) {
+std::vector<LegendEntry> DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts,
+                                    const MapHidden& hidden) {
     struct Line {
         std::string label;
         std::uint64_t count;
         std::optional<std::uint8_t> type = std::nullopt;
         std::optional<MarkLayer::Kind> mark = std::nullopt;
+        bool warning = false;  // of the 24-bit warnings layer
     };
     std::vector<Line> lines;
     std::uint64_t otherTypes = 0;
@@ -43,9 +46,9 @@ void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) 
     if (otherTypes > 0) {
         lines.push_back({CountText(otherTypes, "more type"), otherCount});
     }
-    lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, MarkLayer::Kind::kRing});
+    lines.push_back({"not in 24 bits", counts.wrapped, std::nullopt, MarkLayer::Kind::kRing, true});
     lines.push_back(
-        {"device's place", counts.wrappedInWorld, std::nullopt, MarkLayer::Kind::kCross});
+        {"device's place", counts.wrappedInWorld, std::nullopt, MarkLayer::Kind::kCross, true});
     if (counts.flagged > 0) {
         lines.push_back({"flagged by check", counts.flagged, std::nullopt, MarkLayer::Kind::kRing});
     }
@@ -63,7 +66,7 @@ void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) 
     const double boxWidth = 30 + labelWidth + 16 + countWidth + 10;
     const double boxHeight = kLegendLine * static_cast<double>(lines.size()) + 10;
     if (boxHeight > view.LegendRoom()) {
-        return;  // a small picture: the legend would cover the plot or leave the canvas
+        return {};  // a small picture: the legend would cover the plot or leave the canvas
     }
     const double boxLeft = view.LegendLeft();
     const double boxTop = view.PlotTop();
@@ -74,8 +77,16 @@ void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) 
     cairo_set_line_width(context, 1);
     cairo_stroke(context);
 
+    std::vector<LegendEntry> entries;
     double y = boxTop + 5 + kLegendLine / 2;
     for (const Line& line : lines) {
+        if (line.type || line.warning) {
+            entries.push_back({boxLeft, y - kLegendLine / 2, boxWidth, kLegendLine, line.type});
+        }
+        const bool faded = line.type ? hidden.types[*line.type] : line.warning && hidden.warnings;
+        if (faded) {
+            cairo_push_group(context);
+        }
         const double markX = boxLeft + 15;
         if (line.type) {
             const VectorDot dot{
@@ -89,8 +100,13 @@ void DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts) 
         SetGrey(context, 0.1);
         DrawText(context, line.label, boxLeft + 30, y + 4.5, style);
         DrawText(context, DecimalText(line.count), boxLeft + boxWidth - 10, y + 4.5, style, 1);
+        if (faded) {
+            cairo_pop_group_to_source(context);
+            cairo_paint_with_alpha(context, kHiddenOpacity);
+        }
         y += kLegendLine;
     }
+    return entries;
 }
 
 void DrawTitle(cairo_t* context, double width, const MapView& view, const std::string& name,

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -21,6 +22,13 @@ inline constexpr double kMarkSize = 10;
 // Whether a finding of check concerns the point visited as number `ordinal` (from 0).
 using PointFlags = std::function<bool(std::uint64_t ordinal)>;
 
+// What a viewer leaves out of the drawing: the dots of some types, neither drawn nor picked nor
+// marked, and the 24-bit warnings layer (the rings and crosses). The legend still counts both.
+struct MapHidden {
+    std::bitset<256> types;
+    bool warnings = false;
+};
+
 // What the legend and the title count, gathered while drawing.
 struct MapCounts {
     std::uint64_t points = 0;
@@ -36,8 +44,10 @@ struct MapCounts {
 class PointMarks {
   public:
     // `flagged`, when given, by ordinal: the points that a finding of check concerns.
-    PointMarks(const MapView& view, double size, PointPick* pick, const PointFlags* flagged)
+    PointMarks(const MapView& view, double size, PointPick* pick, const PointFlags* flagged,
+               const MapHidden& hidden)
         : flagged_(flagged),
+          hidden_(hidden),
           rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
                  view.PlotHeight(), size),
           crosses_(MarkLayer::Kind::kCross, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
@@ -45,31 +55,35 @@ class PointMarks {
           view_(view),
           pick_(pick) {}
 
-    // The point's true place when it lies in the world.
+    // The point's true place when it lies in the world and its type is shown.
     std::optional<Place> Add(const MapPoint& point, MapCounts& counts) {
         const std::uint64_t ordinal = counts.points++;
         ++counts.perType[point.type];
         const Place place = TruePlace(point);
         const bool inWorld = InWorld(place);
+        const bool shown = !hidden_.types[point.type];
+        const bool warned = shown && !hidden_.warnings;
         counts.outside += inWorld ? 0 : 1;
         // Ringed as a place the device gets wrong, which a point check flags often is.
         if (flagged_ != nullptr && (*flagged_)(ordinal)) {
             ++counts.flagged;
-            if (inWorld) {
+            if (inWorld && shown) {
                 rings_.Add(view_.X(place.lon), view_.Y(place.lat));
             }
         }
         if (const auto device = DevicePlace(point)) {
             ++counts.wrapped;
-            if (inWorld) {
+            if (inWorld && warned) {
                 rings_.Add(view_.X(place.lon), view_.Y(place.lat));
             }
             if (InWorld(*device)) {
                 ++counts.wrappedInWorld;
-                crosses_.Add(view_.X(device->lon), view_.Y(device->lat));
+                if (warned) {
+                    crosses_.Add(view_.X(device->lon), view_.Y(device->lat));
+                }
             }
         }
-        if (!inWorld) {
+        if (!inWorld || !shown) {
             return std::nullopt;
         }
         if (pick_ != nullptr) {
@@ -85,6 +99,7 @@ class PointMarks {
 
   private:
     const PointFlags* flagged_;
+    const MapHidden& hidden_;
     MarkLayer rings_;
     MarkLayer crosses_;
     const MapView& view_;

@@ -22,7 +22,7 @@ double DeviceScale(cairo_t* context) {
 }  // namespace
 
 Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
-                        PointPick* pick, const PointFlags* flagged) {
+                        PointPick* pick, const PointFlags* flagged, const MapHidden& hidden) {
     const double scale = DeviceScale(context);
     const int width = static_cast<int>(std::ceil(view.PlotWidth() * scale));
     const int height = static_cast<int>(std::ceil(view.PlotHeight() * scale));
@@ -45,7 +45,7 @@ Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source
     }
     const double left = view.PlotLeft();
     const double top = view.PlotTop();
-    PointMarks marks(view, kMarkSize, pick, flagged);
+    PointMarks marks(view, kMarkSize, pick, flagged, hidden);
 
     Status read = source.Read(MapDetail::kTypes, [&](const MapPoint& point) {
         const auto place = marks.Add(point, counts);

@@ -15,6 +15,6 @@ namespace tarvelin {
 // resolution, so the time per point stays tiny and memory depends on the canvas alone. One pass
 // over `source`.
 Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
-                        PointPick* pick, const PointFlags* flagged);
+                        PointPick* pick, const PointFlags* flagged, const MapHidden& hidden);
 
 }  // namespace tarvelin

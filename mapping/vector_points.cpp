@@ -71,8 +71,9 @@ void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double
 }
 
 Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                        MapCounts& counts, PointPick* pick, const PointFlags* flagged) {
-    PointMarks marks(view, few ? kFewMarkSize : kMarkSize, pick, flagged);
+                        MapCounts& counts, PointPick* pick, const PointFlags* flagged,
+                        const MapHidden& hidden) {
+    PointMarks marks(view, few ? kFewMarkSize : kMarkSize, pick, flagged, hidden);
     std::vector<VectorDot> dots;
     Status read =
         source.Read(few ? MapDetail::kHeadings : MapDetail::kTypes, [&](const MapPoint& point) {

@@ -32,6 +32,7 @@ void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double
 // Up to kVectorPoints: every dot a vector shape, few enough to be held; up to
 // kPointsWithHeadings also a tick per heading and a bigger dot. One pass over `source`.
 Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                        MapCounts& counts, PointPick* pick, const PointFlags* flagged);
+                        MapCounts& counts, PointPick* pick, const PointFlags* flagged,
+                        const MapHidden& hidden);
 
 }  // namespace tarvelin

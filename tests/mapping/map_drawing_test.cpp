@@ -1,3 +1,5 @@
+#include "mapping/map_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +8,7 @@
 
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
+#include "mapping/cairo_handles.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 #include "tests/mapping/picture.h"
@@ -175,6 +178,74 @@ TEST(DenseWarnings, LeaveTheDotsReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, WarningMarks, testing::Values(0, 2500));
+
+// What a viewer switches off is neither drawn nor picked, and its legend line stays, faded, to
+// be switched on again: a type's dots, and the 24-bit warnings (-0.5 is not in 24 bits).
+class HiddenLayers : public testing::TestWithParam<int> {};
+
+TEST_P(HiddenLayers, AreLeftOutOfTheDrawingAndThePick) {
+    TempDir dir;
+    std::string list = "1,-0.5,40.0,0,60,1,90\n2,100.0,10.0,2,60,1,90\n";
+    for (int i = 0; i < GetParam(); ++i) {
+        list += "1,-0.5,40.0,0,60,1,90\n";
+    }
+    WriteFile(dir / "points.txt", list);
+    const auto source = OpenMapSource(dir / "points.txt");
+    ASSERT_TRUE(test::Succeeded(source.Failure()));
+    const auto draw = [&](const MapHidden& hidden) {
+        CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+        CairoContext context(cairo_create(surface.get()));
+        const Result<DrawnMap> drawn =
+            DrawMap(context.get(), kWidth, kHeight, **source,
+                    {.name = "points.txt", .pick = true, .hidden = hidden});
+        EXPECT_TRUE(test::Succeeded(drawn.Failure()));
+        EXPECT_EQ(cairo_surface_write_to_png(surface.get(), (dir / "map.png").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+        return std::pair(*drawn, Picture(dir / "map.png"));
+    };
+    const MapView view(kWidth, kHeight, GeoBox{-0.5, 10, 167.27216, 40});
+    const double plotRight = view.PlotLeft() + view.PlotWidth();
+    const Place first{-0.5, 40};
+    const Place second{100, 10};
+
+    MapHidden hidden;
+    hidden.types.set(2);
+    const auto [typeHidden, withoutType] = draw(hidden);
+    EXPECT_EQ(withoutType.CountNear(view.X(second.lon), view.Y(second.lat), 6, TypeColour(2)), 0);
+    EXPECT_GT(withoutType.CountNear(view.X(first.lon), view.Y(first.lat), 2, TypeColour(0)), 0);
+    EXPECT_FALSE(typeHidden.pick->Nearest(view.X(second.lon), view.Y(second.lat), 6));
+    EXPECT_TRUE(typeHidden.pick->Nearest(view.X(first.lon), view.Y(first.lat), 6));
+    EXPECT_GT(withoutType.CountWarningNear(view.X(first.lon), view.Y(first.lat), 8), 4);
+
+    hidden = {};
+    hidden.warnings = true;
+    const auto [warningsHidden, withoutWarnings] = draw(hidden);
+    EXPECT_EQ(withoutWarnings.CountWarningNear(view.X(first.lon), view.Y(first.lat), 8), 0);
+    EXPECT_EQ(withoutWarnings.CountWarningNear(view.X(167.27216), view.Y(40), 8), 0);
+    EXPECT_GT(withoutWarnings.CountNear(view.X(second.lon), view.Y(second.lat), 2, TypeColour(2)),
+              0);
+    // Both lines of the warnings layer and each type's line can be switched; a faded one has
+    // no full colour left.
+    int types = 0;
+    int warnings = 0;
+    for (const LegendEntry& entry : warningsHidden.legend) {
+        EXPECT_GE(entry.left, plotRight);
+        types += entry.type ? 1 : 0;
+        warnings += entry.type ? 0 : 1;
+    }
+    EXPECT_EQ(types, 2);
+    EXPECT_EQ(warnings, 2);
+    const LegendEntry& lastType = typeHidden.legend[1];
+    ASSERT_EQ(lastType.type, 2);
+    EXPECT_EQ(withoutType.CountNear(lastType.left + 15, lastType.top + lastType.height / 2, 4,
+                                    TypeColour(2)),
+              0);
+    EXPECT_GT(withoutWarnings.CountNear(lastType.left + 15, lastType.top + lastType.height / 2, 4,
+                                        TypeColour(2)),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndMany, HiddenLayers, testing::Values(0, 2500));
 
 // A tick from the dot toward each heading the device reads: mode "1" one, "2" the heading and
 // its opposite, "0" the compass round. Headings count clockwise from north.
