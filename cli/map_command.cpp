@@ -21,9 +21,12 @@
 #include "geodata/basemap_input.h"
 #include "io/output_place.h"
 #include "jobs/point_list_check.h"
+#include "mapping/fetched_tiles.h"
 #include "mapping/map_file.h"
 #include "mapping/map_source.h"
 #include "mapping/world_basemap.h"
+#include "tiles/tile_cache.h"
+#include "tiles/tile_source.h"
 
 namespace tarvelin::cli {
 
@@ -54,6 +57,9 @@ class MapCommand : public Command {
     int height_ = kDefaultHeight;
     std::string basemap_;
     std::string format_;
+    std::string tiles_;
+    std::string attribution_;
+    CLI::Option* attributionOption_ = nullptr;
 };
 
 Status MapCommand::Run() {
@@ -69,6 +75,9 @@ Status MapCommand::Run() {
     std::vector<std::filesystem::path> inputs = GpsDataFormat().Files(sourceName_);
     if (!basemap_.empty()) {
         inputs.emplace_back(basemap_);
+    }
+    if (!tiles_.empty() && !tiles::NamesTileServer(tiles_)) {
+        inputs.emplace_back(tiles_);
     }
     if (Status free = CheckReplacing({{out_, FileKind::kPicture}}, inputs, force_); !free) {
         return free;
@@ -108,7 +117,31 @@ Status MapCommand::Run() {
             PrintMessage(messages::kWarning + secondDriver);
         }
     }
+    std::unique_ptr<tiles::TileSource> tileSource;
+    if (!tiles_.empty()) {
+        Result<std::unique_ptr<tiles::TileSource>> opened = tiles::OpenTileSource(
+            tiles_, attributionOption_->count() > 0 ? std::optional(attribution_) : std::nullopt,
+            tiles::DefaultTileCacheFolder());
+        if (!opened) {
+            return opened.Failure();
+        }
+        tileSource = std::move(*opened);
+    }
+    // The bar ends before anything else is said.
+    std::optional<ConsoleOutlets> fetching;
+    std::optional<FetchedTiles> fetched;
+    if (tileSource != nullptr) {
+        fetching.emplace(quiet_);
+        fetched.emplace(*tileSource, [&](std::size_t came, std::size_t of) {
+            if (came == 0) {
+                fetching->SetStatus(fmt::format(messages::kMapFetchingTiles, CountText(of, "tile"),
+                                                tileSource->Name()));
+            }
+            fetching->SetProgress(static_cast<int>(came * 100 / of));
+        });
+    }
     MapOptions options;
+    options.tiles = fetched ? &*fetched : nullptr;
     if (checking.valid()) {
         options.flagged = [&verdicts](std::uint64_t ordinal) { return verdicts.Flagged(ordinal); };
     }
@@ -118,6 +151,14 @@ Status MapCommand::Run() {
     if (Status written = WriteMapPicture(out_, *format, width_, height_, **source, options);
         !written) {
         return written;
+    }
+    fetching.reset();
+    if (fetched && fetched->Missing() > 0) {
+        PrintMessage(fmt::format(messages::kMapTilesMissing, fetched->Missing(), fetched->Wanted(),
+                                 fetched->FirstFailure()));
+    }
+    if (tileSource != nullptr && !tileSource->Warning().empty()) {
+        PrintMessage(messages::kWarning + tileSource->Warning());
     }
     // A list the check could not read could not be drawn either: that failure was reported.
     if (checking.valid()) {
@@ -151,12 +192,19 @@ MapCommand::MapCommand(CLI::App& app)
         "shapes, more are a raster at the asked resolution. A small picture leaves out the\n"
         "degree labels, the title and the legend where they would not fit.\n"
         "--basemap FILE adds the lines and polygon outlines of a vector file (countries, coasts,\n"
-        "roads; the formats import reads) over the land; --basemap none draws no basemap.\n" +
+        "roads; the formats import reads) over the land; --basemap none draws no basemap.\n"
+        "--tiles draws street tiles under the points instead of the land, in Web Mercator: from\n"
+        "an XYZ tile server (an http or https address with {z}, {x} and {y}), cached in\n"
+        "$XDG_CACHE_HOME/tarvelin/tiles for as long as the server allows, or from an MBTiles\n"
+        "file. A tile that cannot be had shows the coastlines, and a warning says how many;\n"
+        "the map fails only when no tile could be had. Nothing is fetched without --tiles.\n" +
             JobPointsHelp(),
         {"tarvelin-cli map points.txt points.png",
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
          "tarvelin-cli map points.txt - --format svg > points.svg",
-         "tarvelin-cli map cameras.kml cameras.png"});
+         "tarvelin-cli map cameras.kml cameras.png",
+         "tarvelin-cli map points.txt city.png --tiles "
+         "'https://tile.openstreetmap.org/{z}/{x}/{y}.png'"});
     Options()
         .add_option("SOURCE", sourceName_, "the point list or the main package file")
         ->required();
@@ -179,6 +227,16 @@ MapCommand::MapCommand(CLI::App& app)
     Options().add_option(
         "--basemap", basemap_,
         "a vector file whose lines and polygons are drawn under the points, or none");
+    CLI::Option* tiles =
+        Options().add_option("--tiles", tiles_,
+                             "street tiles under the points, in Web Mercator: an XYZ tile "
+                             "server's http(s) address with {z}, {x} and {y}, or an MBTiles file");
+    attributionOption_ =
+        Options()
+            .add_option("--attribution", attribution_,
+                        "the tiles' credit, shown in the map's corner (default: the MBTiles "
+                        "file's own; for OpenStreetMap's server \"© OpenStreetMap contributors\")")
+            ->needs(tiles);
     AddSourceOptions(Options(), source_);
     AddForceFlag(Options(), force_);
 }

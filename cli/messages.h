@@ -50,6 +50,11 @@ inline constexpr const char* kCheckFindings = "finding";  // counted the same wa
 inline constexpr const char* kMapFlagged =
     "warning: check finds {} of {} that the jobs would encode badly (ringed on the map); "
     "\"tarvelin-cli check {}\" lists them";
+// The count of tiles ("40 tiles"), then the server or the file.
+inline constexpr const char* kMapFetchingTiles = "Getting {} from {}";
+// How many tiles could not be had, of how many, and why the first could not.
+inline constexpr const char* kMapTilesMissing =
+    "warning: {} of {} tiles could not be had, the coastlines are drawn there instead ({})";
 inline constexpr const char* kMapWrittenTo = "Map written to ";             // the picture follows
 inline constexpr const char* kStoreCreated = "Staging database created: ";  // the file follows
 

@@ -1,12 +1,14 @@
 #include "mapping/map_drawing.h"
 
 #include "mapping/basemap_drawing.h"
+#include "mapping/cairo_handles.h"
 #include "mapping/map_extent.h"
 #include "mapping/map_legend.h"
 #include "mapping/map_symbols.h"
 #include "mapping/map_text.h"
 #include "mapping/point_spill.h"
 #include "mapping/raster_points.h"
+#include "mapping/tile_drawing.h"
 #include "mapping/vector_points.h"
 
 namespace tarvelin {
@@ -47,8 +49,11 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
         }
     }
     MapSource& again = known != nullptr ? source : spill;
-    const MapView view = options.extent ? MapView::Showing(width, height, *options.extent)
-                                        : MapView(width, height, extent.box.value_or(GeoBox{}));
+    const MapProjection projection =
+        options.tiles != nullptr ? MapProjection::kWebMercator : MapProjection::kEquirectangular;
+    const MapView view = options.extent
+                             ? MapView::Showing(width, height, *options.extent, projection)
+                             : MapView(width, height, extent.box.value_or(GeoBox{}), projection);
     const BasemapLayers* world = nullptr;
     if (options.world != nullptr) {
         const GeoBox& visible = view.Visible();
@@ -60,18 +65,33 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
         world = *layers;
     }
 
+    std::vector<tiles::TileKey> tileKeys;
+    if (options.tiles != nullptr) {
+        tileKeys = TilesInView(view, TileZoom(view, options.tiles->DeepestZoom()));
+        if (Status wanted = options.tiles->Want(tileKeys); !wanted) {
+            return wanted;
+        }
+    }
+
     cairo_set_source_rgb(context, 1, 1, 1);
     cairo_paint(context);
+    // Over tiles, what lies on them is drawn first, so that tiles that come meanwhile are in
+    // this picture.
+    if (options.tiles != nullptr) {
+        cairo_push_group(context);
+    }
     cairo_save(context);
     ClipToPlot(context, view);
-    if (world != nullptr) {
-        cairo_set_source_rgb(context, 0.925, 0.953, 0.976);
-    } else {
-        cairo_set_source_rgb(context, 0.97, 0.98, 0.99);
-    }
-    cairo_paint(context);
-    if (world != nullptr) {
-        DrawWorld(context, view, *world);
+    if (options.tiles == nullptr) {
+        if (world != nullptr) {
+            SetSea(context);
+        } else {
+            cairo_set_source_rgb(context, 0.97, 0.98, 0.99);
+        }
+        cairo_paint(context);
+        if (world != nullptr) {
+            DrawWorld(context, view, *world);
+        }
     }
     if (options.basemap != nullptr) {
         DrawUserLines(context, view, *options.basemap);
@@ -83,7 +103,7 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     ClipToPlot(context, view);
     const bool vector =
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
-    DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr, {}};
+    DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr, {}, {}};
     MapCounts counts;
     const PointFlags* flagged = options.flagged ? &options.flagged : nullptr;
     Status drawn;
@@ -99,6 +119,15 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
             DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged, options.hidden);
     }
     cairo_restore(context);
+    if (options.tiles != nullptr) {
+        CairoPattern over(cairo_pop_group(context));
+        cairo_save(context);
+        ClipToPlot(context, view);
+        map.tiles = {tileKeys.size(), DrawTiles(context, view, *options.tiles, tileKeys, world)};
+        cairo_restore(context);
+        cairo_set_source(context, over.get());
+        cairo_paint(context);
+    }
     if (!drawn) {
         return drawn;
     }
@@ -110,6 +139,9 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     SetGrey(context, 0.45);
     cairo_set_line_width(context, 1);
     cairo_stroke(context);
+    if (options.tiles != nullptr) {
+        DrawAttribution(context, view, options.tiles->Attribution());
+    }
     map.legend = DrawLegend(context, view, counts, options.hidden);
     DrawTitle(context, width, view, options.name, source, counts);
 

@@ -15,6 +15,7 @@
 #include "mapping/point_marks.h"
 #include "mapping/point_pick.h"
 #include "mapping/polyline.h"
+#include "mapping/tile_backdrop.h"
 #include "mapping/world_basemap.h"
 
 namespace tarvelin {
@@ -35,6 +36,15 @@ struct MapOptions {
     // the drawing pass only, point by point in Read()'s order. None: none is.
     PointFlags flagged = nullptr;
     MapHidden hidden = {};  // what a viewer has switched off
+    // Street tiles under the points, in Web Mercator, with `world` under the tiles that did
+    // not come; null: none, and the equirectangular view.
+    TileBackdrop* tiles = nullptr;
+};
+
+// How many tiles a map over tiles shows, and how many of them did not come.
+struct DrawnTiles {
+    std::size_t shown = 0;
+    std::size_t missing = 0;
 };
 
 // What DrawMap drew: the view its plot shows, where asked for which point lies where, and
@@ -43,6 +53,7 @@ struct DrawnMap {
     MapView view;
     std::shared_ptr<PointPick> pick;
     std::vector<LegendEntry> legend;
+    DrawnTiles tiles;
 };
 
 // Draws the map of `source` on a width x height canvas (in the context's user units): one pass

@@ -27,6 +27,8 @@ inline constexpr Rgb kWarningColour{0xE0, 0x00, 0x1B};
 
 void SetColour(cairo_t* context, const Rgb& colour);
 void SetGrey(cairo_t* context, double level);
+// The sea under the basemap, and under tiles that did not come.
+void SetSea(cairo_t* context);
 
 // Adds the type's shape of about `size` pixels across around (x, y) to the path. A square is
 // an outline, to be stroked; the others are to be filled (see IsOutline).

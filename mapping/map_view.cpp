@@ -33,14 +33,16 @@ double Place(double centre, double shown, double low, double high) {
 
 }  // namespace
 
-MapView::MapView(double width, double height, const GeoBox& extent)
-    : MapView(width, height, extent, kMarginShare) {}
+MapView::MapView(double width, double height, const GeoBox& extent, MapProjection projection)
+    : MapView(width, height, extent, kMarginShare, projection) {}
 
-MapView MapView::Showing(double width, double height, const GeoBox& extent) {
-    return MapView(width, height, extent, 0);
+MapView MapView::Showing(double width, double height, const GeoBox& extent,
+                         MapProjection projection) {
+    return MapView(width, height, extent, 0, projection);
 }
 
-MapView::MapView(double width, double height, const GeoBox& extent, double margin) {
+MapView::MapView(double width, double height, const GeoBox& extent, double margin,
+                 MapProjection projection) {
     labels_ = width - kLeftBand >= kSmallestPlot && height - kBottomBand >= kSmallestPlot;
     const double left = labels_ ? kLeftBand : 0;
     const double bottom = labels_ ? kBottomBand : 0;
@@ -51,6 +53,17 @@ MapView::MapView(double width, double height, const GeoBox& extent, double margi
     const double areaWidth = std::max(width - left - right, 1.0);
     const double areaHeight = std::max(height - top - bottom, 1.0);
     legendRoom_ = legend ? areaHeight : 0;
+    if (projection == MapProjection::kWebMercator) {
+        FitMercator(extent, margin, areaWidth, areaHeight);
+    } else {
+        FitEquirectangular(extent, margin, areaWidth, areaHeight);
+    }
+    plotLeft_ = left + (areaWidth - plotWidth_) / 2;
+    plotTop_ = top + (areaHeight - plotHeight_) / 2;
+}
+
+void MapView::FitEquirectangular(const GeoBox& extent, double margin, double areaWidth,
+                                 double areaHeight) {
     const double lonWanted =
         std::min(std::max(extent.east - extent.west, kSmallestSpan) * (1 + 2 * margin), 360.0);
     const double latWanted =
@@ -74,8 +87,32 @@ MapView::MapView(double width, double height, const GeoBox& extent, double margi
     }
     plotWidth_ = (visible_.east - visible_.west) * lonScale_;
     plotHeight_ = (visible_.north - visible_.south) * latScale_;
-    plotLeft_ = left + (areaWidth - plotWidth_) / 2;
-    plotTop_ = top + (areaHeight - plotHeight_) / 2;
+}
+
+// In world units, where the scale is the same both ways: the box's middle stays in the middle.
+void MapView::FitMercator(const GeoBox& extent, double margin, double areaWidth,
+                          double areaHeight) {
+    using namespace tiles;
+    mercator_ = true;
+    const double smallest = kSmallestSpan / 360;
+    const double westX = MercatorX(extent.west);
+    const double eastX = MercatorX(extent.east);
+    const double northY = MercatorY(extent.north);
+    const double southY = MercatorY(extent.south);
+    const double xWanted = std::min(std::max(eastX - westX, smallest) * (1 + 2 * margin), 1.0);
+    const double yWanted = std::min(std::max(southY - northY, smallest) * (1 + 2 * margin), 1.0);
+    worldPixels_ = std::min(areaWidth / xWanted, areaHeight / yWanted);
+    const double xShown = std::min(areaWidth / worldPixels_, 1.0);
+    const double yShown = std::min(areaHeight / worldPixels_, 1.0);
+    const double leftX = Place((westX + eastX) / 2, xShown, 0, 1);
+    topY_ = Place((northY + southY) / 2, yShown, 0, 1);
+    visible_ = {LonOfMercatorX(leftX), LatOfMercatorY(topY_ + yShown),
+                LonOfMercatorX(leftX + xShown), LatOfMercatorY(topY_)};
+    lonScale_ = worldPixels_ / 360;
+    const double middle = LatOfMercatorY(topY_ + yShown / 2) * std::numbers::pi / 180;
+    latScale_ = lonScale_ / std::max(std::cos(middle), kSmallestCosine);
+    plotWidth_ = xShown * worldPixels_;
+    plotHeight_ = yShown * worldPixels_;
 }
 
 }  // namespace tarvelin

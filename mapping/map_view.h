@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tiles/web_mercator.h"
+
 namespace tarvelin {
 
 struct GeoBox {
@@ -9,20 +11,45 @@ struct GeoBox {
     double north = 90;
 };
 
-// Where a canvas shows which part of the world, north up and east to the right: an
+enum class MapProjection {
+    // A degree of longitude cos(middle latitude of the view) times a degree of latitude.
+    kEquirectangular,
+    // As tiles are made: the world a square up to about 85.05 degrees of latitude.
+    kWebMercator,
+};
+
+// Where a canvas shows which part of the world, north up and east to the right: by default an
 // equirectangular view whose degree of longitude is cos(middle latitude of the view) times a
-// degree of latitude, so that shapes near the view's middle keep their proportions. It never
-// reaches beyond 90 degrees of latitude or 180 of longitude; what the plot area holds beyond
-// the world stays empty, with the plot centred in it.
+// degree of latitude, so that shapes near the view's middle keep their proportions; Web
+// Mercator under tiles. It never reaches beyond the projection's world (90 degrees of
+// latitude or 180 of longitude); what the plot area holds beyond it stays empty, with the plot
+// centred in it.
 class MapView {
   public:
     // The points' box on a width x height canvas: `extent` with a margin on every side.
-    MapView(double width, double height, const GeoBox& extent);
+    MapView(double width, double height, const GeoBox& extent,
+            MapProjection projection = MapProjection::kEquirectangular);
     // `extent` shown as it is, with no margin (a window's zoom), still within the world.
-    static MapView Showing(double width, double height, const GeoBox& extent);
+    static MapView Showing(double width, double height, const GeoBox& extent,
+                           MapProjection projection = MapProjection::kEquirectangular);
 
     double X(double lon) const { return plotLeft_ + (lon - visible_.west) * lonScale_; }
-    double Y(double lat) const { return plotTop_ + (visible_.north - lat) * latScale_; }
+    double Y(double lat) const {
+        return mercator_ ? plotTop_ + (tiles::MercatorY(lat) - topY_) * worldPixels_
+                         : plotTop_ + (visible_.north - lat) * latScale_;
+    }
+    // The place at a spot of the canvas, also beyond the plot.
+    double Lon(double x) const { return visible_.west + (x - plotLeft_) / lonScale_; }
+    double Lat(double y) const {
+        return mercator_ ? tiles::LatOfMercatorY(topY_ + (y - plotTop_) / worldPixels_)
+                         : visible_.north - (y - plotTop_) / latScale_;
+    }
+    MapProjection Projection() const {
+        return mercator_ ? MapProjection::kWebMercator : MapProjection::kEquirectangular;
+    }
+    // Web Mercator: the world's side in pixels, and the view's top in world units (0 to 1).
+    double WorldPixels() const { return worldPixels_; }
+    double TopY() const { return topY_; }
     const GeoBox& Visible() const { return visible_; }
     // The part of the canvas the visible box covers.
     double PlotLeft() const { return plotLeft_; }
@@ -37,12 +64,17 @@ class MapView {
     // Where the legend begins, beside the plot, and the height it may take (0: no legend).
     double LegendLeft() const { return plotLeft_ + plotWidth_ + 12; }
     double LegendRoom() const { return legendRoom_; }
-    // Pixels per degree: of latitude, and of longitude (smaller by the cosine).
+    // Pixels per degree: of latitude (in Web Mercator, at the view's middle), and of longitude
+    // (smaller by the cosine).
     double PixelsPerDegreeLat() const { return latScale_; }
     double PixelsPerDegreeLon() const { return lonScale_; }
 
   private:
-    MapView(double width, double height, const GeoBox& extent, double margin);
+    MapView(double width, double height, const GeoBox& extent, double margin,
+            MapProjection projection);
+    void FitEquirectangular(const GeoBox& extent, double margin, double areaWidth,
+                            double areaHeight);
+    void FitMercator(const GeoBox& extent, double margin, double areaWidth, double areaHeight);
 
     bool labels_ = true;
     bool title_ = true;
@@ -53,6 +85,9 @@ class MapView {
     double plotHeight_ = 0;
     double latScale_ = 1;
     double lonScale_ = 1;
+    bool mercator_ = false;
+    double worldPixels_ = 1;
+    double topY_ = 0;
     GeoBox visible_;
 };
 
