@@ -12,6 +12,9 @@ namespace {
 
 constexpr double kZoomPerNotch = 1.25;  // one notch of a mouse wheel
 constexpr double kHoverRadius = 6;
+// A view this close to the greatest zoom is at it: the scale also moves a little with the view's
+// middle latitude.
+constexpr double kAtTheLimit = 0.999;
 const QColor kSea(236, 243, 249);  // as the pictures' sea
 
 QRectF PlotOf(const MapView& view) {
@@ -33,6 +36,7 @@ void MapCanvas::SetSource(const std::filesystem::path& path) {
     renderer_.SetSource(path);
     picture_ = {};
     hovered_.reset();
+    named_.reset();
     emit PointNamed(QString());
     Fit();
     firstOfSource_ = asked_;
@@ -55,9 +59,13 @@ std::optional<GeoBox> MapCanvas::Showing() const {
 
 bool MapCanvas::UpToDate() const { return picture_.request == asked_; }
 
+// A drawing gives up a description under way: the point is asked for again once the picture
+// shows whether it is still under the pointer.
 void MapCanvas::Ask() {
-    asked_ = renderer_.Draw(size(), devicePixelRatioF(), wanted_);
-    hovered_.reset();
+    asked_ = renderer_.Draw(size(), devicePixelRatioF(), wanted_, hidden_);
+    if (hovered_ != named_) {
+        hovered_.reset();
+    }
     update();
 }
 
@@ -67,6 +75,10 @@ void MapCanvas::Show(const MapPicture& picture) {
     }
     picture_ = picture;
     update();
+    // The point named may have left the view, or been hidden, or another come under the pointer.
+    if (pointer_) {
+        Hover(*pointer_);
+    }
     emit Drawn(picture.error);
 }
 
@@ -101,6 +113,8 @@ void MapCanvas::paintEvent(QPaintEvent*) {
 
 void MapCanvas::resizeEvent(QResizeEvent*) { Ask(); }
 
+// The zoom goes as far as the view of a single place and no farther, keeping the place under
+// the pointer where it is: at that limit a step does nothing, where the view would only move.
 void MapCanvas::Zoom(QPointF at, double factor) {
     const std::optional<GeoBox> box = Showing();
     if (!box) {
@@ -114,13 +128,30 @@ void MapCanvas::Zoom(QPointF at, double factor) {
     const double lat =
         std::clamp(shown.north - (at.y() - view.PlotTop()) / view.PixelsPerDegreeLat(), shown.south,
                    shown.north);
-    const GeoBox zoomed{lon - (lon - shown.west) / factor, lat - (lat - shown.south) / factor,
-                        lon + (shown.east - lon) / factor, lat + (shown.north - lat) / factor};
+    if (factor > 1) {
+        const double most = ViewOf({lon, lat, lon, lat}).PixelsPerDegreeLat();
+        if (view.PixelsPerDegreeLat() >= most * kAtTheLimit) {
+            return;
+        }
+        factor = std::min(factor, most / view.PixelsPerDegreeLat());
+    }
+    GeoBox zoomed{lon - (lon - shown.west) / factor, lat - (lat - shown.south) / factor,
+                  lon + (shown.east - lon) / factor, lat + (shown.north - lat) / factor};
+    // The new view's middle latitude gives it another cosine, which moves the place: moved
+    // back, a few rounds settle it well below a pixel.
+    for (int round = 0; round < 3; ++round) {
+        const MapView next = ViewOf(zoomed);
+        const double east = (next.X(lon) - at.x()) / next.PixelsPerDegreeLon();
+        const double north = (at.y() - next.Y(lat)) / next.PixelsPerDegreeLat();
+        const GeoBox& seen = next.Visible();
+        zoomed = {seen.west + east, seen.south + north, seen.east + east, seen.north + north};
+    }
     wanted_ = ViewOf(zoomed).Visible();
     Ask();
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {
+    pointer_ = event->position();
     const double notches = event->angleDelta().y() / 120.0;
     if (notches != 0) {
         Zoom(event->position(), std::pow(kZoomPerNotch, notches));
@@ -129,8 +160,15 @@ void MapCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {
-    const std::optional<GeoBox> box = Showing();
-    if (event->button() == Qt::LeftButton && box) {
+    pointer_ = event->position();
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (const LegendEntry* entry = LegendAt(event->position())) {
+        Switch(*entry);
+        return;
+    }
+    if (const std::optional<GeoBox> box = Showing()) {
         dragFrom_ = event->position();
         dragBox_ = *box;
         setCursor(Qt::ClosedHandCursor);
@@ -138,7 +176,13 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
+    pointer_ = event->position();
     if (!dragFrom_) {
+        if (LegendAt(event->position()) != nullptr) {
+            setCursor(Qt::PointingHandCursor);
+        } else {
+            unsetCursor();
+        }
         Hover(event->position());
         return;
     }
@@ -160,8 +204,29 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MapCanvas::leaveEvent(QEvent*) {
+    pointer_.reset();
     hovered_.reset();
+    named_.reset();
     emit PointNamed(QString());
+}
+
+// The legend as the picture on show draws it, where it stands until the next one comes.
+const LegendEntry* MapCanvas::LegendAt(QPointF at) const {
+    for (const LegendEntry& entry : picture_.legend) {
+        if (QRectF(entry.left, entry.top, entry.width, entry.height).contains(at)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void MapCanvas::Switch(const LegendEntry& entry) {
+    if (entry.type) {
+        hidden_.types.flip(*entry.type);
+    } else {
+        hidden_.warnings = !hidden_.warnings;
+    }
+    Ask();
 }
 
 // Only over a picture of the view asked for, whose points lie where its pick says.
@@ -177,12 +242,14 @@ void MapCanvas::Hover(QPointF at) {
     if (point) {
         renderer_.Describe(*point);
     } else {
+        named_.reset();
         emit PointNamed(QString());
     }
 }
 
 void MapCanvas::Named(quint64 ordinal, const QString& text) {
     if (hovered_ == ordinal) {
+        named_ = ordinal;
         emit PointNamed(text);
     }
 }

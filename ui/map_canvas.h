@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "mapping/map_view.h"
 #include "ui/map_renderer.h"
@@ -13,7 +14,8 @@ namespace tarvelin::ui {
 
 // The map itself: the last picture the renderer finished, shifted and scaled at once to the
 // view asked for until the next one comes. The wheel zooms around the pointer, a drag pans,
-// and the point under the pointer is named.
+// the point under the pointer is named, and a click on a type's line of the legend (or on
+// the 24-bit warnings' lines) hides or shows it.
 class MapCanvas : public QWidget {
     Q_OBJECT
 
@@ -27,6 +29,9 @@ class MapCanvas : public QWidget {
     std::optional<GeoBox> Showing() const;
     // True once the picture shown is the one last asked for.
     bool UpToDate() const;
+    // Where the legend's switchable lines of the picture on show lie, and what is hidden.
+    const std::vector<LegendEntry>& Legend() const { return picture_.legend; }
+    const MapHidden& Hidden() const { return hidden_; }
 
   signals:
     // A picture came: `error` empty, or why there is none.
@@ -48,6 +53,8 @@ class MapCanvas : public QWidget {
     void Show(const MapPicture& picture);
     void Zoom(QPointF at, double factor);
     void Hover(QPointF at);
+    const LegendEntry* LegendAt(QPointF at) const;
+    void Switch(const LegendEntry& entry);
     void Named(quint64 ordinal, const QString& text);
     MapView ViewOf(const GeoBox& box) const;
 
@@ -58,7 +65,10 @@ class MapCanvas : public QWidget {
     std::optional<GeoBox> wanted_;     // none: every point
     std::optional<QPointF> dragFrom_;
     GeoBox dragBox_;
+    std::optional<QPointF> pointer_;  // over the canvas
     std::optional<std::uint64_t> hovered_;
+    std::optional<std::uint64_t> named_;  // whose fields are on show
+    MapHidden hidden_;
 };
 
 }  // namespace tarvelin::ui

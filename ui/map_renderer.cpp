@@ -59,12 +59,13 @@ void MapRenderer::SetSource(const std::filesystem::path& path) {
 
 void MapRenderer::StopReading() { stopLoad_ = true; }
 
-std::uint64_t MapRenderer::Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown) {
+std::uint64_t MapRenderer::Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown,
+                                const MapHidden& hidden) {
     std::uint64_t number = 0;
     {
         const std::lock_guard lock(mutex_);
         number = ++requests_;
-        draw_ = DrawRequest{number, size, scale, shown};
+        draw_ = DrawRequest{number, size, scale, shown, hidden};
         describe_.reset();
         stopDraw_ = true;
         stopDescribe_ = true;
@@ -171,9 +172,12 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
         picture.error = QStringLiteral("not enough memory for a picture of this size");
         return picture;
     }
-    const Result<DrawnMap> drawn =
-        DrawInto(image, *held_,
-                 {.name = sourceName_, .world = &world_, .extent = request.shown, .pick = true});
+    const Result<DrawnMap> drawn = DrawInto(image, *held_,
+                                            {.name = sourceName_,
+                                             .world = &world_,
+                                             .extent = request.shown,
+                                             .pick = true,
+                                             .hidden = request.hidden});
     if (!drawn) {
         picture.error = QString::fromStdString(drawn.Failure().Message());
         return picture;
@@ -181,6 +185,7 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
     picture.image = std::move(image);
     picture.shown = drawn->view.Visible();
     picture.pick = drawn->pick;
+    picture.legend = drawn->legend;
     return picture;
 }
 

@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "core/status.h"
+#include "mapping/map_legend.h"
 #include "mapping/map_view.h"
+#include "mapping/point_marks.h"
 #include "mapping/point_pick.h"
 #include "mapping/world_basemap.h"
 
@@ -30,6 +32,7 @@ struct MapPicture {
     QImage image;               // empty when `error` is set
     GeoBox shown;               // the part of the world its plot shows
     std::shared_ptr<const PointPick> pick;
+    std::vector<LegendEntry> legend;  // where its switchable lines lie
     QString error;
 };
 
@@ -50,8 +53,10 @@ class MapRenderer : public QObject {
     // Gives up reading the source, if that is under way; SetSource() reads it again.
     void StopReading();
     // `size` in the window's units at `scale` pixels each; `shown` is kept as it is (a zoom),
-    // none fits every point. Gives the request's number, which the picture carries.
-    std::uint64_t Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown);
+    // none fits every point; without what `hidden` switches off. Gives the request's number,
+    // which the picture carries.
+    std::uint64_t Draw(QSize size, qreal scale, const std::optional<GeoBox>& shown,
+                       const MapHidden& hidden);
     // The fields of point `ordinal` of the current source.
     void Describe(std::uint64_t ordinal);
 
@@ -65,6 +70,7 @@ class MapRenderer : public QObject {
         QSize size;
         qreal scale = 1;
         std::optional<GeoBox> shown;
+        MapHidden hidden;
     };
 
     void Work();

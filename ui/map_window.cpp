@@ -141,11 +141,13 @@ void MapWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MapWindow::ShowBeside(const QWidget& anchor) {
-    if (!placed_) {
-        placed_ = true;
+    if (!isVisible()) {
         const QScreen* screen = anchor.screen();
-        // The window's own frame is not known before it is shown; the anchor's stands for it.
-        const QSize frame = anchor.frameGeometry().size() - anchor.size();
+        // The window's own frame is not known before it is first shown; the anchor's stands for
+        // it.
+        const QWidget& framed =
+            windowHandle() != nullptr ? static_cast<const QWidget&>(*this) : anchor;
+        const QSize frame = framed.frameGeometry().size() - framed.size();
         const QRect place = PlaceBeside(anchor.frameGeometry(), size() + frame,
                                         minimumSize() + frame, screen->availableGeometry());
         resize(place.size() - frame);

@@ -28,7 +28,7 @@ class MapWindow : public QWidget {
                     const std::optional<std::filesystem::path>& package, bool readAgain);
     // `path` was written anew: read again if it is on show.
     void Rewritten(const std::filesystem::path& path);
-    // Shown, the first time beside `anchor` and within the screen.
+    // Shown; when it was not on show, beside where `anchor` is now and within the screen.
     void ShowBeside(const QWidget& anchor);
 
   protected:
@@ -50,7 +50,6 @@ class MapWindow : public QWidget {
     MapCanvas* canvas_;
     QLabel* notice_;  // shown instead of the map: no file chosen, or why it cannot be drawn
     QLabel* point_;   // the fields of the point under the pointer
-    bool placed_ = false;
 };
 
 }  // namespace tarvelin::ui

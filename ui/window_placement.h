@@ -7,8 +7,9 @@ namespace tarvelin::ui {
 
 // Where a window of `wanted` size goes beside `anchor` (both frames, in screen coordinates)
 // within `available`: to its right, else to its left, else on the roomier side made narrower,
-// down to `smallest`; over the anchor only where the screen leaves no other room. Its top is
-// the anchor's, moved up as far as the screen's bottom requires.
+// down to `smallest`, its top the anchor's, moved up as far as the screen's bottom requires.
+// Where neither side has room even for `smallest` but below or above the anchor has, there in
+// the same way, its left the anchor's. Over the anchor only where the screen leaves no room.
 QRect PlaceBeside(const QRect& anchor, QSize wanted, QSize smallest, const QRect& available);
 
 }  // namespace tarvelin::ui

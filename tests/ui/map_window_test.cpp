@@ -129,6 +129,34 @@ bool Within(const GeoBox& inner, const GeoBox& outer) {
            inner.north <= outer.north;
 }
 
+// Reddish pixels, as the 24-bit warnings' marks and their antialiased edges, in the plot.
+int CountWarningPixels(MapCanvas& canvas) {
+    const QImage image = canvas.grab().toImage();
+    const MapView view = ViewOf(canvas);
+    int count = 0;
+    for (int y = static_cast<int>(view.PlotTop()); y < view.PlotTop() + view.PlotHeight(); ++y) {
+        for (int x = static_cast<int>(view.PlotLeft()); x < view.PlotLeft() + view.PlotWidth();
+             ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.red() > 180 && pixel.red() - pixel.green() > 60 &&
+                             pixel.red() - pixel.blue() > 50
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
+// The middle of the legend's line for `type` (none: the first of the warnings').
+std::optional<QPoint> LegendLine(const MapCanvas& canvas, std::optional<std::uint8_t> type) {
+    for (const tarvelin::LegendEntry& entry : canvas.Legend()) {
+        if (entry.type == type) {
+            return QPointF(entry.left + entry.width / 2, entry.top + entry.height / 2).toPoint();
+        }
+    }
+    return std::nullopt;
+}
+
 bool Same(const GeoBox& a, const GeoBox& b) {
     return qAbs(a.west - b.west) < 1e-9 && qAbs(a.east - b.east) < 1e-9 &&
            qAbs(a.south - b.south) < 1e-9 && qAbs(a.north - b.north) < 1e-9;
@@ -152,6 +180,11 @@ class MapWindowTest : public QObject {
     void readsAgainWhenOpenedAfterClosingMidWay();
     void saysSoWithoutAChosenFile();
     void saysWhyAFileCannotBeShown();
+    void legendLinesHideAndShowTheirTypes();
+    void legendLinesHideAndShowTheWarnings();
+    void wheelAtTheZoomLimitLeavesTheView();
+    void namedPointClearsWhenItLeavesTheView();
+    void opensBesideTheDialogWhereverItWasMoved();
 };
 
 void MapWindowTest::showsTheChosenListWithinTheScreenAndAnswersTheMouse() {
@@ -426,6 +459,122 @@ void MapWindowTest::saysWhyAFileCannotBeShown() {
     MapWindow* window = OpenMap(rig);
     QVERIFY(window != nullptr);
     QTRY_VERIFY(Label(*window, "mapNotice").contains(QStringLiteral("gone.txt")));
+}
+
+void MapWindowTest::legendLinesHideAndShowTheirTypes() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
+    MapCanvas& canvas = CanvasOf(*window);
+    const std::optional<QPoint> typeFive = LegendLine(canvas, 5);
+    QVERIFY(typeFive && LegendLine(canvas, 3) && LegendLine(canvas, std::nullopt));
+    const QString hint = Label(*window, "mapPoint");
+    Hover(canvas, Spot(canvas, 113.9, 22.5));
+    QTRY_VERIFY(Label(*window, "mapPoint").startsWith(QStringLiteral("line 2:")));
+
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, *typeFive);
+    QVERIFY(Drawn(*window));
+    QCOMPARE(canvas.Hidden().types.count(), 1U);
+    const QImage hidden = canvas.grab().toImage();
+    QCOMPARE(CountColour(hidden, TypeColour(5)), 0);
+    QVERIFY(CountColour(hidden, TypeColour(3)) > 0);
+    // The pick no longer finds the hidden points: over one, nothing is named.
+    Hover(canvas, Spot(canvas, 113.9, 22.5) + QPointF(1, 1));
+    QTRY_VERIFY(Label(*window, "mapPoint").startsWith(QStringLiteral("line 2:")));
+    Hover(canvas, Spot(canvas, 114.3, 22.6));
+    QTRY_COMPARE(Label(*window, "mapPoint"), hint);
+
+    // A click on the faded line shows them again, named as before.
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, *typeFive);
+    QVERIFY(Drawn(*window));
+    QVERIFY(CountColour(canvas.grab().toImage(), TypeColour(5)) > 0);
+    Hover(canvas, Spot(canvas, 114.3, 22.6) + QPointF(1, -1));
+    QTRY_VERIFY(Label(*window, "mapPoint").startsWith(QStringLiteral("line 4:")));
+}
+
+// Negative longitudes are not in 24 bits: both points are ringed, and crossed where the
+// device reads them.
+void MapWindowTest::legendLinesHideAndShowTheWarnings() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, "1,-0.5,40.0,0,60,1,90\n2,-0.4,40.1,2,60,1,90\n");
+    QVERIFY(window != nullptr);
+    MapCanvas& canvas = CanvasOf(*window);
+    QVERIFY(CountWarningPixels(canvas) > 20);
+    const std::optional<QPoint> warnings = LegendLine(canvas, std::nullopt);
+    QVERIFY(warnings);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, *warnings);
+    QVERIFY(Drawn(*window));
+    QVERIFY(canvas.Hidden().warnings);
+    QCOMPARE(CountWarningPixels(canvas), 0);
+    QVERIFY(CountColour(canvas.grab().toImage(), TypeColour(2)) > 0);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, *warnings);
+    QVERIFY(Drawn(*window));
+    QVERIFY(CountWarningPixels(canvas) > 20);
+}
+
+// Zoomed in notch by notch as far as it goes, the place under the pointer stays there; at the
+// limit a further wheel step does nothing, where it used to move the view.
+void MapWindowTest::wheelAtTheZoomLimitLeavesTheView() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, "1,100,10,3,60,1,0\n2,120,30,5,60,1,0\n");
+    QVERIFY(window != nullptr);
+    MapCanvas& canvas = CanvasOf(*window);
+    const QPointF at = Spot(canvas, 104, 13);
+    GeoBox limit = canvas.Showing().value();
+    for (int notch = 0; notch < 80; ++notch) {
+        Wheel(canvas, at, 1);
+        const GeoBox zoomed = canvas.Showing().value();
+        const QPointF stays = Spot(canvas, 104, 13);
+        QVERIFY(qAbs(stays.x() - at.x()) < 0.5 && qAbs(stays.y() - at.y()) < 0.5);
+        if (Same(zoomed, limit)) {
+            break;
+        }
+        limit = zoomed;
+    }
+    QVERIFY(Drawn(*window));
+    QVERIFY(limit.north - limit.south < 0.1);
+    for (const QPointF& spot : {at, at + QPointF(150, 90), at - QPointF(40, 60)}) {
+        Wheel(canvas, spot, 1);
+        QVERIFY(Same(canvas.Showing().value(), limit));
+    }
+    QVERIFY(canvas.UpToDate());
+}
+
+// Its point dragged out of the plot, the fields below the map no longer name it.
+void MapWindowTest::namedPointClearsWhenItLeavesTheView() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
+    MapCanvas& canvas = CanvasOf(*window);
+    const QString hint = Label(*window, "mapPoint");
+    const QPoint point = Spot(canvas, 113.9, 22.5).toPoint();
+    Hover(canvas, point);
+    QTRY_VERIFY(Label(*window, "mapPoint").startsWith(QStringLiteral("line 2:")));
+    const QPoint outside(static_cast<int>(ViewOf(canvas).PlotLeft()) - 20, point.y());
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, point);
+    QTest::mouseMove(&canvas, (point + outside) / 2);
+    QTest::mouseMove(&canvas, outside);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, outside);
+    QVERIFY(Drawn(*window));
+    QTRY_COMPARE(Label(*window, "mapPoint"), hint);
+}
+
+// Closed, the dialog moved, and opened again: beside the dialog where it now is.
+void MapWindowTest::opensBesideTheDialogWhereverItWasMoved() {
+    DialogRig rig;
+    MapWindow* window = OpenList(rig, kList);
+    QVERIFY(window != nullptr);
+    const QRect screen = rig.dialog->screen()->availableGeometry();
+    for (const QPoint& to : {QPoint(screen.right() - rig.dialog->frameGeometry().width(), 40),
+                             QPoint(screen.left(), 10)}) {
+        window->close();
+        rig.dialog->move(to);
+        QTRY_COMPARE(rig.dialog->frameGeometry().topLeft(), to);
+        QVERIFY(rig.ChooseFromContextMenu(QStringLiteral("Map")));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(screen.contains(window->frameGeometry()));
+        QVERIFY(!window->frameGeometry().intersects(rig.dialog->frameGeometry()));
+    }
 }
 
 QTEST_MAIN(MapWindowTest)
