@@ -14,16 +14,20 @@ PackageRecord EncodeRecord(const PointRow& row) { return EncodeValues(ParseRow(r
 
 PackageRecord EncodeValues(const PointValues& values) {
     PackageRecord record;
-    record.id = Trunc(values.id);
+    record.id = EncodeId(values.id);
     record.lat = EncodeDegrees(values.latit);
     record.lon = EncodeDegrees(values.lonit);
     record.halfAngle = EncodeHalfAngle(values.angle);
-    record.speed = LowByte(Trunc(values.speet / 10.0));
+    record.speed = EncodeSpeed(values.speet);
     record.type = EncodeType(values.type);
     return record;
 }
 
 std::int32_t EncodeDegrees(double degrees) { return Trunc(degrees * 100000.0); }
+
+std::int32_t EncodeId(double id) { return Trunc(id); }
+
+std::uint8_t EncodeSpeed(double speed) { return LowByte(Trunc(speed / 10.0)); }
 
 std::uint8_t EncodeType(double type) { return LowByte(Trunc(type)); }
 

@@ -12,9 +12,9 @@
 namespace tarvelin {
 
 // A map source read once and held in a compact form (latitude, longitude and type: nine bytes
-// a point; the headings only for a list small enough to be drawn with them), so that a window
-// can draw it again for every view without reading and splitting the file each time.
-// Describe() asks the file itself.
+// a point; the headings, ids and speeds only while no more than kVectorPoints land on the map,
+// as DrawMap draws them only then), so that a window can draw it again for every view without
+// reading and splitting the file each time. Describe() asks the file itself.
 class HeldPoints : public MapSource {
   public:
     // Reads every point of `source` once. Fails when it cannot be read, and with
@@ -40,10 +40,12 @@ class HeldPoints : public MapSource {
     std::vector<std::int32_t> lat_;
     std::vector<std::int32_t> lon_;
     std::vector<std::uint8_t> type_;
-    // Point i's half angles are halfAngles_[angleEnds_[i - 1] .. angleEnds_[i]); both empty
-    // once there are too many points for their headings to be drawn.
+    // Point i's half angles are halfAngles_[angleEnds_[i - 1] .. angleEnds_[i]); these and the
+    // ids and speeds are empty once there are too many points for them to be drawn.
     std::vector<std::uint8_t> halfAngles_;
     std::vector<std::uint32_t> angleEnds_;
+    std::vector<std::int32_t> ids_;
+    std::vector<std::uint8_t> speeds_;
     MapExtent extent_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "mapping/basemap_drawing.h"
 #include "mapping/cairo_handles.h"
+#include "mapping/city_details.h"
 #include "mapping/map_extent.h"
 #include "mapping/map_legend.h"
 #include "mapping/map_symbols.h"
@@ -117,6 +118,10 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     } else {
         drawn =
             DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged, options.hidden);
+    }
+    // The spill holds no labels: the source itself, which then is held in memory.
+    if (drawn && options.cityDetails && extent.onMap <= kVectorPoints) {
+        drawn = DrawCityDetails(context, view, source, options.hidden);
     }
     cairo_restore(context);
     if (options.tiles != nullptr) {

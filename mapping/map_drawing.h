@@ -36,6 +36,9 @@ struct MapOptions {
     // the drawing pass only, point by point in Read()'s order. None: none is.
     PointFlags flagged = nullptr;
     MapHidden hidden = {};  // what a viewer has switched off
+    // A viewer's aids at city zoom (DrawCityDetails), while no more than kVectorPoints land on
+    // the map.
+    bool cityDetails = false;
     // Street tiles under the points, in Web Mercator, with `world` under the tiles that did
     // not come; null: none, and the equirectangular view.
     TileBackdrop* tiles = nullptr;

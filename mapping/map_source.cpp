@@ -44,13 +44,17 @@ class PointListSource : public MapSource {
             if (detail != MapDetail::kPlaces) {
                 point.type = EncodeType(DecimalValue(slots[kType]));
             }
-            if (detail == MapDetail::kHeadings) {
+            if (detail >= MapDetail::kHeadings) {
                 // Each row's half angle exactly as the package would store it.
                 ExpandHeadings(slots[kMode], slots[kAngle], headings);
                 for (std::size_t i = 0; i < headings.size(); ++i) {
                     halfAngles[i] = EncodeHalfAngle(DecimalValue(headings[i]));
                 }
                 point.halfAngles = std::span(halfAngles.data(), headings.size());
+            }
+            if (detail == MapDetail::kLabels) {
+                point.id = EncodeId(DecimalValue(slots[kId]));
+                point.speed = EncodeSpeed(DecimalValue(slots[kSpeet]));
             }
             visit(point);
             return true;
@@ -129,9 +133,11 @@ class PackageSource : public MapSource {
             point.lat = entry.record.lat;
             point.lon = entry.record.lon;
             point.type = entry.record.type;
-            if (detail == MapDetail::kHeadings) {
+            if (detail >= MapDetail::kHeadings) {
                 point.halfAngles = std::span(&entry.record.halfAngle, 1);
             }
+            point.id = entry.record.id;
+            point.speed = entry.record.speed;
             visit(point);
         }
         return reader->ReadStatus();

@@ -20,6 +20,7 @@ enum class MapDetail {
     kPlaces,    // lat and lon
     kTypes,     // and type
     kHeadings,  // and halfAngles
+    kLabels,    // and id and speed
 };
 
 // One point as the package carries it: the full values of the companion record. The main
@@ -30,6 +31,8 @@ struct MapPoint {
     std::uint8_t type = 0;  // not read for MapDetail::kPlaces
     // One per row of the point, as stored: the device reads twice this as the heading.
     std::span<const std::uint8_t> halfAngles;
+    std::int32_t id = 0;
+    std::uint8_t speed = 0;  // tens
 };
 
 // How often a long pass over a source's points looks at its stop flag.

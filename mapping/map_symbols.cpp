@@ -37,6 +37,8 @@ Shape TypeShape(std::uint8_t type) {
     return kShapes[(type / kTypeColours.size()) % kShapes.size()];
 }
 
+double HeadingRadians(std::uint8_t halfAngle) { return 2.0 * halfAngle * std::numbers::pi / 180; }
+
 void SetColour(cairo_t* context, const Rgb& colour) {
     cairo_set_source_rgb(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
 }

@@ -25,6 +25,9 @@ inline constexpr int kDistinctTypes = 36;
 // Warnings: points whose latitude or longitude the main record's 24 bits do not hold.
 inline constexpr Rgb kWarningColour{0xE0, 0x00, 0x1B};
 
+// The heading the device reads from a stored half angle, in radians clockwise from north.
+double HeadingRadians(std::uint8_t halfAngle);
+
 void SetColour(cairo_t* context, const Rgb& colour);
 void SetGrey(cairo_t* context, double level);
 // The sea under the basemap, and under tiles that did not come.

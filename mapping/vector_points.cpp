@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "mapping/map_symbols.h"
 
@@ -18,7 +17,7 @@ void DrawTicks(cairo_t* context, const std::vector<VectorDot>& dots) {
     cairo_set_line_width(context, 1.5);
     for (const VectorDot& dot : dots) {
         for (std::size_t i = 0; i < dot.headings; ++i) {
-            const double heading = 2.0 * dot.halfAngles[i] * std::numbers::pi / 180;
+            const double heading = HeadingRadians(dot.halfAngles[i]);
             cairo_move_to(context, dot.x, dot.y);
             cairo_line_to(context, dot.x + kTickLength * std::sin(heading),
                           dot.y - kTickLength * std::cos(heading));

@@ -122,12 +122,8 @@ void MapCanvas::Zoom(QPointF at, double factor) {
     }
     const MapView view = ViewOf(*box);
     const GeoBox& shown = view.Visible();
-    const double lon =
-        std::clamp(shown.west + (at.x() - view.PlotLeft()) / view.PixelsPerDegreeLon(), shown.west,
-                   shown.east);
-    const double lat =
-        std::clamp(shown.north - (at.y() - view.PlotTop()) / view.PixelsPerDegreeLat(), shown.south,
-                   shown.north);
+    const double lon = std::clamp(view.Lon(at.x()), shown.west, shown.east);
+    const double lat = std::clamp(view.Lat(at.y()), shown.south, shown.north);
     if (factor > 1) {
         const double most = ViewOf({lon, lat, lon, lat}).PixelsPerDegreeLat();
         if (view.PixelsPerDegreeLat() >= most * kAtTheLimit) {

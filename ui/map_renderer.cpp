@@ -177,7 +177,8 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
                                              .world = &world_,
                                              .extent = request.shown,
                                              .pick = true,
-                                             .hidden = request.hidden});
+                                             .hidden = request.hidden,
+                                             .cityDetails = true});
     if (!drawn) {
         picture.error = QString::fromStdString(drawn.Failure().Message());
         return picture;

@@ -193,15 +193,10 @@ TEST_P(HiddenLayers, AreLeftOutOfTheDrawingAndThePick) {
     const auto source = OpenMapSource(dir / "points.txt");
     ASSERT_TRUE(test::Succeeded(source.Failure()));
     const auto draw = [&](const MapHidden& hidden) {
-        CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
-        CairoContext context(cairo_create(surface.get()));
-        const Result<DrawnMap> drawn =
-            DrawMap(context.get(), kWidth, kHeight, **source,
-                    {.name = "points.txt", .pick = true, .hidden = hidden});
-        EXPECT_TRUE(test::Succeeded(drawn.Failure()));
-        EXPECT_EQ(cairo_surface_write_to_png(surface.get(), (dir / "map.png").c_str()),
-                  CAIRO_STATUS_SUCCESS);
-        return std::pair(*drawn, Picture(dir / "map.png"));
+        test::DrawnPicture drawn =
+            test::DrawPicture(**source, {.name = "points.txt", .pick = true, .hidden = hidden},
+                              kWidth, kHeight, dir / "map.png");
+        return std::pair(std::move(drawn.map), std::move(drawn.picture));
     };
     const MapView view(kWidth, kHeight, GeoBox{-0.5, 10, 167.27216, 40});
     const double plotRight = view.PlotLeft() + view.PlotWidth();

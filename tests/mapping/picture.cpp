@@ -1,8 +1,12 @@
 #include "tests/mapping/picture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "tests/support/succeeded.h"
 
 namespace tarvelin::test {
 
@@ -54,6 +58,17 @@ int Picture::CountWarningNear(double x, double y, int reach) const {
         }
     }
     return count;
+}
+
+DrawnPicture DrawPicture(MapSource& source, const MapOptions& options, int width, int height,
+                         const std::filesystem::path& png) {
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    CairoContext context(cairo_create(surface.get()));
+    const Result<DrawnMap> drawn = DrawMap(context.get(), width, height, source, options);
+    EXPECT_TRUE(Succeeded(drawn.Failure()));
+    EXPECT_EQ(cairo_surface_write_to_png(surface.get(), png.c_str()), CAIRO_STATUS_SUCCESS);
+    return {drawn ? *drawn : DrawnMap{MapView(width, height, GeoBox{}), nullptr, {}, {}},
+            Picture(png)};
 }
 
 int Picture::CountDarker(int left, int top, int width, int height, int level) const {

@@ -29,4 +29,13 @@ class Picture {
     CairoSurface surface_;
 };
 
+// The map of `source` drawn with `options` on a width x height image, kept as `png` and read
+// back, with what DrawMap says it drew.
+struct DrawnPicture {
+    DrawnMap map;
+    Picture picture;
+};
+DrawnPicture DrawPicture(MapSource& source, const MapOptions& options, int width, int height,
+                         const std::filesystem::path& png);
+
 }  // namespace tarvelin::test

@@ -185,6 +185,7 @@ class MapWindowTest : public QObject {
     void wheelAtTheZoomLimitLeavesTheView();
     void namedPointClearsWhenItLeavesTheView();
     void opensBesideTheDialogWhereverItWasMoved();
+    void namesTheCamerasOfAStreet();
 };
 
 void MapWindowTest::showsTheChosenListWithinTheScreenAndAnswersTheMouse() {
@@ -575,6 +576,38 @@ void MapWindowTest::opensBesideTheDialogWhereverItWasMoved() {
         QVERIFY(screen.contains(window->frameGeometry()));
         QVERIFY(!window->frameGeometry().intersects(rig.dialog->frameGeometry()));
     }
+}
+
+// Two cameras a street apart: the window is at street zoom, where each shows its speed in a
+// ring of its type's colour and its id beside it.
+void MapWindowTest::namesTheCamerasOfAStreet() {
+    DialogRig rig;
+    MapWindow* window =
+        OpenList(rig, "42,114.1000,22.5000,0,60,1,90\n43,114.1040,22.5030,2,80,1,0\n");
+    QVERIFY(window != nullptr);
+    MapCanvas& canvas = CanvasOf(*window);
+    const QImage image = canvas.grab().toImage();
+    const QPoint dot = Spot(canvas, 114.1, 22.5).toPoint();
+    const tarvelin::Rgb colour = TypeColour(0);
+    int ring = 0;
+    for (const int side : {-10, 10}) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                ring += image.pixel(dot + QPoint(side + dx, dy)) ==
+                                qRgb(colour.red, colour.green, colour.blue)
+                            ? 1
+                            : 0;
+            }
+        }
+    }
+    QVERIFY(ring > 2);
+    int dark = 0;
+    for (int y = dot.y() - 14; y < dot.y() - 2; ++y) {
+        for (int x = dot.x() + 13; x < dot.x() + 31; ++x) {
+            dark += qGray(image.pixel(x, y)) < 90 ? 1 : 0;
+        }
+    }
+    QVERIFY(dark > 6);
 }
 
 QTEST_MAIN(MapWindowTest)
