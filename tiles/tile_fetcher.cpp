@@ -142,7 +142,7 @@ Result<FetchedTile> Outcome(Transfer& transfer, CURLcode code, const std::string
     const auto failed = [&](const std::string& reason) {
         return Status::Error("tile " + url + ": " + reason);
     };
-    if (transfer.tooLarge) {
+    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         return failed("the tile takes more than " + std::to_string(kLargestTileBytes >> 20) +
                       " MB");
     }

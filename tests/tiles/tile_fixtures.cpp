@@ -74,16 +74,25 @@ std::optional<tiles::TileKey> KeyOfPath(const std::string& path) {
     return tiles::TileKey{z, x, y};
 }
 
+void WriteMbtilesSchema(const std::filesystem::path& file, const std::string& schema) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("cannot make the MBTiles fixture");
+    }
+    sqlite3_close(db);
+}
+
 void WriteMbtiles(const std::filesystem::path& file, const MarkedPlace& mark) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
         throw std::runtime_error("cannot make the MBTiles fixture");
     }
     sqlite3_exec(db,
-                 "CREATE TABLE metadata (name TEXT, value TEXT);"
+                 "CREATE TABLE IF NOT EXISTS metadata (name TEXT, value TEXT);"
                  "INSERT INTO metadata VALUES ('format', 'png'), ('attribution', 'Test tiles');"
-                 "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER,"
-                 " tile_data BLOB);",
+                 "CREATE TABLE IF NOT EXISTS tiles (zoom_level INTEGER, tile_column INTEGER,"
+                 " tile_row INTEGER, tile_data BLOB);",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO tiles VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
@@ -112,14 +121,19 @@ void WriteMbtiles(const std::filesystem::path& file, const MarkedPlace& mark) {
 
 FoundMark FindMark(const std::filesystem::path& png) {
     const Picture picture(png);
+    return FindMark(picture.Width(), picture.Height(),
+                    [&picture](int x, int y) { return picture.At(x, y); });
+}
+
+FoundMark FindMark(int width, int height, const std::function<Rgb(int x, int y)>& at) {
     FoundMark found;
-    int left = picture.Width();
-    int top = picture.Height();
+    int left = width;
+    int top = height;
     int right = -1;
     int bottom = -1;
-    for (int y = 0; y < picture.Height(); ++y) {
-        for (int x = 0; x < picture.Width(); ++x) {
-            if (IsMagenta(picture.At(x, y))) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (IsMagenta(at(x, y))) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -137,7 +151,7 @@ FoundMark FindMark(const std::filesystem::path& png) {
     int dots = 0;
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            const Rgb colour = picture.At(x, y);
+            const Rgb colour = at(x, y);
             if (!IsMagenta(colour) && !IsGreen(colour)) {
                 sumX += x + 0.5;
                 sumY += y + 0.5;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "mapping/map_symbols.h"
 #include "tiles/tile_server.h"
 
 namespace tarvelin::test {
@@ -25,9 +27,11 @@ std::string TilePng(const tiles::TileKey& key, const std::optional<MarkedPlace>&
 // z/x/y out of a path ".../Z/X/Y.png"; none for any other path.
 std::optional<tiles::TileKey> KeyOfPath(const std::string& path);
 
-// An MBTiles file of every tile of `zoom` around the mark's (the mark's and its 7 x 7
-// neighbours), rows counted from the south.
+// Adds to an MBTiles file the 7 x 7 tiles around the mark's at its zoom, rows counted from the
+// south.
 void WriteMbtiles(const std::filesystem::path& file, const MarkedPlace& mark);
+// A file of SQL statements `schema` alone.
+void WriteMbtilesSchema(const std::filesystem::path& file, const std::string& schema);
 
 // Where the mark is in a picture: the middle of its magenta square, and the middle of the
 // point's dot drawn on it (what is neither magenta nor the tiles' green inside the square).
@@ -37,5 +41,6 @@ struct FoundMark {
     double dotX = 0, dotY = 0;
 };
 FoundMark FindMark(const std::filesystem::path& png);
+FoundMark FindMark(int width, int height, const std::function<Rgb(int x, int y)>& at);
 
 }  // namespace tarvelin::test
