@@ -15,6 +15,7 @@ constexpr double kHoverRadius = 6;
 // A view this close to the greatest zoom is at it: the scale also moves a little with the view's
 // middle latitude.
 constexpr double kAtTheLimit = 0.999;
+constexpr int kTilesCameMilliseconds = 100;
 const QColor kSea(236, 243, 249);  // as the pictures' sea
 
 QRectF PlotOf(const MapView& view) {
@@ -24,7 +25,15 @@ QRectF PlotOf(const MapView& view) {
 }  // namespace
 
 MapCanvas::MapCanvas(QWidget* parent)
-    : QWidget(parent), renderer_(WorldBasemap::InstalledFolder()) {
+    : QWidget(parent), renderer_(WorldBasemap::InstalledFolder()), tilesCame_(new QTimer(this)) {
+    tilesCame_->setSingleShot(true);
+    tilesCame_->setInterval(kTilesCameMilliseconds);
+    connect(tilesCame_, &QTimer::timeout, this, &MapCanvas::Ask);
+    connect(&renderer_, &MapRenderer::TileArrived, this, [this] {
+        if (!tilesCame_->isActive()) {
+            tilesCame_->start();
+        }
+    });
     setObjectName(QStringLiteral("mapCanvas"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -40,6 +49,12 @@ void MapCanvas::SetSource(const std::filesystem::path& path) {
     emit PointNamed(QString());
     Fit();
     firstOfSource_ = asked_;
+}
+
+void MapCanvas::SetTiles(std::unique_ptr<tiles::TileSource> source) {
+    projection_ = source != nullptr ? MapProjection::kWebMercator : MapProjection::kEquirectangular;
+    renderer_.SetTiles(std::move(source));
+    Ask();
 }
 
 void MapCanvas::Fit() {
@@ -83,7 +98,7 @@ void MapCanvas::Show(const MapPicture& picture) {
 }
 
 MapView MapCanvas::ViewOf(const GeoBox& box) const {
-    return MapView::Showing(width(), height(), box);
+    return MapView::Showing(width(), height(), box, projection_);
 }
 
 void MapCanvas::paintEvent(QPaintEvent*) {
@@ -98,13 +113,13 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     }
     // Until the new picture comes, the old plot stands in for it where the new view puts it.
     const QSizeF drawnFor = picture_.image.deviceIndependentSize();
-    const MapView old = MapView::Showing(drawnFor.width(), drawnFor.height(), picture_.shown);
+    const MapView old =
+        MapView::Showing(drawnFor.width(), drawnFor.height(), picture_.shown, projection_);
     const MapView now = ViewOf(*wanted_);
-    const double scaleX = now.PixelsPerDegreeLon() / old.PixelsPerDegreeLon();
-    const double scaleY = now.PixelsPerDegreeLat() / old.PixelsPerDegreeLat();
     const QRectF from = PlotOf(old);
-    const QRectF to(now.X(old.Visible().west), now.Y(old.Visible().north), from.width() * scaleX,
-                    from.height() * scaleY);
+    const GeoBox& shown = old.Visible();
+    const QRectF to(QPointF(now.X(shown.west), now.Y(shown.north)),
+                    QPointF(now.X(shown.east), now.Y(shown.south)));
     const qreal pixels = picture_.image.devicePixelRatio();
     painter.setClipRect(PlotOf(now));
     painter.fillRect(PlotOf(now), kSea);
@@ -184,10 +199,10 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     }
     const MapView view = ViewOf(dragBox_);
     const QPointF moved = event->position() - *dragFrom_;
-    const double east = -moved.x() / view.PixelsPerDegreeLon();
-    const double north = moved.y() / view.PixelsPerDegreeLat();
-    const GeoBox& from = view.Visible();
-    wanted_ = ViewOf({from.west + east, from.south + north, from.east + east, from.north + north})
+    const double left = view.PlotLeft() - moved.x();
+    const double top = view.PlotTop() - moved.y();
+    wanted_ = ViewOf({view.Lon(left), view.Lat(top + view.PlotHeight()),
+                      view.Lon(left + view.PlotWidth()), view.Lat(top)})
                   .Visible();
     Ask();
 }

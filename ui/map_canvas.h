@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,8 @@ class MapCanvas : public QWidget {
     explicit MapCanvas(QWidget* parent = nullptr);
 
     void SetSource(const std::filesystem::path& path);
+    // Street tiles under the map from now on, in Web Mercator; null: the coastlines.
+    void SetTiles(std::unique_ptr<tiles::TileSource> source);
     void StopReading() { renderer_.StopReading(); }
     void Fit();
     // The part of the world the view asked for shows; none before the first picture.
@@ -59,6 +63,8 @@ class MapCanvas : public QWidget {
     MapView ViewOf(const GeoBox& box) const;
 
     MapRenderer renderer_;
+    MapProjection projection_ = MapProjection::kEquirectangular;
+    QTimer* tilesCame_;  // tiles that come close together are drawn in one picture
     MapPicture picture_;
     std::uint64_t asked_ = 0;          // the newest Draw()
     std::uint64_t firstOfSource_ = 0;  // the first Draw() of the current source

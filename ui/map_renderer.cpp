@@ -5,6 +5,8 @@
 #include "mapping/held_points.h"
 #include "mapping/map_drawing.h"
 #include "mapping/map_source.h"
+#include "tiles/tile_source.h"
+#include "ui/window_tiles.h"
 
 namespace tarvelin::ui {
 
@@ -43,6 +45,7 @@ MapRenderer::~MapRenderer() {
     }
     wake_.notify_all();
     thread_.join();
+    tiles_.reset();  // its thread ends while this object still stands
 }
 
 void MapRenderer::SetSource(const std::filesystem::path& path) {
@@ -74,6 +77,15 @@ std::uint64_t MapRenderer::Draw(QSize size, qreal scale, const std::optional<Geo
     return number;
 }
 
+void MapRenderer::SetTiles(std::unique_ptr<tiles::TileSource> source) {
+    {
+        const std::lock_guard lock(mutex_);
+        newTiles_ = std::move(source);
+        stopDraw_ = true;
+    }
+    wake_.notify_all();
+}
+
 void MapRenderer::Describe(std::uint64_t ordinal) {
     {
         const std::lock_guard lock(mutex_);
@@ -87,11 +99,22 @@ void MapRenderer::Describe(std::uint64_t ordinal) {
 void MapRenderer::Work() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return quit_ || newSource_ || draw_ || describe_; });
+        wake_.wait(lock, [&] { return quit_ || newSource_ || newTiles_ || draw_ || describe_; });
         if (quit_) {
             return;
         }
-        if (newSource_) {
+        if (newTiles_) {
+            std::unique_ptr<tiles::TileSource> source = std::move(*newTiles_);
+            newTiles_.reset();
+            lock.unlock();
+            tiles_.reset();
+            if (source != nullptr) {
+                tiles_ = std::make_unique<WindowTiles>(std::move(source), [this] {
+                    QMetaObject::invokeMethod(
+                        this, [this] { emit TileArrived(); }, Qt::QueuedConnection);
+                });
+            }
+        } else if (newSource_) {
             const std::filesystem::path path = *std::exchange(newSource_, std::nullopt);
             stopLoad_ = false;
             lock.unlock();
@@ -178,7 +201,8 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
                                              .extent = request.shown,
                                              .pick = true,
                                              .hidden = request.hidden,
-                                             .cityDetails = true});
+                                             .cityDetails = true,
+                                             .tiles = tiles_.get()});
     if (!drawn) {
         picture.error = QString::fromStdString(drawn.Failure().Message());
         return picture;

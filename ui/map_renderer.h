@@ -18,7 +18,9 @@
 #include "mapping/map_view.h"
 #include "mapping/point_marks.h"
 #include "mapping/point_pick.h"
+#include "mapping/tile_backdrop.h"
 #include "mapping/world_basemap.h"
+#include "tiles/tile_source.h"
 
 namespace tarvelin {
 class HeldPoints;
@@ -59,10 +61,14 @@ class MapRenderer : public QObject {
                        const MapHidden& hidden);
     // The fields of point `ordinal` of the current source.
     void Describe(std::uint64_t ordinal);
+    // Street tiles under the pictures from now on, in Web Mercator; null: the coastlines.
+    void SetTiles(std::unique_ptr<tiles::TileSource> source);
 
   signals:
     void Drawn(const tarvelin::ui::MapPicture& picture);
     void Described(quint64 ordinal, const QString& text);
+    // A tile came that the last picture may have lacked.
+    void TileArrived();
 
   private:
     struct DrawRequest {
@@ -84,6 +90,7 @@ class MapRenderer : public QObject {
     std::optional<std::filesystem::path> newSource_;
     std::optional<DrawRequest> draw_;
     std::optional<std::uint64_t> describe_;
+    std::optional<std::unique_ptr<tiles::TileSource>> newTiles_;
     std::uint64_t requests_ = 0;
     bool quit_ = false;
     std::atomic<bool> stopLoad_{false};
@@ -93,6 +100,7 @@ class MapRenderer : public QObject {
     std::unique_ptr<HeldPoints> held_;
     std::string sourceName_;
     QString sourceError_;
+    std::unique_ptr<TileBackdrop> tiles_;
     std::thread thread_;  // last, so that it starts once everything else is made
 };
 

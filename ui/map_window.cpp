@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "tiles/tile_cache.h"
+#include "tiles/tile_source.h"
 #include "ui/map_canvas.h"
 #include "ui/messages.h"
 #include "ui/window_placement.h"
@@ -30,6 +33,8 @@ QString PathText(const std::filesystem::path& path) {
 MapWindow::MapWindow(QWidget* parent)
     : QWidget(parent, Qt::Window),
       shows_(new QComboBox(this)),
+      background_(new QComboBox(this)),
+      tilesFrom_(new QLineEdit(this)),
       canvas_(new MapCanvas(this)),
       notice_(new QLabel(this)),
       point_(new QLabel(this)) {
@@ -37,6 +42,14 @@ MapWindow::MapWindow(QWidget* parent)
     shows_->setObjectName(QStringLiteral("mapShows"));
     shows_->addItem(QString::fromUtf8(messages::kMapPointList));
     shows_->addItem(QString::fromUtf8(messages::kMapPackage));
+    background_->setObjectName(QStringLiteral("mapBackground"));
+    for (const char* item :
+         {messages::kMapCoastlines, messages::kMapTileServer, messages::kMapTileFile}) {
+        background_->addItem(QString::fromUtf8(item));
+    }
+    tilesFrom_->setObjectName(QStringLiteral("mapTilesFrom"));
+    tilesFrom_->setMinimumWidth(320);
+    tilesFrom_->hide();
     auto* fit = new QPushButton(QString::fromUtf8(messages::kMapFit), this);
     fit->setObjectName(QStringLiteral("mapFit"));
     notice_->setObjectName(QStringLiteral("mapNotice"));
@@ -52,6 +65,10 @@ MapWindow::MapWindow(QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QString::fromUtf8(messages::kMapShows), this));
     bar->addWidget(shows_);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(QString::fromUtf8(messages::kMapBackground), this));
+    bar->addWidget(background_);
+    bar->addWidget(tilesFrom_, 1);
     bar->addStretch();
     bar->addWidget(fit);
     auto* layout = new QVBoxLayout(this);
@@ -63,6 +80,8 @@ MapWindow::MapWindow(QWidget* parent)
 
     connect(shows_, &QComboBox::activated, this, &MapWindow::ShowChoice);
     connect(fit, &QPushButton::clicked, canvas_, &MapCanvas::Fit);
+    connect(background_, &QComboBox::activated, this, &MapWindow::ChooseBackground);
+    connect(tilesFrom_, &QLineEdit::returnPressed, this, &MapWindow::UseTiles);
     // Anywhere in the window, the chooser's own use of Home included.
     auto* fitKeys = new QAction(this);
     fitKeys->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::Key_F)});
@@ -133,6 +152,36 @@ void MapWindow::ShowNotice(const QString& text) {
     notice_->setText(text);
     canvas_->hide();
     notice_->show();
+}
+
+// Nothing is fetched until the user names a server: a tile choice first asks where from.
+void MapWindow::ChooseBackground(int index) {
+    if (index == 0) {
+        tilesFrom_->hide();
+        canvas_->SetTiles(nullptr);
+        return;
+    }
+    tilesFrom_->clear();
+    tilesFrom_->setPlaceholderText(
+        QString::fromUtf8(index == 1 ? messages::kMapTileServerHint : messages::kMapTileFileHint));
+    tilesFrom_->show();
+    tilesFrom_->setFocus();
+}
+
+void MapWindow::UseTiles() {
+    const std::string named = tilesFrom_->text().trimmed().toStdString();
+    if (named.empty()) {
+        return;
+    }
+    // A server named as a file, or a file as a server, is taken for what it is.
+    Result<std::unique_ptr<tiles::TileSource>> source =
+        tiles::OpenTileSource(named, std::nullopt, tiles::DefaultTileCacheFolder());
+    if (!source) {
+        point_->setText(QString::fromStdString(source.Failure().Message()));
+        return;
+    }
+    background_->setCurrentIndex(tiles::NamesTileServer(named) ? 1 : 2);
+    canvas_->SetTiles(std::move(*source));
 }
 
 void MapWindow::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 
 namespace tarvelin::ui {
 
@@ -44,9 +45,13 @@ class MapWindow : public QWidget {
     void ShowChoice(int index);
     void ShowDrawn(const QString& error);
     void ShowNotice(const QString& text);
+    void ChooseBackground(int index);
+    void UseTiles();
 
     std::optional<std::filesystem::path> sources_[2];  // point list, package
     QComboBox* shows_;
+    QComboBox* background_;  // built-in coastlines, tile server, tile file
+    QLineEdit* tilesFrom_;   // the server's address or the file, for a background of tiles
     MapCanvas* canvas_;
     QLabel* notice_;  // shown instead of the map: no file chosen, or why it cannot be drawn
     QLabel* point_;   // the fields of the point under the pointer

@@ -47,6 +47,14 @@ inline constexpr const char* kMapShows = "Shows:";
 inline constexpr const char* kMapPointList = "Point list";
 inline constexpr const char* kMapPackage = "Package";
 inline constexpr const char* kMapFit = "Fit";
+// The map's background: the shipped coastlines, or street tiles from a server or a file.
+inline constexpr const char* kMapBackground = "Background:";
+inline constexpr const char* kMapCoastlines = "Built-in coastlines";
+inline constexpr const char* kMapTileServer = "Tile server";
+inline constexpr const char* kMapTileFile = "Tile file";
+inline constexpr const char* kMapTileServerHint =
+    "a tile server's address with {z}, {x} and {y}, then Enter";
+inline constexpr const char* kMapTileFileHint = "an MBTiles file, then Enter";
 inline constexpr const char* kMapReading = "Reading the file and drawing the map...";
 inline constexpr const char* kMapHint =
     "Wheel: zoom. Drag: move. Home or F: fit. Point at a dot to see its fields.";
