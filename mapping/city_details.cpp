@@ -21,7 +21,6 @@ constexpr double kArrowFrom = 6;  // from the dot's middle, clear of the dot
 constexpr double kArrowTip = 26;
 constexpr double kArrowHead = 7;
 constexpr double kSignRadius = 10;
-constexpr double kLabelGap = 7;
 constexpr double kScaleBarLongest = 120;
 constexpr double kInset = 12;
 constexpr TextStyle kLabelStyle{11};
@@ -82,13 +81,14 @@ void DrawSpeedSign(cairo_t* context, const Shown& point) {
     DrawText(context, speed, point.x, point.y + 3.5, {speed.size() > 2 ? 8.0 : 10.0, true}, 0.5);
 }
 
-void DrawLabel(cairo_t* context, const Shown& point, double gap) {
+// Above the point, beyond its arrows, which may point every way.
+void DrawLabel(cairo_t* context, const Shown& point) {
     const std::string id = DecimalText(std::int64_t{point.id});
-    const double left = point.x + gap;
-    const double baseline = point.y - 3;
-    FillBehind(context, left - 2, baseline - 11, TextWidth(context, id, kLabelStyle) + 4, 14);
+    const double width = TextWidth(context, id, kLabelStyle);
+    const double baseline = point.y - kArrowTip - 3;
+    FillBehind(context, point.x - width / 2 - 2, baseline - 11, width + 4, 14);
     SetGrey(context, 0.1);
-    DrawText(context, id, left, baseline, kLabelStyle);
+    DrawText(context, id, point.x, baseline, kLabelStyle, 0.5);
 }
 
 // The longest of 1, 2 or 5 times a power of ten metres that is no longer than the bar may be.
@@ -152,7 +152,7 @@ Status DrawCityDetails(cairo_t* context, const MapView& view, MapSource& source,
             if (signs) {
                 DrawSpeedSign(context, point);
             }
-            DrawLabel(context, point, signs ? kSignRadius + 3 : kLabelGap);
+            DrawLabel(context, point);
         }
     }
     DrawScaleBar(context, view);

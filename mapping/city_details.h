@@ -12,7 +12,7 @@
 namespace tarvelin {
 
 // A viewer's aids for checking cameras at city zoom, over the dots: a scale bar; where no more
-// than kLabelledPoints are in view, each one's id beside it and each heading as an arrow; at
+// than kLabelledPoints are in view, each one's id above it and each heading as an arrow; at
 // street zoom its speed in a road sign's circle, ringed in its type's colour, over its dot.
 inline constexpr std::size_t kLabelledPoints = 200;
 // Pixels per degree of latitude from which a view is a city's (some 55 m a pixel) and a

@@ -68,9 +68,9 @@ TEST(CityDetails, NameTheCamerasOfAStreetWithTheirSpeedsHeadingsAndAScale) {
                   city.picture.CountNear(x - 10, y, 1, TypeColour(0)),
               2);
     EXPECT_GT(Dark(city, x - 6, y - 5, 12, 10), 6);
-    // The id beside it, the arrow east beyond the sign, and the scale bar.
-    EXPECT_GT(Dark(city, x + 13, y - 14, 18, 12), 6);
-    EXPECT_EQ(Dark(plain, x + 13, y - 14, 18, 12), 0);
+    // The id above it, the arrow east beyond the sign, and the scale bar.
+    EXPECT_GT(Dark(city, x - 9, y - 40, 18, 12), 6);
+    EXPECT_EQ(Dark(plain, x - 9, y - 40, 18, 12), 0);
     EXPECT_GT(Dark(city, x + 14, y - 2, 12, 4), 4);
     EXPECT_EQ(Dark(city, x - 2, y - 26, 4, 12), 0);  // no arrow north
     const double barLeft = city.view.PlotLeft() + 12;
@@ -86,8 +86,8 @@ TEST(CityDetails, NameTheCamerasOfAStreetWithTheirSpeedsHeadingsAndAScale) {
     hidden.types.set(2);
     const Drawn without = Draw(dir, kStreet, true, hidden);
     EXPECT_EQ(Dark(without, northX - 2, northY - 26, 4, 12), 0);
-    EXPECT_EQ(Dark(without, northX + 13, northY - 14, 18, 12), 0);
-    EXPECT_GT(Dark(without, x + 13, y - 14, 18, 12), 6);
+    EXPECT_EQ(Dark(without, northX - 9, northY - 40, 18, 12), 0);
+    EXPECT_GT(Dark(without, x - 9, y - 40, 18, 12), 6);
 }
 
 // Only the scale bar where more points are in view than can be named, and nothing at all

@@ -579,7 +579,7 @@ void MapWindowTest::opensBesideTheDialogWhereverItWasMoved() {
 }
 
 // Two cameras a street apart: the window is at street zoom, where each shows its speed in a
-// ring of its type's colour and its id beside it.
+// ring of its type's colour and its id above it.
 void MapWindowTest::namesTheCamerasOfAStreet() {
     DialogRig rig;
     MapWindow* window =
@@ -602,8 +602,8 @@ void MapWindowTest::namesTheCamerasOfAStreet() {
     }
     QVERIFY(ring > 2);
     int dark = 0;
-    for (int y = dot.y() - 14; y < dot.y() - 2; ++y) {
-        for (int x = dot.x() + 13; x < dot.x() + 31; ++x) {
+    for (int y = dot.y() - 40; y < dot.y() - 28; ++y) {
+        for (int x = dot.x() - 9; x < dot.x() + 9; ++x) {
             dark += qGray(image.pixel(x, y)) < 90 ? 1 : 0;
         }
     }
