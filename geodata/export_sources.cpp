@@ -19,16 +19,16 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<FieldSpec> kPackageFields = {
-    {"index", OFTInteger64},
-    {"latitude", OFTReal},
-    {"longitude", OFTReal},
-    {"heading", OFTInteger},
-    {"speed", OFTInteger},
-    {"type", OFTInteger},
-    {"id", OFTInteger},
-    {"dirtype", OFTString},
-    {kSlots[kLonit].field.data(), OFTString, 24},
-    {kSlots[kLatit].field.data(), OFTString, 24},
+    {"index", FieldType::kInteger64},
+    {"latitude", FieldType::kReal},
+    {"longitude", FieldType::kReal},
+    {"heading", FieldType::kInteger},
+    {"speed", FieldType::kInteger},
+    {"type", FieldType::kInteger},
+    {"id", FieldType::kInteger},
+    {"dirtype", FieldType::kText},
+    {kSlots[kLonit].field.data(), FieldType::kText, 24},
+    {kSlots[kLatit].field.data(), FieldType::kText, 24},
 };
 
 // A DBF's widest text field.
@@ -49,7 +49,7 @@ Status PointListFields(const PointInput& source, const DriverStyle& style,
                        const std::string& format, std::vector<FieldSpec>& specs) {
     specs.clear();
     for (const SlotNames& names : kSlots) {
-        specs.push_back({names.field.data(), OFTString, style.fixedWidth ? 1 : 0});
+        specs.push_back({names.field.data(), FieldType::kText, style.fixedWidth ? 1 : 0});
     }
     if (!style.fixedWidth) {
         return {};
@@ -83,22 +83,22 @@ Status PointListFields(const PointInput& source, const DriverStyle& style,
 
 // Every slot's text as the list holds it, stored so that the import gives it back; the
 // geometry at the coordinates' values, where the format holds them.
-Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
+Status WritePointList(const PointInput& source, FeatureWriter& writer, const DriverStyle& style,
                       const std::function<void(int)>& onProgress, const ExtraFields& extra,
-                      ExportReport& report, GdalErrorCapture& capture) {
+                      ExportReport& report) {
     PointListFile reader;
-    FeatureSink sink;
+    FeatureSink sink(writer);
     std::vector<FieldSpec> specs;
     Status status = PointListFields(source, style, report.driver, specs);
     for (const std::string& name : extra.names) {
-        specs.push_back({name.c_str(), OFTString, style.fixedWidth ? kExtraWidth : 0});
+        specs.push_back({name.c_str(), FieldType::kText, style.fixedWidth ? kExtraWidth : 0});
     }
     std::vector<std::string> extraValues;
     if (status) {
         status = source.Open(reader);
     }
     if (status) {
-        status = sink.Init(layer, specs, style, capture);
+        status = sink.Init(specs, style);
     }
     if (!status) {
         return status;
@@ -122,7 +122,7 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
                 if (extraValues[field].empty()) {
                     sink.Unset(spec);
                 } else {
-                    sink.Set(spec, extraValues[field].c_str());
+                    sink.SetText(spec, extraValues[field]);
                 }
             }
         }
@@ -157,7 +157,7 @@ Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverSty
         // An import takes a position beyond the globe only from the texts.
         sink.SetCoordinateText(kLonit, slots[kLonit], std::abs(value) > 180, style.typedExtensions);
         sink.SetCoordinateText(kLatit, slots[kLatit], std::abs(lat) > 90, style.typedExtensions);
-        if (status = sink.Write(lon, lat, capture); !status) {
+        if (status = sink.Write(lon, lat); !status) {
             return status;
         }
     }
@@ -181,16 +181,15 @@ double Degrees(std::int32_t value) {
 
 }  // namespace
 
-Status WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& style,
-                    const std::function<void(int)>& onProgress, ExportReport& report,
-                    GdalErrorCapture& capture) {
+Status WritePackage(const fs::path& source, FeatureWriter& writer, const DriverStyle& style,
+                    const std::function<void(int)>& onProgress, ExportReport& report) {
     const Result<std::unique_ptr<PackageReader>> opened = GpsDataFormat().OpenReader(source);
     if (!opened) {
         return opened.Failure();
     }
     PackageReader& reader = **opened;
-    FeatureSink sink;
-    if (Status status = sink.Init(layer, kPackageFields, style, capture); !status) {
+    FeatureSink sink(writer);
+    if (Status status = sink.Init(kPackageFields, style); !status) {
         return status;
     }
     HeldPosition held(style.geographicOnly);
@@ -203,14 +202,14 @@ Status WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& 
         const double lon = Degrees(record.lon);
         const int heading = 2 * record.halfAngle;
         const int speed = 10 * record.speed;
-        sink.Set(0, static_cast<GIntBig>(entry.index));
-        sink.Set(1, lat);
-        sink.Set(2, lon);
-        sink.Set(3, heading);
-        sink.Set(4, speed);
-        sink.Set(5, int{record.type});
-        sink.Set(6, record.id);
-        sink.Set(7, "1");
+        sink.SetInteger(0, static_cast<std::int64_t>(entry.index));
+        sink.SetReal(1, lat);
+        sink.SetReal(2, lon);
+        sink.SetInteger(3, heading);
+        sink.SetInteger(4, speed);
+        sink.SetInteger(5, record.type);
+        sink.SetInteger(6, record.id);
+        sink.SetText(7, "1");
         if (sink.Named()) {
             sink.SetName(DecimalText(std::int64_t{record.id}),
                          "type " + DecimalText(std::int64_t{record.type}) + ", speed " +
@@ -227,7 +226,7 @@ Status WritePackage(const fs::path& source, OGRLayer& layer, const DriverStyle& 
         sink.SetCoordinateText(8, PlainDecimalText(lon), std::abs(lon) > 180,
                                style.typedExtensions);
         sink.SetCoordinateText(9, PlainDecimalText(lat), std::abs(lat) > 90, style.typedExtensions);
-        if (Status status = sink.Write(heldLon, heldLat, capture); !status) {
+        if (Status status = sink.Write(heldLon, heldLat); !status) {
             return status;
         }
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <ogrsf_frmts.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,19 +8,19 @@
 #include "core/status.h"
 #include "geodata/export_drivers.h"
 #include "geodata/feature_export.h"
-#include "geodata/gdal_errors.h"
+#include "gis_writers/feature_writer.h"
 #include "point_list/point_source.h"
 
 namespace tarvelin::geodata {
 
-// The features of a point list, one per point, or of a package, one per record, into `layer`.
-// Fails, naming the file and the reason, when the source cannot be read or a feature cannot be
-// written.
-Status WritePointList(const PointInput& source, OGRLayer& layer, const DriverStyle& style,
+// The features of a point list, one per point, or of a package, one per record, into `writer`,
+// as a format of `style` holds them. Fails, naming the file and the reason, when the source
+// cannot be read or a feature cannot be written.
+Status WritePointList(const PointInput& source, FeatureWriter& writer, const DriverStyle& style,
                       const std::function<void(int)>& onProgress, const ExtraFields& extra,
-                      ExportReport& report, GdalErrorCapture& capture);
-Status WritePackage(const std::filesystem::path& source, OGRLayer& layer, const DriverStyle& style,
-                    const std::function<void(int)>& onProgress, ExportReport& report,
-                    GdalErrorCapture& capture);
+                      ExportReport& report);
+Status WritePackage(const std::filesystem::path& source, FeatureWriter& writer,
+                    const DriverStyle& style, const std::function<void(int)>& onProgress,
+                    ExportReport& report);
 
 }  // namespace tarvelin::geodata

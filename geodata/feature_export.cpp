@@ -15,9 +15,11 @@
 #include "geodata/export_sources.h"
 #include "geodata/file_formats.h"
 #include "geodata/gdal_errors.h"
+#include "geodata/layer_writer.h"
 #include "geodata/lon_lat.h"
 #include "geodata/memory_dataset.h"
 #include "geodata/watched_writes.h"
+#include "gis_writers/gis_writer.h"
 #include "io/file_io.h"
 #include "io/file_set.h"
 #include "io/output_file.h"
@@ -36,6 +38,19 @@ constexpr const char* kStreamName = "/vsistdout/";
 bool Streams(const GDALDriver& driver) {
     const FileFormat* format = FormatOfDriver(const_cast<GDALDriver&>(driver).GetDescription());
     return format != nullptr && format->streams;
+}
+
+Status WriteFeatures(const PointInput& source, FeatureWriter& writer, const DriverStyle& style,
+                     const std::function<void(int)>& progress, const ExtraFields& extra,
+                     ExportReport& report) {
+    return report.package ? WritePackage(source.Path(), writer, style, progress, report)
+                          : WritePointList(source, writer, style, progress, extra, report);
+}
+
+// A stream has no name of its own to give the layer; the source's, or a plain one.
+std::string StreamLayerName(const PointInput& source) {
+    const fs::path& named = source.Path();
+    return named == kStandardStreamName ? std::string("points") : named.stem().string();
 }
 
 // Writes the features into the dataset GDAL creates under `name`. Fails, naming `out` and
@@ -65,9 +80,8 @@ Status WriteDataset(const std::string& name, const std::string& layerName, const
         // Emulated ones (OpenFileGDB) would copy the whole dataset.
         const bool transaction =
             dataset->TestCapability(ODsCTransactions) && dataset->StartTransaction() == OGRERR_NONE;
-        written = report.package
-                      ? WritePackage(source.Path(), *layer, style, progress, report, capture)
-                      : WritePointList(source, *layer, style, progress, extra, report, capture);
+        LayerWriter writer(*layer, capture);
+        written = WriteFeatures(source, writer, style, progress, extra, report);
         if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
             written = Status::Error(PathError("Cannot write", out, capture.Reason()));
         }
@@ -110,12 +124,9 @@ Status ExportToStream(const PointInput& source, const fs::path& out, GDALDriver&
     Status written;
     {
         const WriteWatch watch(&stream);
-        // A stream has no name of its own to give the layer; the source's, or a plain one.
-        const fs::path& named = source.Path();
-        const std::string layer =
-            named == kStandardStreamName ? std::string("points") : named.stem().string();
-        written = watch.Reasoned(
-            WriteDataset(kStreamName, layer, source, out, driver, progress, extra, report), out);
+        written = watch.Reasoned(WriteDataset(kStreamName, StreamLayerName(source), source, out,
+                                              driver, progress, extra, report),
+                                 out);
     }
     // A stream that failed (a closed pipe) has the cause in its own words.
     return written || stream.Failed() ? stream.Commit() : written;
@@ -162,6 +173,30 @@ Status ExportToFile(const PointInput& source, const fs::path& out, const fs::pat
     return temporary.Place(target, shapefile);
 }
 
+// Writes the features with the program's own writer of the format, through an OutputFile.
+Status ExportWithOwnWriter(const PointInput& source, const ExportTarget& target,
+                           const std::function<void(int)>& progress, const ExtraFields& extra,
+                           ExportReport& report) {
+    OutputFile out;
+    if (Status opened = out.Open(target.out); !opened) {
+        return opened;
+    }
+    // The file's maker as GDAL's writers name it, so the file is the one they would write.
+    const GisWriterSettings settings = {
+        .layer =
+            target.place.IsStream() ? StreamLayerName(source) : target.place.path.stem().string(),
+        .creator = std::string("GDAL ") + GDALVersionInfo("RELEASE_NAME")};
+    const std::unique_ptr<GisWriter> writer = MakeGisWriter(report.driver, out, settings);
+    Status written =
+        WriteFeatures(source, *writer, StyleOf(*target.driver), progress, extra, report);
+    if (written) {
+        writer->Finish();
+        report.warnings = writer->Warnings();
+    }
+    // An output that failed (a full disk, a closed pipe) has the cause in its own words.
+    return written || out.Failed() ? out.Commit() : written;
+}
+
 // The files beside a GIS file that a driver may read with it: the sidecars of every format
 // (a shapefile's, a CSV's types), in lower and upper case as drivers look for them. Another
 // file of the same name (an earlier export) is no part of it.
@@ -182,10 +217,11 @@ void AddSidecars(const fs::path& gis, std::vector<fs::path>& files) {
     }
 }
 
-// Where `out` goes, refused when it is one of `inputs`.
+// Where `out` goes, refused when it is one of `inputs`; `folder` when it is a folder the driver
+// made.
 Status PlaceOutput(const std::vector<fs::path>& inputs, const fs::path& out, GDALDriver& driver,
-                   OutputPlace& place) {
-    const bool folder = ReplacesDataset(driver, out);
+                   OutputPlace& place, bool& folder) {
+    folder = ReplacesDataset(driver, out);
     if (Status free = CheckOutputs({out}, inputs, folder); !free) {
         return free;
     }
@@ -209,9 +245,12 @@ Result<ExportTarget> CheckExport(const fs::path& source, bool copied, const fs::
     if (copied) {
         AddSidecars(source, inputs);
     }
-    if (Status placed = PlaceOutput(inputs, out, *target.driver, target.place); !placed) {
+    bool folder = false;
+    if (Status placed = PlaceOutput(inputs, out, *target.driver, target.place, folder); !placed) {
         return placed;
     }
+    // A folder the driver made is replaced whole by what the driver makes again.
+    target.ownWriter = !folder && HasGisWriter(target.driver->GetDescription(), target.place);
     return target;
 }
 
@@ -221,6 +260,9 @@ Status ExportFeatures(const PointInput& source, const ExportTarget& target,
     report = {};
     report.driver = target.driver->GetDescription();
     report.package = target.package;
+    if (target.ownWriter) {
+        return ExportWithOwnWriter(source, target, progress, extra, report);
+    }
     return target.place.IsStream()
                ? ExportToStream(source, target.out, *target.driver, progress, extra, report)
                : ExportToFile(source, target.out, target.place.path, *target.driver, progress,

@@ -35,7 +35,8 @@ struct ExportTarget {
     std::filesystem::path out;
     GDALDriver* driver = nullptr;
     OutputPlace place;
-    bool package = false;  // the source is a package
+    bool package = false;    // the source is a package
+    bool ownWriter = false;  // written by the program's own writer of the format (gis_writers/)
 };
 
 // Writes one point feature per point of a point list, or per record of a package (recognised
@@ -45,12 +46,13 @@ struct ExportTarget {
 // A package's carry the record's index, latitude, longitude, heading, speed, type and id, dirtype 1
 // and the coordinates' texts, so that an import of them packages the same records again. KML and
 // GPX features also get a name (the id) and a description. A coordinate a format cannot hold fails
-// the export, naming the point (see held_position.h). The files are written under hidden temporary
-// names beside `out` (through a handle that latches every failed write) and placed as one FileSet
-// only when GDAL has closed them without error; a FIFO, a device or `-` gets the data as a stream
-// from the drivers that write one. On failure nothing is left and the Status names the file and
-// the reason. `progress`, when given, is called with the percentage of the source read. `extra`
-// adds fields to a point list's features.
+// the export, naming the point (see held_position.h). GPX, KML and CSV are written by the
+// program's own writers (gis_writers/) through an OutputFile. Other formats' files are written by
+// GDAL under hidden temporary names beside `out` (through a handle that latches every failed
+// write) and placed as one FileSet only when GDAL has closed them without error. A FIFO, a device
+// or `-` gets the data as a stream from the writers that write one. On failure nothing is left and
+// the Status names the file and the reason. `progress`, when given, is called with the percentage
+// of the source read. `extra` adds fields to a point list's features.
 Status ExportFeatures(const PointInput& source, const ExportTarget& target,
                       const std::function<void(int)>& progress, const ExtraFields& extra,
                       ExportReport& report);

@@ -29,10 +29,12 @@ Status FileFailure(std::string_view what, const std::filesystem::path& path, int
     return Status::Error(FileError(what, path, errnum));
 }
 
-int WriteAll(int fd, const char* data, std::size_t size) {
+int WriteAll(int fd, const char* data, std::size_t size, std::int64_t at) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t wrote = ::write(fd, data + done, size - done);
+        const ssize_t wrote =
+            at < 0 ? ::write(fd, data + done, size - done)
+                   : ::pwrite(fd, data + done, size - done, static_cast<off_t>(at + done));
         if (wrote >= 0) {
             done += static_cast<std::size_t>(wrote);
         } else if (errno != EINTR) {

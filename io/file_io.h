@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -18,9 +19,10 @@ std::string FileError(std::string_view what, const std::filesystem::path& path, 
 // FileError as a failed Status.
 Status FileFailure(std::string_view what, const std::filesystem::path& path, int errnum);
 
-// Writes all `size` bytes to `fd`, going on after short writes and interruptions. 0 when all
-// were written, else the errno of the write that failed.
-int WriteAll(int fd, const char* data, std::size_t size);
+// Writes all `size` bytes to `fd`, going on after short writes and interruptions: at the file's
+// offset, or from `at` on where it is given (the file's offset stays). 0 when all were written,
+// else the errno of the write that failed.
+int WriteAll(int fd, const char* data, std::size_t size, std::int64_t at = -1);
 
 // Reads what is left of `fd` into `bytes`, going on after short reads and interruptions, up to
 // the end of the file or until more than `most` bytes came. 0 when done, else the errno of the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 
 #include "io/file_io.h"
@@ -71,6 +72,20 @@ Status OutputFile::Open(const std::filesystem::path& target) {
 void OutputFile::Fail(std::string_view what, int errnum) {
     if (status_) {
         status_ = FileFailure(what, given_, errnum);
+    }
+}
+
+void OutputFile::Overwrite(std::uint64_t offset, std::string_view bytes) {
+    assert(!place_.IsStream() && offset + bytes.size() <= writer_.Size());
+    if (fd_ < 0 || Failed()) {
+        return;
+    }
+    if (const int errnum = writer_.Flush(); errnum != 0) {
+        Fail("Cannot write", errnum);
+    } else if (const int failed =
+                   WriteAll(fd_, bytes.data(), bytes.size(), static_cast<std::int64_t>(offset));
+               failed != 0) {
+        Fail("Cannot write", failed);
     }
 }
 

@@ -34,6 +34,9 @@ class OutputFile {
         }
     }
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+    // Replaces bytes written before, from `offset` on: room a format keeps near the start for
+    // what it knows only at the end. A file only; a stream cannot go back.
+    void Overwrite(std::uint64_t offset, std::string_view bytes);
     // Bytes written so far, whether or not they reached the file yet.
     std::uint64_t Size() const { return writer_.Size(); }
     bool Failed() const { return !status_ || writer_.Error() != 0; }
