@@ -10,13 +10,11 @@
 
 #include "core/ascii.h"
 #include "device/device_format.h"
+#include "geodata/dataset_writer.h"
 #include "geodata/export_drivers.h"
 #include "geodata/export_placement.h"
-#include "geodata/export_sources.h"
 #include "geodata/file_formats.h"
 #include "geodata/gdal_errors.h"
-#include "geodata/layer_writer.h"
-#include "geodata/lon_lat.h"
 #include "geodata/memory_dataset.h"
 #include "geodata/watched_writes.h"
 #include "gis_writers/gis_writer.h"
@@ -40,60 +38,10 @@ bool Streams(const GDALDriver& driver) {
     return format != nullptr && format->streams;
 }
 
-Status WriteFeatures(const PointInput& source, FeatureWriter& writer, const DriverStyle& style,
-                     const std::function<void(int)>& progress, const ExtraFields& extra,
-                     ExportReport& report) {
-    return report.package ? WritePackage(source.Path(), writer, style, progress, report)
-                          : WritePointList(source, writer, style, progress, extra, report);
-}
-
 // A stream has no name of its own to give the layer; the source's, or a plain one.
 std::string StreamLayerName(const PointInput& source) {
     const fs::path& named = source.Path();
     return named == kStandardStreamName ? std::string("points") : named.stem().string();
-}
-
-// Writes the features into the dataset GDAL creates under `name`. Fails, naming `out` and
-// GDAL's reason, when anything failed.
-Status WriteDataset(const std::string& name, const std::string& layerName, const PointInput& source,
-                    const fs::path& out, GDALDriver& driver,
-                    const std::function<void(int)>& progress, const ExtraFields& extra,
-                    ExportReport& report) {
-    const DriverStyle& style = StyleOf(driver);
-    GdalErrorCapture capture;
-    ExportSettings settings;
-    const auto datasetOptions = NullTerminated(style.datasetOptions);
-    GDALDatasetUniquePtr dataset(driver.Create(name.c_str(), 0, 0, 0, GDT_Unknown,
-                                               const_cast<char**>(datasetOptions.data())));
-    if (!dataset) {
-        return Status::Error(PathError("Cannot create", out, capture.Reason()));
-    }
-    OGRSpatialReference wgs84 = Wgs84();
-    const auto layerOptions = NullTerminated(style.layerOptions);
-    OGRLayer* layer = dataset->CreateLayer(layerName.c_str(), &wgs84, wkbPoint,
-                                           const_cast<char**>(layerOptions.data()));
-    Status written;
-    if (layer == nullptr) {
-        written = Status::Error(PathError("Cannot create a layer in", out, capture.Reason()));
-    } else {
-        // One transaction where the format has real ones: a GeoPackage would commit every row.
-        // Emulated ones (OpenFileGDB) would copy the whole dataset.
-        const bool transaction =
-            dataset->TestCapability(ODsCTransactions) && dataset->StartTransaction() == OGRERR_NONE;
-        LayerWriter writer(*layer, capture);
-        written = WriteFeatures(source, writer, style, progress, extra, report);
-        if (transaction && written && dataset->CommitTransaction() != OGRERR_NONE) {
-            written = Status::Error(PathError("Cannot write", out, capture.Reason()));
-        }
-    }
-    dataset.reset();
-    if (written && capture.Failed()) {
-        written = Status::Error(PathError("Cannot write", out, capture.Reason()));
-    }
-    if (written) {
-        report.warnings = capture.Warnings();
-    }
-    return written;
 }
 
 // True when `out` is a folder that `driver` made as a dataset (a .gdb): an export replaces it

@@ -163,6 +163,41 @@ TEST(RoundTripTest, AHostileListComesBackInEveryFormat) {
                      "1,2.18,51.5,1,0,0,0\r\n2,100,-0.5 ,1,0,0,0\r\n");
 }
 
+// A CSV holds any longitude; its X column keeps the whole exponent (GDAL's writer cut the zeros
+// that end one: 1.5e20 as "1.5E+2", which imported as 150).
+TEST(RoundTripTest, FarLongitudesKeepTheirExponentInCsv) {
+    ExpectRoundTrips("1,1.5e20,-1e-5,1,0,0,0\r\n2,-1.2e200,0.5,1,0,0,0\r\n", {"csv"});
+    test::TempDir dir;
+    test::WriteFile(dir / "points.txt", "1,1.5e20,-1e-5,1,0,0,0\r\n");
+    ASSERT_EQ(RunCli({"export", dir / "points.txt", dir / "points.csv"}).exitStatus, 0);
+    EXPECT_EQ(test::ReadFile(dir / "points.csv"),
+              "X,Y,idx,lon_text,lat_text,type,speed,dirtype,direction\n"
+              "1.5E+20,-0.00001,\"1\",\"1.5e20\",\"-1e-5\",\"1\",\"0\",\"0\",\"0\"\n");
+}
+
+// Texts of the characters XML and CSV treat specially, and numbers of every length, through the
+// program's own writers and back.
+TEST(RoundTripTest, RandomTextsComeBackFromTheTextFormats) {
+    std::mt19937 random(20240307);
+    const std::vector<std::string> pieces = {"0",  "1", "9", ".",  "+",      "-",       "e", "E",
+                                             " ",  "a", "<", ">",  "&",      "\"",      "'", ";",
+                                             "\t", "[", "{", "00", "1e+400", "\xC3\xA9"};
+    const auto text = [&] {
+        std::string made;
+        for (std::size_t n = random() % 7; n > 0; --n) {
+            made += pieces[random() % pieces.size()];
+        }
+        return made;
+    };
+    std::string points;
+    for (int point = 0; point < 300; ++point) {
+        points += text() + "," + std::to_string(random() % 72000 / 100.0 - 360) + "," +
+                  std::to_string(random() % 18000 / 100.0 - 90) + "," + text() + "," + text() +
+                  "," + text() + "," + text() + "\r\n";
+    }
+    ExpectRoundTrips(points, {"csv", "kml", "gpx"});
+}
+
 TEST(ImportCommandTest, StoredCoordinateTextsAreTakenOnlyWhenTheyAreNumbers) {
     test::TempDir dir;
     test::WriteFile(dir / "min.csv",

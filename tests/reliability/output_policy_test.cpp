@@ -111,23 +111,32 @@ TEST_F(OutputPolicy, FifosAndDevicesAreWrittenAsStreams) {
     }
 }
 
-// CSV is a folder of files to GDAL unless named ".csv"; as a stream it is the one file.
-TEST_F(OutputPolicy, CsvIsWrittenAsAStreamToo) {
-    const auto csv = [this](const std::string& out) {
-        return RunCli({"export", points_.string(), out, "--format", "CSV"});
-    };
-    ASSERT_EQ(csv((dir_ / "points.csv").string()).exitStatus, 0);
-    const std::string expected = ReadFile(dir_ / "points.csv");
-    const auto dash = csv("-");
-    EXPECT_EQ(dash.exitStatus, 0) << dash.err;
-    EXPECT_EQ(dash.out, expected);
+// CSV is a folder of files to GDAL unless named ".csv"; as a stream it is the one file. KML and
+// GPX are the file too, but for GPX's bounds, for which a stream cannot go back.
+TEST_F(OutputPolicy, TextFormatsAreWrittenAsStreamsToo) {
     const auto fifo = dir_ / "out.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ReadFifoWhile(fifo, [&] { EXPECT_EQ(csv(fifo.string()).exitStatus, 0); }), expected);
-    const auto full = csv("/dev/full");
-    EXPECT_EQ(full.exitStatus, 1);
-    EXPECT_NE(full.err.find("\"/dev/full\": No space left on device"), std::string::npos)
-        << full.err;
+    for (const std::string format : {"CSV", "KML", "GPX"}) {
+        SCOPED_TRACE(format);
+        const auto exported = [&](const std::string& out) {
+            return RunCli({"export", points_.string(), out, "--format", format});
+        };
+        const fs::path file = dir_ / ("points." + format);
+        ASSERT_EQ(exported(file.string()).exitStatus, 0);
+        std::string expected = ReadFile(file);
+        if (const std::size_t bounds = expected.find("<metadata>"); bounds != std::string::npos) {
+            expected.erase(bounds, expected.find('\n', bounds) + 1 - bounds);
+        }
+        const auto dash = exported("-");
+        EXPECT_EQ(dash.exitStatus, 0) << dash.err;
+        EXPECT_EQ(dash.out, expected);
+        EXPECT_EQ(ReadFifoWhile(fifo, [&] { EXPECT_EQ(exported(fifo.string()).exitStatus, 0); }),
+                  expected);
+        const auto full = exported("/dev/full");
+        EXPECT_EQ(full.exitStatus, 1);
+        EXPECT_NE(full.err.find("\"/dev/full\": No space left on device"), std::string::npos)
+            << full.err;
+    }
 }
 
 // `-` is standard output for OUT and standard input for a point list; the data is then all
