@@ -43,6 +43,8 @@ writer_options() {
     esac
 }
 babel_format() { case $1 in kml | gpx) echo "$1" ;; esac; }
+# What GPSBabel writes for an export: the format, or for CSV its CSV with a header row.
+babel_output() { case $1 in csv) echo unicsv ;; *) babel_format "$1" ;; esac; }
 
 run_quiet() { "$@" > /dev/null 2> "$work/err" || { cat "$work/err" >&2; exit 1; }; }
 
@@ -67,8 +69,9 @@ command_for() {
             [ -n "$ogr" ] && printf '%q ' "$ogr" -f CSV "$out/out.csv" "$work/source.$fmt" \
                 -lco GEOMETRY=AS_XY $([ "$fmt" = gpx ] && echo waypoints) ;;
         gpsbabel:export-*)
-            [ -n "$babel" ] && [ -n "$(babel_format "$fmt")" ] &&
-                printf '%q ' "$babel" -i unicsv -f "$work/points.csv" -o "$fmt" -F "$out/out.$fmt" ;;
+            [ -n "$babel" ] && [ -n "$(babel_output "$fmt")" ] &&
+                printf '%q ' "$babel" -i unicsv -f "$work/points.csv" -o "$(babel_output "$fmt")" \
+                    -F "$out/out.$fmt" ;;
         gpsbabel:import-*)
             [ -n "$babel" ] && [ -n "$(babel_format "$fmt")" ] &&
                 printf '%q ' "$babel" -i "$fmt" -f "$work/source.$fmt" -o unicsv -F "$out/out.csv" ;;
