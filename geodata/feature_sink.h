@@ -23,10 +23,10 @@ class FeatureSink {
         std::vector<FieldSpec> all = specs;
         named_ = style.nameField != nullptr;
         if (named_) {
+            nameField_ = all.size();
             all.push_back({style.nameField, FieldType::kText});
             all.push_back({style.descriptionField, FieldType::kText});
         }
-        nameField_ = all.size() - 2;
         return writer_.Begin(all);
     }
 

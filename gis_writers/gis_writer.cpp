@@ -1,12 +1,12 @@
 #include "gis_writers/gis_writer.h"
 
 #include <charconv>
+#include <utility>
 
 #include "core/ascii.h"
 #include "gis_writers/csv_writer.h"
 #include "gis_writers/gpx_writer.h"
 #include "gis_writers/kml_writer.h"
-#include "io/output_file.h"
 
 namespace tarvelin {
 
@@ -49,16 +49,13 @@ namespace {
 
 enum class Format { kNone, kGpx, kKml, kCsv };
 
-Format FormatOf(std::string_view driver, const OutputPlace& place) {
-    if (EqualIgnoringAsciiCase(driver, "GPX")) {
-        return Format::kGpx;
-    }
-    if (EqualIgnoringAsciiCase(driver, "KML")) {
-        return Format::kKml;
-    }
-    if (EqualIgnoringAsciiCase(driver, "CSV") &&
-        (place.IsStream() || EqualIgnoringAsciiCase(place.path.extension().string(), ".csv"))) {
-        return Format::kCsv;
+Format FormatOf(std::string_view driver) {
+    for (const auto& [name, format] :
+         {std::pair{"GPX", Format::kGpx}, std::pair{"KML", Format::kKml},
+          std::pair{"CSV", Format::kCsv}}) {
+        if (EqualIgnoringAsciiCase(driver, name)) {
+            return format;
+        }
     }
     return Format::kNone;
 }
@@ -66,12 +63,15 @@ Format FormatOf(std::string_view driver, const OutputPlace& place) {
 }  // namespace
 
 bool HasGisWriter(std::string_view driver, const OutputPlace& place) {
-    return FormatOf(driver, place) != Format::kNone;
+    const Format format = FormatOf(driver);
+    return format == Format::kCsv
+               ? place.IsStream() || EqualIgnoringAsciiCase(place.path.extension().string(), ".csv")
+               : format != Format::kNone;
 }
 
 std::unique_ptr<GisWriter> MakeGisWriter(std::string_view driver, OutputFile& out,
                                          const GisWriterSettings& settings) {
-    switch (FormatOf(driver, out.Target())) {
+    switch (FormatOf(driver)) {
         case Format::kGpx:
             return std::make_unique<GpxWriter>(out, settings);
         case Format::kKml:

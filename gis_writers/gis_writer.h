@@ -67,7 +67,7 @@ class GisWriter : public FeatureWriter {
 // `place` with a writer of its own: GPX, KML, and CSV into a stream or a file named ".csv" (of
 // any other name GDAL's CSV driver makes a folder).
 bool HasGisWriter(std::string_view driver, const OutputPlace& place);
-// That writer, into `out`, which is open at the place HasGisWriter was asked about.
+// The writer of `driver`'s format into `out`; null for a driver of none.
 std::unique_ptr<GisWriter> MakeGisWriter(std::string_view driver, OutputFile& out,
                                          const GisWriterSettings& settings);
 
