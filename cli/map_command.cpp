@@ -26,7 +26,9 @@
 #include "mapping/map_source.h"
 #include "mapping/world_basemap.h"
 #include "tiles/tile_cache.h"
+#include "tiles/tile_server.h"
 #include "tiles/tile_source.h"
+#include "web_page/web_page.h"
 
 namespace tarvelin::cli {
 
@@ -39,9 +41,8 @@ constexpr int kLargestSide = 10000;
 constexpr const char* kNoBasemap = "none";
 
 // From --format when given, else from OUT's extension.
-std::optional<PictureFormat> FormatOf(const std::string& out, const std::string& format) {
-    return PictureFormatOf(format.empty() ? std::filesystem::path(out)
-                                          : std::filesystem::path("picture." + format));
+std::filesystem::path NamedFormat(const std::string& out, const std::string& format) {
+    return format.empty() ? std::filesystem::path(out) : std::filesystem::path("map." + format);
 }
 
 class MapCommand : public Command {
@@ -50,6 +51,12 @@ class MapCommand : public Command {
 
   private:
     Status Run() override;
+    // --attribution as given; none: the tiles' own.
+    std::optional<std::string> Attribution() const {
+        return attributionOption_->count() > 0 ? std::optional(attribution_) : std::nullopt;
+    }
+    // Says how many of the list's lines check flags, and where the map was written.
+    Status Finish(std::future<Result<std::uint64_t>>& checking);
 
     std::string sourceName_;
     std::string out_;
@@ -63,9 +70,27 @@ class MapCommand : public Command {
 };
 
 Status MapCommand::Run() {
-    const std::optional<PictureFormat> format = FormatOf(out_, format_);
-    if (!format) {
+    const std::filesystem::path named = NamedFormat(out_, format_);
+    const std::optional<PictureFormat> format = PictureFormatOf(named);
+    const bool page = IsWebPagePath(named);
+    if (!format && !page) {
         return Status::Usage(messages::kMapFormatUnknown + out_);
+    }
+    std::optional<tiles::TileServer> pageTiles;
+    if (page) {
+        if (!basemap_.empty() && basemap_ != kNoBasemap) {
+            return Status::Usage(messages::kPageBasemapFile);
+        }
+        if (!tiles_.empty()) {
+            if (!tiles::NamesTileServer(tiles_)) {
+                return Status::Usage(messages::kPageTileFile);
+            }
+            Result<tiles::TileServer> server = tiles::ParseTileServer(tiles_, Attribution());
+            if (!server) {
+                return server.Failure();
+            }
+            pageTiles = std::move(*server);
+        }
     }
     if (sourceName_ == kStandardStreamName) {
         // Fitting the map to the points takes a pass of its own before the drawing.
@@ -79,7 +104,9 @@ Status MapCommand::Run() {
     if (!tiles_.empty() && !tiles::NamesTileServer(tiles_)) {
         inputs.emplace_back(tiles_);
     }
-    if (Status free = CheckReplacing({{out_, FileKind::kPicture}}, inputs, force_); !free) {
+    if (Status free = CheckReplacing({{out_, page ? FileKind::kWebPage : FileKind::kPicture}},
+                                     inputs, force_);
+        !free) {
         return free;
     }
     const Result<PointInput> points = ReadPoints(sourceName_);
@@ -117,11 +144,23 @@ Status MapCommand::Run() {
             PrintMessage(messages::kWarning + secondDriver);
         }
     }
+    const std::string name = std::filesystem::path(sourceName_).filename().string();
+    WorldBasemap* shipped = basemap_ == kNoBasemap ? nullptr : &world;
+    PointFlags flagged = nullptr;
+    if (checking.valid()) {
+        flagged = [&verdicts](std::uint64_t ordinal) { return verdicts.Flagged(ordinal); };
+    }
+    if (page) {
+        if (Status written = WriteWebPage(out_, **source, {name, flagged, shipped, pageTiles});
+            !written) {
+            return written;
+        }
+        return Finish(checking);
+    }
     std::unique_ptr<tiles::TileSource> tileSource;
     if (!tiles_.empty()) {
-        Result<std::unique_ptr<tiles::TileSource>> opened = tiles::OpenTileSource(
-            tiles_, attributionOption_->count() > 0 ? std::optional(attribution_) : std::nullopt,
-            tiles::DefaultTileCacheFolder());
+        Result<std::unique_ptr<tiles::TileSource>> opened =
+            tiles::OpenTileSource(tiles_, Attribution(), tiles::DefaultTileCacheFolder());
         if (!opened) {
             return opened.Failure();
         }
@@ -142,12 +181,10 @@ Status MapCommand::Run() {
     }
     MapOptions options;
     options.tiles = fetched ? &*fetched : nullptr;
-    if (checking.valid()) {
-        options.flagged = [&verdicts](std::uint64_t ordinal) { return verdicts.Flagged(ordinal); };
-    }
-    options.name = std::filesystem::path(sourceName_).filename().string();
+    options.flagged = flagged;
+    options.name = name;
     options.basemap = &basemap;
-    options.world = basemap_ == kNoBasemap ? nullptr : &world;
+    options.world = shipped;
     if (Status written = WriteMapPicture(out_, *format, width_, height_, **source, options);
         !written) {
         return written;
@@ -160,6 +197,10 @@ Status MapCommand::Run() {
     if (tileSource != nullptr && !tileSource->Warning().empty()) {
         PrintMessage(messages::kWarning + tileSource->Warning());
     }
+    return Finish(checking);
+}
+
+Status MapCommand::Finish(std::future<Result<std::uint64_t>>& checking) {
     // A list the check could not read could not be drawn either: that failure was reported.
     if (checking.valid()) {
         if (const Result<std::uint64_t> lines = checking.get(); lines && *lines > 0) {
@@ -215,7 +256,7 @@ MapCommand::MapCommand(CLI::App& app)
         ->required();
     Options()
         .add_option("--format", format_, "png, svg or pdf (default: from OUT's extension)")
-        ->check(CLI::IsMember({"png", "svg", "pdf"}));
+        ->check(CLI::IsMember({"png", "svg", "pdf", "html"}));
     Options()
         .add_option("--width", width_, "picture width in pixels (PDF: 96 to the inch)")
         ->capture_default_str()

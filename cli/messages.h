@@ -59,7 +59,11 @@ inline constexpr const char* kMapWrittenTo = "Map written to ";             // t
 inline constexpr const char* kStoreCreated = "Staging database created: ";  // the file follows
 
 inline constexpr const char* kMapFormatUnknown =
-    "OUT must end in .png, .svg or .pdf, or --format name one: ";
+    "OUT must end in .png, .svg, .pdf or .html, or --format name one: ";
+inline constexpr const char* kPageBasemapFile =
+    "a web page shows the shipped coastlines (or none, with --basemap none), not a basemap file";
+inline constexpr const char* kPageTileFile =
+    "a web page takes its tiles from a tile server's address, not from an MBTiles file";
 inline constexpr const char* kMapSourceReadTwice =
     "map reads SOURCE twice: name a file, not - (standard input)";
 

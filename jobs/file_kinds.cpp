@@ -60,6 +60,13 @@ bool IsPicture(const FileStart& start) {
            (bytes.starts_with("<?xml") && head.find("<svg") != std::string_view::npos);
 }
 
+bool IsWebPage(const FileStart& start) {
+    const auto startsWith = [&start](std::string_view prefix) {
+        return EqualIgnoringAsciiCase(start.bytes.substr(0, prefix.size()), prefix);
+    };
+    return startsWith("<!doctype html") || startsWith("<html");
+}
+
 bool IsText(const FileStart& start) { return start.bytes.find('\0') == std::string_view::npos; }
 
 struct KindRule {
@@ -70,11 +77,12 @@ struct KindRule {
 
 // In the order they are tried: a companion is a package header under its fixed name, and a
 // point list is what is left of text. The search ends at kOther; kNothing is here for its name.
-constexpr std::array<KindRule, 7> kKinds = {{
+constexpr std::array<KindRule, 8> kKinds = {{
     {FileKind::kCompanion, "the companion file of a data package", IsCompanion},
     {FileKind::kPackage, "a data package", HasPackageHeader},
     {FileKind::kEarthFile, "an Earth file", IsEarthFile},
     {FileKind::kPicture, "a picture", IsPicture},
+    {FileKind::kWebPage, "a web page", IsWebPage},
     {FileKind::kPointList, "a point list", IsText},
     {FileKind::kOther, "a file of another kind (not text)", nullptr},
     {FileKind::kNothing, "nothing", nullptr},

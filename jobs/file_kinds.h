@@ -18,6 +18,7 @@ enum class FileKind : std::uint8_t {
     kPackage,    // a package header
     kEarthFile,  // a first line Id-Lonit-Speed-Mode-Angle(Latit,Type) and CR LF
     kPicture,    // a PNG, SVG or PDF
+    kWebPage,    // an HTML document
     kPointList,  // text that is none of the above
     kOther,      // none of the above, and not text
 };

@@ -216,14 +216,14 @@ void EachMultiple(double low, double high, double step, double limit, const Visi
 }  // namespace
 
 void DrawWorld(cairo_t* context, const MapView& view, const BasemapLayers& layers) {
-    cairo_set_source_rgb(context, 0.953, 0.945, 0.922);
+    SetShade(context, kLandShade);
     FillLand(context, view, layers.land);
     cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_source_rgb(context, 0.72, 0.72, 0.74);
-    cairo_set_line_width(context, 0.6);
+    SetShade(context, kBorderShade);
+    cairo_set_line_width(context, kBorderWidth);
     StrokeLines(context, view, layers.borders);
-    cairo_set_source_rgb(context, 0.45, 0.55, 0.65);
-    cairo_set_line_width(context, 0.8);
+    SetShade(context, kCoastShade);
+    cairo_set_line_width(context, kCoastWidth);
     StrokeLines(context, view, layers.coastlines);
 }
 

@@ -109,19 +109,24 @@ std::vector<LegendEntry> DrawLegend(cairo_t* context, const MapView& view, const
     return entries;
 }
 
+std::string MapTitle(const std::string& name, const MapSource& source, std::uint64_t points) {
+    std::string title =
+        name + " — " + CountText(points, source.HoldsRecords() ? "record" : "point");
+    if (const std::string date = source.Date(); date.size() == 8) {
+        title += " — dated " + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6);
+    }
+    return title;
+}
+
 void DrawTitle(cairo_t* context, double width, const MapView& view, const std::string& name,
                const MapSource& source, const MapCounts& counts) {
     if (!view.HasTitle()) {
         return;
     }
-    std::string title =
-        name + " — " + CountText(counts.points, source.HoldsRecords() ? "record" : "point");
-    if (const std::string date = source.Date(); date.size() == 8) {
-        title += " — dated " + date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6);
-    }
     SetGrey(context, 0.1);
     constexpr double kLeft = 16;
-    DrawText(context, title, kLeft, 26, {17, true}, 0, width - 2 * kLeft);
+    DrawText(context, MapTitle(name, source, counts.points), kLeft, 26, {17, true}, 0,
+             width - 2 * kLeft);
 }
 
 }  // namespace tarvelin

@@ -29,6 +29,10 @@ struct LegendEntry {
 std::vector<LegendEntry> DrawLegend(cairo_t* context, const MapView& view, const MapCounts& counts,
                                     const MapHidden& hidden);
 
+// "name — 3 points — dated 2024-01-31": `name`, the count of points (a package's records) and a
+// package's date.
+std::string MapTitle(const std::string& name, const MapSource& source, std::uint64_t points);
+
 // The title above the plot: `name`, the count of points (a package's records) and a package's
 // date.
 void DrawTitle(cairo_t* context, double width, const MapView& view, const std::string& name,

@@ -14,16 +14,40 @@ namespace tarvelin {
 
 namespace {
 
-std::string FieldsText(const FieldViews& slots) {
-    std::string text;
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        text.append(slot == 0 ? "" : ", ")
-            .append(kSlots[slot].label)
-            .append(" ")
-            .append(slots[slot]);
+constexpr std::array<std::string_view, kSlotCount> kSlotLabels = [] {
+    std::array<std::string_view, kSlotCount> labels;
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        labels[slot] = kSlots[slot].label;
     }
-    return text;
-}
+    return labels;
+}();
+
+constexpr std::array<std::string_view, 6> kRecordLabels = {"ID",   "LAT",   "LON",
+                                                           "TYPE", "SPEED", "ANGLE"};
+
+// A package record's values as the device reads them.
+class RecordTexts {
+  public:
+    const PointFields& Of(const PackageEntry& entry) {
+        const PackageRecord& record = entry.record;
+        texts_ = {DecimalText(std::int64_t{record.id}),
+                  DegreesText(record.lat),
+                  DegreesText(record.lon),
+                  DecimalText(std::uint64_t{record.type}),
+                  DecimalText(std::uint64_t{record.speed} * 10),
+                  DecimalText(std::uint64_t{record.halfAngle} * 2)};
+        for (std::size_t i = 0; i < texts_.size(); ++i) {
+            views_[i] = texts_[i];
+        }
+        fields_ = {"record", entry.index + 1, kRecordLabels, views_};
+        return fields_;
+    }
+
+  private:
+    std::array<std::string, kRecordLabels.size()> texts_;
+    std::array<std::string_view, kRecordLabels.size()> views_;
+    PointFields fields_;
+};
 
 std::string NoLongerHeld(const std::filesystem::path& path) {
     return path.string() + ": the file no longer holds this point; it was changed";
@@ -37,7 +61,10 @@ class PointListSource : public MapSource {
         HeadingList headings;
         std::array<std::uint8_t, 9> halfAngles{};
         MapPoint point;
+        PointFields fields;
+        std::uint64_t seen = 0;
         return EachPoint(StopFlag(), [&](const PointLine& line) {
+            ++seen;
             const FieldViews& slots = line.slots;
             point.lat = EncodeDegrees(DecimalValue(slots[kLatit]));
             point.lon = EncodeDegrees(DecimalValue(slots[kLonit]));
@@ -52,9 +79,13 @@ class PointListSource : public MapSource {
                 }
                 point.halfAngles = std::span(halfAngles.data(), headings.size());
             }
-            if (detail == MapDetail::kLabels) {
+            if (detail >= MapDetail::kLabels) {
                 point.id = EncodeId(DecimalValue(slots[kId]));
                 point.speed = EncodeSpeed(DecimalValue(slots[kSpeet]));
+            }
+            if (detail == MapDetail::kFields) {
+                fields = FieldsOf(line, seen);
+                point.fields = &fields;
             }
             visit(point);
             return true;
@@ -69,12 +100,7 @@ class PointListSource : public MapSource {
                                         if (seen++ < ordinal) {
                                             return true;
                                         }
-                                        // A GIS file's points have no lines of their own: they are
-                                        // numbered.
-                                        text =
-                                            (input_.IsCopy() ? "point " + DecimalText(seen)
-                                                             : "line " + DecimalText(line.number)) +
-                                            ": " + FieldsText(line.slots);
+                                        text = DescriptionText(FieldsOf(line, seen));
                                         return false;
                                     });
             !read) {
@@ -87,6 +113,13 @@ class PointListSource : public MapSource {
     }
 
   private:
+    // `seen`: the line's place among the points, from 1.
+    PointFields FieldsOf(const PointLine& line, std::uint64_t seen) const {
+        // A GIS file's points have no lines of their own: they are numbered.
+        return input_.IsCopy() ? PointFields{"point", seen, kSlotLabels, line.slots}
+                               : PointFields{"line", line.number, kSlotLabels, line.slots};
+    }
+
     // Every line but the headers, in order, until `each` returns false or `stop` is raised.
     Status EachPoint(const std::atomic<bool>* stop,
                      const std::function<bool(const PointLine&)>& each) const {
@@ -126,6 +159,7 @@ class PackageSource : public MapSource {
         PackageReader* reader = opened->get();
         PackageEntry entry;
         MapPoint point;
+        RecordTexts texts;
         while (reader->Next(entry)) {
             if (StopRaisedAt(entry.index, StopFlag())) {
                 return Status::Stopped();
@@ -138,6 +172,9 @@ class PackageSource : public MapSource {
             }
             point.id = entry.record.id;
             point.speed = entry.record.speed;
+            if (detail == MapDetail::kFields) {
+                point.fields = &texts.Of(entry);
+            }
             visit(point);
         }
         return reader->ReadStatus();
@@ -155,13 +192,8 @@ class PackageSource : public MapSource {
                 return Status::Stopped();
             }
             if (entry.index == ordinal) {
-                const PackageRecord& record = entry.record;
-                return "record " + DecimalText(entry.index + 1) + ": ID " +
-                       DecimalText(std::int64_t{record.id}) + ", LAT " + DegreesText(record.lat) +
-                       ", LON " + DegreesText(record.lon) + ", TYPE " +
-                       DecimalText(std::uint64_t{record.type}) + ", SPEED " +
-                       DecimalText(std::uint64_t{record.speed} * 10) + ", ANGLE " +
-                       DecimalText(std::uint64_t{record.halfAngle} * 2);
+                RecordTexts texts;
+                return DescriptionText(texts.Of(entry));
             }
         }
         if (Status read = reader->ReadStatus(); !read) {
@@ -179,6 +211,17 @@ class PackageSource : public MapSource {
 };
 
 }  // namespace
+
+std::string DescriptionText(const PointFields& fields) {
+    std::string text = std::string(fields.unit) + " " + DecimalText(fields.number) + ": ";
+    for (std::size_t i = 0; i < fields.labels.size(); ++i) {
+        text.append(i == 0 ? "" : ", ")
+            .append(fields.labels[i])
+            .append(" ")
+            .append(fields.values[i]);
+    }
+    return text;
+}
 
 Result<std::string> MapSource::Describe(std::uint64_t, const std::atomic<bool>&) {
     return Status::Error("this map source does not name its points");

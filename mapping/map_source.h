@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/status.h"
 #include "point_list/point_source.h"
@@ -21,7 +22,19 @@ enum class MapDetail {
     kTypes,     // and type
     kHeadings,  // and halfAngles
     kLabels,    // and id and speed
+    kFields,    // and fields
 };
+
+// What the file holds for a point, as MapSource::Describe() names it.
+struct PointFields {
+    std::string_view unit;  // "line", "point" (a GIS file's, which are numbered) or "record"
+    std::uint64_t number = 0;
+    std::span<const std::string_view> labels;
+    std::span<const std::string_view> values;  // one for each label
+};
+
+// "line 3: IDX 1, LON 113.9, ...": the unit, the number and each label with its value.
+std::string DescriptionText(const PointFields& fields);
 
 // One point as the package carries it: the full values of the companion record. The main
 // record keeps only the low 24 bits of lat and lon (see FitsIn24Bits).
@@ -33,6 +46,7 @@ struct MapPoint {
     std::span<const std::uint8_t> halfAngles;
     std::int32_t id = 0;
     std::uint8_t speed = 0;  // tens
+    const PointFields* fields = nullptr;  // for MapDetail::kFields only
 };
 
 // How often a long pass over a source's points looks at its stop flag.

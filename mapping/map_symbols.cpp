@@ -43,7 +43,11 @@ void SetColour(cairo_t* context, const Rgb& colour) {
     cairo_set_source_rgb(context, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
 }
 
-void SetSea(cairo_t* context) { cairo_set_source_rgb(context, 0.925, 0.953, 0.976); }
+void SetShade(cairo_t* context, const Shade& shade) {
+    cairo_set_source_rgb(context, shade.red, shade.green, shade.blue);
+}
+
+void SetSea(cairo_t* context) { SetShade(context, kSeaShade); }
 
 void SetGrey(cairo_t* context, double level) { cairo_set_source_rgb(context, level, level, level); }
 

@@ -30,6 +30,21 @@ double HeadingRadians(std::uint8_t halfAngle);
 
 void SetColour(cairo_t* context, const Rgb& colour);
 void SetGrey(cairo_t* context, double level);
+
+// The shipped basemap's colours, as fractions of full intensity: the pictures and the web page
+// draw it alike.
+struct Shade {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+};
+inline constexpr Shade kSeaShade{0.925, 0.953, 0.976};
+inline constexpr Shade kLandShade{0.953, 0.945, 0.922};
+inline constexpr Shade kBorderShade{0.72, 0.72, 0.74};
+inline constexpr Shade kCoastShade{0.45, 0.55, 0.65};
+inline constexpr double kBorderWidth = 0.6;
+inline constexpr double kCoastWidth = 0.8;
+void SetShade(cairo_t* context, const Shade& shade);
 // The sea under the basemap, and under tiles that did not come.
 void SetSea(cairo_t* context);
 
