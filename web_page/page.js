@@ -28,14 +28,17 @@
   window.tarvelinPage = {map: map};
   mapElement.dataset.markers = '0';
 
-  function makePane(name, zIndex) {
-    map.createPane(name).style.zIndex = zIndex;
+  // A pane of its own canvas; one that is not `interactive` lets clicks through to the points.
+  function makePane(name, zIndex, interactive) {
+    var pane = map.createPane(name);
+    pane.style.zIndex = zIndex;
+    pane.style.pointerEvents = interactive ? '' : 'none';
     return L.canvas({pane: name});
   }
   // Under a tile layer (pane 200), so that where no tile comes the coastlines show.
-  var basemapRenderer = makePane('tarvelin-basemap', 150);
-  var pointRenderer = makePane('tarvelin-points', 400);
-  var warningRenderer = makePane('tarvelin-warnings', 410);
+  var basemapRenderer = makePane('tarvelin-basemap', 150, false);
+  var pointRenderer = makePane('tarvelin-points', 400, true);
+  var warningRenderer = makePane('tarvelin-warnings', 410, false);
 
   // The shipped basemap: a layer per scale, each shown at its zooms.
   var basemapLayers = [];

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/run_cli.h"
+#include "tests/support/temp_dir.h"
+
+namespace tarvelin {
+namespace {
+
+using test::FolderListing;
+using test::ReadFile;
+using test::RunCli;
+using test::TempDir;
+using test::WriteFile;
+
+constexpr const char* kList = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n1,113.9,22.5,1,60,2,90\n";
+
+// A page is a kind of its own: it replaces a page, and anything else only with --force, as a
+// picture replaces only a picture.
+TEST(WebPageCommand, ReplacesOnlyAPageWithoutForce) {
+    struct Case {
+        std::string out;
+        std::string holding;
+        std::string refusal;  // empty: replaced
+    };
+    const Case cases[] = {
+        {"old.html", "<!DOCTYPE html>\n<html><body>old</body></html>\n", ""},
+        {"old.htm", "<HTML><body>old</body></HTML>\n", ""},
+        {"list.html", kList, "\"list.html\" is a point list, not a web page; give --force"},
+        {"page.png", "<!doctype html>\n<p>a page\n",
+         "\"page.png\" is a web page, not a picture; give --force"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        TempDir dir;
+        WriteFile(dir / "points.txt", kList);
+        WriteFile(dir / c.out, c.holding);
+        const auto run = RunCli({"map", "-q", "points.txt", c.out}, dir.Path());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(run.exitStatus, 0) << run.err;
+            EXPECT_TRUE(ReadFile(dir / c.out).starts_with("<!DOCTYPE html>\n"));
+        } else {
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+            EXPECT_EQ(ReadFile(dir / c.out), c.holding);
+            const auto forced = RunCli({"map", "-q", "points.txt", c.out, "--force"}, dir.Path());
+            EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+        }
+    }
+}
+
+TEST(WebPageCommand, FormatHtmlWritesThePageToStandardOutput) {
+    TempDir dir;
+    WriteFile(dir / "points.txt", kList);
+    const auto run = RunCli({"map", "points.txt", "-", "--format", "html"}, dir.Path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("<!DOCTYPE html>\n")) << run.out.substr(0, 100);
+    EXPECT_TRUE(run.out.ends_with("</html>\n"));
+}
+
+// What cannot be made leaves nothing behind: no page, no temporary file.
+TEST(WebPageCommand, AFailureLeavesNoPage) {
+    TempDir dir;
+    WriteFile(dir / "roads.geojson", "{}");
+    const auto missing = RunCli({"map", "missing.txt", "out.html"}, dir.Path());
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.err.find("missing.txt"), std::string::npos) << missing.err;
+    WriteFile(dir / "points.txt", kList);
+    const auto basemap =
+        RunCli({"map", "points.txt", "out.html", "--basemap", "roads.geojson"}, dir.Path());
+    EXPECT_EQ(basemap.exitStatus, 2);
+    EXPECT_NE(basemap.err.find("not a basemap file"), std::string::npos) << basemap.err;
+    EXPECT_EQ(FolderListing(dir.Path()), (std::set<std::string>{"points.txt", "roads.geojson"}));
+}
+
+}  // namespace
+}  // namespace tarvelin
