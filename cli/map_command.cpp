@@ -213,7 +213,7 @@ Status MapCommand::Finish(std::future<Result<std::uint64_t>>& checking) {
 }
 
 MapCommand::MapCommand(CLI::App& app)
-    : Command(app, "map", "Draw a point list or a data package as a map picture.") {
+    : Command(app, "map", "Draw a point list or a data package as a map picture or a web page.") {
     Describe(
         "SOURCE is a package when it begins with a package header (its companion is read from\n"
         "beside it, as dump reads it), and a point list otherwise. The map is north up, east to\n"
@@ -238,12 +238,18 @@ MapCommand::MapCommand(CLI::App& app)
         "an XYZ tile server (an http or https address with {z}, {x} and {y}), cached in\n"
         "$XDG_CACHE_HOME/tarvelin/tiles for as long as the server allows, or from an MBTiles\n"
         "file. A tile that cannot be had shows the coastlines, and a warning says how many;\n"
-        "the map fails only when no tile could be had. Nothing is fetched without --tiles.\n" +
+        "the map fails only when no tile could be had. Nothing is fetched without --tiles.\n"
+        "OUT ending in .html (or --format html) is a web page that opens from disk in any\n"
+        "browser, with no network: Leaflet, the points and the coastlines inline, a popup\n"
+        "with each point's line number and fields, the types and the 24-bit warnings as\n"
+        "layers to switch in the legend. Up to 200000 points are markers; beyond, the view\n"
+        "shows their density until it holds no more than that many. With --tiles URL the\n"
+        "page shows that server's tiles over the coastlines where the browser reaches it.\n" +
             JobPointsHelp(),
         {"tarvelin-cli map points.txt points.png",
          "tarvelin-cli map dog.bin dog.pdf --width 1200 --height 1200 --basemap countries.gpkg",
          "tarvelin-cli map points.txt - --format svg > points.svg",
-         "tarvelin-cli map cameras.kml cameras.png",
+         "tarvelin-cli map cameras.kml cameras.png", "tarvelin-cli map points.txt points.html",
          "tarvelin-cli map points.txt city.png --tiles "
          "'https://tile.openstreetmap.org/{z}/{x}/{y}.png'"});
     Options()
@@ -251,11 +257,11 @@ MapCommand::MapCommand(CLI::App& app)
         ->required();
     Options()
         .add_option("OUT", out_,
-                    "the picture to write: .png, .svg or .pdf, by its extension; - for "
-                    "standard output")
+                    "the picture to write: .png, .svg, .pdf or .html (a web page), by its "
+                    "extension; - for standard output")
         ->required();
     Options()
-        .add_option("--format", format_, "png, svg or pdf (default: from OUT's extension)")
+        .add_option("--format", format_, "png, svg, pdf or html (default: from OUT's extension)")
         ->check(CLI::IsMember({"png", "svg", "pdf", "html"}));
     Options()
         .add_option("--width", width_, "picture width in pixels (PDF: 96 to the inch)")

@@ -1,11 +1,15 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <regex>
 #include <string>
 
 #include "tests/support/headless_browser.h"
 #include "tests/support/loopback_listener.h"
 #include "tests/support/run_cli.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tile_http_server.h"
 
 namespace tarvelin {
 namespace {
@@ -29,9 +33,12 @@ constexpr const char* kHostileList =
 // The page as a browser on this machine opens it from disk, with every request it made.
 class WebPageInBrowser : public ::testing::Test {
   protected:
-    std::string MakePage(const std::string& name, const std::string& list) {
+    std::string MakePage(const std::string& name, const std::string& list,
+                         const std::vector<std::string>& options = {}) {
         WriteFile(dir_ / name, list);
-        const auto made = RunCli({"map", "-q", name, "page.html"}, dir_.Path());
+        std::vector<std::string> args = {"map", "-q", name, "page.html"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto made = RunCli(args, dir_.Path());
         EXPECT_EQ(made.exitStatus, 0) << made.err;
         return "file://" + (dir_ / "page.html").string();
     }
@@ -63,10 +70,13 @@ class WebPageInBrowser : public ::testing::Test {
         browser_.WaitFor("document.querySelector('.leaflet-popup-content') !== null");
     }
 
-    // The page asked for nothing but itself, and nothing it asked for was refused.
-    void ExpectNoRequestButThePage(const std::string& url) {
+    // The page asked for nothing but itself (and what starts with `also`), and nothing it
+    // asked for was refused.
+    void ExpectNoRequestButThePage(const std::string& url, const std::string& also = "data:") {
         for (const std::string& requested : browser_.RequestedUrls()) {
-            EXPECT_TRUE(requested == url || requested.starts_with("data:")) << requested;
+            EXPECT_TRUE(requested == url || requested.starts_with("data:") ||
+                        requested.starts_with(also))
+                << requested;
         }
         EXPECT_EQ(browser_.Errors(), std::vector<std::string>{});
     }
@@ -152,6 +162,49 @@ TEST_F(WebPageInBrowser, ALargeListIsDensityUntilTheViewHoldsFewEnough) {
     browser_.Evaluate("tarvelinPage.map.setView([48.35, 2.35], 9, {animate: false}), true");
     EXPECT_EQ(Markers(), kNearParis);
     EXPECT_EQ(browser_.Evaluate("document.querySelector('.tarvelin-density') === null"), true);
+}
+
+// A plain tile of 256 x 256 pixels.
+std::string TilePng() {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, 256, 256), cairo_surface_destroy);
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
+                                                               cairo_destroy);
+    cairo_set_source_rgb(context.get(), 0.8, 0.95, 0.8);
+    cairo_paint(context.get());
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface.get(),
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    return png;
+}
+
+// With a tile server named, the page asks it (and nothing else) for the tiles of its view, and
+// credits it with the user's text, shown as text.
+TEST_F(WebPageInBrowser, ANamedTileServerGivesTheViewsTilesAndIsCredited) {
+    const std::string tile = TilePng();
+    test::TileHttpServer server([&tile](const std::string&) {
+        return test::TileHttpServer::Answer{200, tile, "Content-Type: image/png\r\n"};
+    });
+    const std::string url = MakePage(
+        "hostile.txt", kHostileList,
+        {"--tiles", server.Url("/{z}/{x}/{y}.png"), "--attribution", "Tiles <b>here</b> & there"});
+    OpenShown(url);
+    browser_.WaitFor("document.querySelectorAll('img.leaflet-tile-loaded').length > 0");
+    ASSERT_FALSE(server.Paths().empty());
+    for (const std::string& path : server.Paths()) {
+        EXPECT_TRUE(std::regex_match(path, std::regex("/[0-9]+/[0-9]+/[0-9]+\\.png"))) << path;
+    }
+    EXPECT_NE(
+        browser_.Evaluate("document.querySelector('.leaflet-control-attribution').textContent")
+            .get<std::string>()
+            .find("Tiles <b>here</b> & there"),
+        std::string::npos);
+    ExpectNoRequestButThePage(url, server.Url("/"));
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ TEST(WebPageCommand, AFailureLeavesNoPage) {
         RunCli({"map", "points.txt", "out.html", "--basemap", "roads.geojson"}, dir.Path());
     EXPECT_EQ(basemap.exitStatus, 2);
     EXPECT_NE(basemap.err.find("not a basemap file"), std::string::npos) << basemap.err;
+    const auto tiles =
+        RunCli({"map", "points.txt", "out.html", "--tiles", "city.mbtiles"}, dir.Path());
+    EXPECT_EQ(tiles.exitStatus, 2);
+    EXPECT_NE(tiles.err.find("not from an MBTiles file"), std::string::npos) << tiles.err;
     EXPECT_EQ(FolderListing(dir.Path()), (std::set<std::string>{"points.txt", "roads.geojson"}));
 }
 
