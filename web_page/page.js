@@ -148,35 +148,33 @@
     }
   });
 
-  function dotOptions(type, row) {
-    var style = meta.styles[type];
-    var outline = style.shape === 'square';  // as the pictures draw it
-    return {
-      renderer: pointRenderer, radius: DOT_RADIUS, shape: style.shape, row: row,
-      stroke: outline, weight: 1.6, color: style.colour,
-      fill: !outline, fillColor: style.colour, fillOpacity: 0.9
-    };
+  // A marker class per look, its options on the prototype, so that a marker costs no copy of
+  // them. Markers take no events: a click is looked up in the cells (see pointAt).
+  function markerClass(options) {
+    options.interactive = false;
+    return ShapeMarker.extend({options: options});
   }
-
-  function ringOptions() {
-    return {
-      renderer: warningRenderer, radius: RING_RADIUS, shape: 'disc', interactive: false,
-      fill: false, color: meta.warningColour, weight: 1.2
-    };
-  }
-
-  function crossOptions() {
-    return {
-      renderer: warningRenderer, radius: RING_RADIUS * 0.6, shape: 'cross', interactive: false,
-      fill: false, color: meta.warningColour, weight: 1.2
-    };
-  }
+  var Ring = markerClass({
+    renderer: warningRenderer, radius: RING_RADIUS, shape: 'disc', fill: false,
+    color: meta.warningColour, weight: 1.2
+  });
+  var Cross = markerClass({
+    renderer: warningRenderer, radius: RING_RADIUS * 0.6, shape: 'cross', fill: false,
+    color: meta.warningColour, weight: 1.2
+  });
 
   // The layers the legend switches: one per type, the warnings, the lines check flags.
   var typeGroups = {};
+  var dots = {};
   Object.keys(meta.styles).forEach(function (type) {
-    typeGroups[type] = L.featureGroup().addTo(map);
-    typeGroups[type].on('click', function (event) { openPopup(event.layer.options.row); });
+    var style = meta.styles[type];
+    var outline = style.shape === 'square';  // as the pictures draw it
+    dots[type] = markerClass({
+      renderer: pointRenderer, radius: DOT_RADIUS, shape: style.shape, stroke: outline,
+      weight: 1.6, color: style.colour, fill: !outline, fillColor: style.colour,
+      fillOpacity: 0.9
+    });
+    typeGroups[type] = L.layerGroup().addTo(map);
   });
   var warningGroup = L.layerGroup().addTo(map);
   var flaggedGroup = L.layerGroup().addTo(map);
@@ -210,31 +208,71 @@
     return Math.min(Math.floor(lat) + 90, 179) * 360 + Math.min(Math.floor(lon) + 180, 359);
   }
 
-  // Each layer of a cell's points, made when the cell is first shown.
-  function cellLayers(cell) {
-    if (cell.layers) {
-      return cell.layers;
+  // Each marker of a cell's points and the group it belongs to, made when the cell is first
+  // shown.
+  function cellMarkers(cell) {
+    if (cell.markers) {
+      return cell;
     }
-    cell.layers = [];
+    cell.markers = [];
+    cell.groups = [];
+    function add(group, marker) {
+      cell.groups.push(group);
+      cell.markers.push(marker);
+    }
     cell.rows.forEach(function (index) {
       var row = rows[index];
       var flags = row[FLAGS];
       var place = [row[LAT] / E5, row[LON] / E5];
-      var type = String(row[TYPE]);
-      cell.layers.push({group: typeGroups[type], layer: new ShapeMarker(place, dotOptions(type, index))});
+      var type = row[TYPE];
+      add(typeGroups[type], new dots[type](place));
       if (flags & NOT_IN_24_BITS) {
-        cell.layers.push({group: warningGroup, layer: new ShapeMarker(place, ringOptions())});
+        add(warningGroup, new Ring(place));
         if (flags & DEVICE_PLACE) {
-          var device = [row[DEVICE_LAT] / E5, row[DEVICE_LON] / E5];
-          cell.layers.push({group: warningGroup, layer: new ShapeMarker(device, crossOptions())});
+          add(warningGroup, new Cross([row[DEVICE_LAT] / E5, row[DEVICE_LON] / E5]));
         }
       }
       if (flags & FLAGGED_BY_CHECK) {
-        cell.layers.push({group: flaggedGroup, layer: new ShapeMarker(place, ringOptions())});
+        add(flaggedGroup, new Ring(place));
       }
     });
-    return cell.layers;
+    return cell;
   }
+
+  // The shown point nearest to a click, within a dot's reach; -1 for none.
+  function pointAt(event) {
+    var reach = DOT_RADIUS + 2;
+    var best = -1, bestDistance = reach * reach;
+    var lat = Math.floor(event.latlng.lat), lon = Math.floor(event.latlng.lng);
+    for (var dLat = -1; dLat <= 1; ++dLat) {
+      for (var dLon = -1; dLon <= 1; ++dLon) {
+        var key = cellKey(lat + dLat, lon + dLon);
+        if (!shownCells.has(key)) {
+          continue;
+        }
+        cells.get(key).rows.forEach(function (index) {
+          var row = rows[index];
+          if (hiddenTypes[row[TYPE]]) {
+            return;
+          }
+          var spot = map.latLngToContainerPoint([row[LAT] / E5, row[LON] / E5]);
+          var dx = spot.x - event.containerPoint.x, dy = spot.y - event.containerPoint.y;
+          if (dx * dx + dy * dy <= bestDistance) {
+            best = index;
+            bestDistance = dx * dx + dy * dy;
+          }
+        });
+      }
+    }
+    return best;
+  }
+
+  map.on('click', function (event) {
+    var index = pointAt(event);
+    if (index >= 0) {
+      openPopup(index);
+    }
+  });
 
   var hiddenTypes = {};
   var shownCells = new Set();
@@ -271,13 +309,14 @@
   }
 
   function showCell(key, shown) {
-    cellLayers(cells.get(key)).forEach(function (item) {
+    var cell = cellMarkers(cells.get(key));
+    for (var i = 0; i < cell.markers.length; ++i) {
       if (shown) {
-        item.group.addLayer(item.layer);
+        cell.groups[i].addLayer(cell.markers[i]);
       } else {
-        item.group.removeLayer(item.layer);
+        cell.groups[i].removeLayer(cell.markers[i]);
       }
-    });
+    }
   }
 
   // Markers where the view holds few enough points; the density layer where it holds more.

@@ -75,10 +75,14 @@ HeadlessBrowser::HeadlessBrowser(const std::filesystem::path& profile, const std
         throw Failure(std::string("fork: ") + std::strerror(errno));
     }
     if (pid_ == 0) {
-        // The protocol's descriptors: 3 carries the commands, 4 the answers and events.
-        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (dup2(commands[0], 3) < 0 || dup2(answers[1], 4) < 0 || logFd < 0 ||
-            dup2(logFd, 1) < 0 || dup2(logFd, 2) < 0) {
+        // The protocol's descriptors: 3 carries the commands, 4 the answers and events. Moved
+        // out of the way first, as the pipe's own may be 3 or 4, where dup2 would keep them
+        // closing on exec.
+        const int in = fcntl(commands[0], F_DUPFD_CLOEXEC, 10);
+        const int out = fcntl(answers[1], F_DUPFD_CLOEXEC, 10);
+        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (in < 0 || out < 0 || logFd < 0 || dup2(logFd, 1) < 0 || dup2(logFd, 2) < 0 ||
+            dup2(in, 3) < 0 || dup2(out, 4) < 0) {
             _exit(127);
         }
         std::vector<char*> argv;
