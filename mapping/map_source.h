@@ -45,7 +45,7 @@ struct MapPoint {
     // One per row of the point, as stored: the device reads twice this as the heading.
     std::span<const std::uint8_t> halfAngles;
     std::int32_t id = 0;
-    std::uint8_t speed = 0;  // tens
+    std::uint8_t speed = 0;               // tens
     const PointFields* fields = nullptr;  // for MapDetail::kFields only
 };
 
