@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/package_writer.h"
@@ -92,6 +93,38 @@ TEST(HeldPointsTest, PickFindsEachPointAtItsDot) {
     EXPECT_EQ(drawn->pick->Nearest(view.X(110), view.Y(15), 6), 2u);
     EXPECT_EQ(drawn->pick->Nearest(view.X(120), view.Y(20), 6), 3u);
     EXPECT_EQ(drawn->pick->Nearest(view.X(110), view.Y(19), 6), std::nullopt);
+}
+
+// The headings, ids and speeds are held while few enough points land on the map, however many
+// lie outside the world; a package's records give theirs as the list's lines do.
+TEST(HeldPointsTest, HoldsTheLabelsOfTheFewPointsOnTheMap) {
+    TempDir dir;
+    const auto list = dir / "points.txt";
+    std::string text = "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE\n42,113.9,22.5,3,65,2,90\n";
+    for (std::uint64_t i = 0; i <= kVectorPoints; ++i) {
+        text += "1,100,95,1,60,1,0\n";
+    }
+    WriteFile(list, text);
+    const auto package = dir / "dog.bin";
+    PackageWriter writer;
+    ASSERT_TRUE(test::Succeeded(writer.Open(package)));
+    writer.WriteHeaders({2024, 2, 29});
+    writer.Write(EncodeRecord(PointRow{"42", "22.5", "113.9", "65", "90", "3"}));
+    ASSERT_TRUE(test::Succeeded(writer.Commit()));
+    for (const auto& path : {list, package}) {
+        SCOPED_TRACE(path.filename().string());
+        const auto held = Hold(path);
+        ASSERT_NE(held, nullptr);
+        bool first = true;
+        ASSERT_TRUE(test::Succeeded(held->Read(MapDetail::kLabels, [&](const MapPoint& point) {
+            if (std::exchange(first, false)) {
+                EXPECT_EQ(point.id, 42);
+                EXPECT_EQ(point.speed, 6);
+                ASSERT_FALSE(point.halfAngles.empty());
+                EXPECT_EQ(point.halfAngles[0], 45);
+            }
+        })));
+    }
 }
 
 TEST(HeldPointsTest, GivesUpOnceStopped) {
