@@ -21,8 +21,8 @@ std::string FieldList(const OGRFeatureDefn& definition) {
 
 }  // namespace
 
-Status FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fields) {
-    const OGRFeatureDefn& definition = *layer.GetLayerDefn();
+Status FindFields(const OGRFeatureDefn& definition, std::string_view layer,
+                  const ImportOptions& options, LayerFields& fields) {
     for (std::size_t role = 0; role < kPointFieldCount; ++role) {
         const std::string& named = options.fields[role];
         FieldSpellings& spellings = fields.roles[role];
@@ -32,7 +32,7 @@ Status FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fi
         }
         spellings.Find(definition, {named});
         if (spellings.Empty()) {
-            return Status::Error("No field \"" + named + "\" in layer \"" + layer.GetName() +
+            return Status::Error("No field \"" + named + "\" in layer \"" + std::string(layer) +
                                  "\": " + FieldList(definition));
         }
     }

@@ -3,6 +3,7 @@
 #include <ogrsf_frmts.h>
 
 #include <array>
+#include <string_view>
 
 #include "core/status.h"
 #include "geodata/field_spellings.h"
@@ -19,8 +20,10 @@ struct LayerFields {
 };
 
 // The field for each column: the one an option names (which must exist), or the first of the
-// column's usual names there is, each in all its spellings.
-Status FindFields(OGRLayer& layer, const ImportOptions& options, LayerFields& fields);
+// column's usual names there is, each in all its spellings, in the fields of `definition`, the
+// definition of the layer `layer`.
+Status FindFields(const OGRFeatureDefn& definition, std::string_view layer,
+                  const ImportOptions& options, LayerFields& fields);
 
 // Spares the driver the fields and styles no column reads (a GPX has some twenty); a filter
 // may need them, so only without one.

@@ -10,7 +10,8 @@ namespace tarvelin::geodata {
 Status LayerReader::Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options) {
     auto state = std::make_unique<LayerState>();
     state->layer = &layer;
-    if (Status found = FindFields(layer, options, state->fields); !found) {
+    if (Status found = FindFields(*layer.GetLayerDefn(), layer.GetName(), options, state->fields);
+        !found) {
         return found;
     }
     if (!options.where.empty() && layer.SetAttributeFilter(options.where.c_str()) != OGRERR_NONE) {
@@ -28,8 +29,9 @@ Status LayerReader::Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOpt
         report_.crs = crs;
     }
     state->writer = std::make_unique<LineWriter>(
-        layer, state->fields, !options.fields[static_cast<std::size_t>(PointField::kId)].empty(),
-        defaultCounts_, replacedIds_);
+        layer.GetName(), state->fields,
+        !options.fields[static_cast<std::size_t>(PointField::kId)].empty(), defaultCounts_,
+        replacedIds_);
     layers_.push_back(std::move(state));
     return {};
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
@@ -37,9 +38,9 @@ class ReplacedIds {
 // coordinates from the points.
 class LineWriter {
   public:
-    LineWriter(OGRLayer& layer, const LayerFields& fields, bool idNamed,
+    LineWriter(std::string layerName, const LayerFields& fields, bool idNamed,
                DefaultCounts& defaultCounts, ReplacedIds& replacedIds)
-        : layerName_(layer.GetName()),
+        : layerName_(std::move(layerName)),
           fields_(fields),
           idNamed_(idNamed),
           defaultCounts_(defaultCounts),

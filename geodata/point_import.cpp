@@ -7,6 +7,7 @@
 #include "geodata/field_roles.h"
 #include "geodata/gdal_errors.h"
 #include "geodata/gpx_positions.h"
+#include "geodata/gpx_reader.h"
 #include "geodata/import_progress.h"
 #include "geodata/layer_reader.h"
 #include "geodata/list_lines.h"
@@ -39,6 +40,12 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
     report = {};
     if (StartsWithListHeader(source)) {
         return ImportList(source, out, options, report);
+    }
+    if (options.drivers.ownReaders && LeftToGpxDriver(source, options.drivers)) {
+        bool handedOver = false;
+        if (Status read = ReadGpxPoints(source, out, options, report, handedOver); !handedOver) {
+            return read;
+        }
     }
     Result<GDALDatasetUniquePtr> dataset =
         OpenVectorSource(source, options.maxMemoryMb, options.drivers);

@@ -393,6 +393,26 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const fs::path& path, std::uint64_
     return dataset;
 }
 
+bool LeftToGpxDriver(const fs::path& path, const DriverChoice& choice) {
+    if (!CheckSourceName(path) || (!choice.only.empty() && !EQUAL(choice.only.c_str(), "GPX"))) {
+        return false;
+    }
+    RegisterDrivers();
+    const GdalErrorCapture quiet;
+    std::error_code failure;
+    const fs::path absolute = fs::absolute(path, failure);
+    if (failure || !fs::is_regular_file(absolute, failure)) {
+        return false;
+    }
+    const DriverKinds kinds =
+        choice.only.empty() ? KindsOfDrivers() : Narrowed(KindsOfDrivers(), choice.only);
+    const bool opening =
+        std::any_of(kinds.opening.begin(), kinds.opening.end(),
+                    [](const char* name) { return name != nullptr && EQUAL(name, "GPX"); });
+    return opening && GDALIdentifyDriverEx(absolute.c_str(), GDAL_OF_VECTOR,
+                                           kinds.identifying.data(), nullptr) == nullptr;
+}
+
 const OGRSpatialReference* SourceCrs(GDALDataset& dataset, OGRLayer& layer,
                                      std::string& description) {
     const OGRSpatialReference* crs = layer.GetSpatialRef();

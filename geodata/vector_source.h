@@ -27,6 +27,11 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const std::filesystem::path& path,
                                               std::uint64_t maxMemoryMb,
                                               const DriverChoice& choice = {});
 
+// Whether OpenVectorSource would try the drivers that can only tell their files by opening one
+// (GPX) on `path`: a local file that no driver telling its files by a look claims, with
+// `choice` letting the GPX driver read.
+bool LeftToGpxDriver(const std::filesystem::path& path, const DriverChoice& choice);
+
 // The CRS of a layer's coordinates, null for WGS 84 longitude and latitude: the layer's own,
 // except for a CSV's LON/LAT (LONGITUDE/LATITUDE ...) columns, which hold WGS 84 degrees
 // whatever a .prj beside the file says; X/Y columns take the .prj's CRS. `description` says

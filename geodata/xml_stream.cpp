@@ -139,6 +139,11 @@ std::uint64_t XmlStream::Line() const { return XML_GetCurrentLineNumber(parser_-
 
 std::uint64_t XmlStream::Column() const { return XML_GetCurrentColumnNumber(parser_->expat) + 1; }
 
+std::uint64_t XmlStream::Offset() const {
+    const XML_Index index = XML_GetCurrentByteIndex(parser_->expat);
+    return index < 0 ? 0 : static_cast<std::uint64_t>(index);
+}
+
 std::string XmlStream::Where() const {
     return "line " + DecimalText(Line()) + ", column " + DecimalText(Column());
 }

@@ -58,6 +58,9 @@ class XmlStream {
     // Where the parser is, from 1, for a handler's messages.
     std::uint64_t Line() const;
     std::uint64_t Column() const;
+    // The offset in the file where the current event begins.
+    std::uint64_t Offset() const;
+    // The elements open, the one just begun included.
     std::size_t Depth() const { return depth_; }
 
   private:
