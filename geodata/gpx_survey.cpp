@@ -29,6 +29,9 @@ constexpr std::uint64_t kDriverExtensionsLook = 1024 * 1024;
 constexpr std::uint64_t kDriverRootLook = 50 * kDriverBlock;
 // The driver reads two links a point and warns at a third.
 constexpr int kDriverLinks = 2;
+// The names of elements of points that are no field of the driver's, kept to be compared with
+// the extension fields at the end.
+constexpr std::size_t kMostLooseNames = 10000;
 // Where the own reader cannot tell the driver's block boundaries exactly, it keeps this far
 // from the driver's bounds and leaves the file to the driver beyond them.
 constexpr std::uint64_t kMargin = 2 * kDriverBlock;
@@ -131,10 +134,6 @@ class Surveyor : public XmlHandler {
             }
         }
         for (std::size_t kind = 0; kind < kGpxKinds; ++kind) {
-            if (ownFields_[kind].size() + survey_.fields[kind].size() + 1 >=
-                static_cast<std::size_t>(kDriverMostFields)) {
-                Leave();
-            }
             // An element outside <extensions> that spells an extension field fills it too.
             for (const GpxExtensionField& field : survey_.fields[kind]) {
                 if (loose_[kind].count(field.name) > 0) {
@@ -257,7 +256,11 @@ class Surveyor : public XmlHandler {
         if (ownFields_[pointKind_].count(name) > 0) {
             field_.assign(name);
         } else {
-            loose_[pointKind_].insert(ExtensionFieldName(name));
+            // Only a bound on what the survey holds: such a file is the driver's to read.
+            if (loose_[pointKind_].insert(ExtensionFieldName(name)).second &&
+                loose_[pointKind_].size() > kMostLooseNames) {
+                Leave();
+            }
         }
     }
 
@@ -273,6 +276,11 @@ class Surveyor : public XmlHandler {
         auto [at, added] = fieldIndex_[pointKind_].try_emplace(field_, fields.size());
         if (added) {
             fields.push_back({field_, GuessedType::kInteger});
+            if (ownFields_[pointKind_].size() + fields.size() + 1 >=
+                static_cast<std::size_t>(kDriverMostFields)) {
+                Leave();
+                return;
+            }
         }
         extension_ = &fields[at->second];
         value_.clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,35 @@ TEST(GpxReaderTest, GivesWhatGdalsDriverGivesOrLeavesTheFileToIt) {
         }
         EXPECT_EQ(Outcome(status, own, report), ThroughGdal(source, fixture.options));
     }
+}
+
+TEST(GpxReaderTest, ReportsProgressOverBothReadsAndStopsWhenAsked) {
+    test::TempDir dir;
+    const fs::path source = dir / "walk.gpx";
+    std::string waypoints;
+    for (int i = 0; i < 20000; ++i) {
+        waypoints += Waypoint("<name>" + std::to_string(i) + "</name>");
+    }
+    test::WriteFile(source, Gpx(waypoints));
+    std::vector<int> shown;
+    ImportOptions options;
+    options.progress = [&shown](int percent) { shown.push_back(percent); };
+    TextSink sink;
+    ImportReport report;
+    bool handedOver = true;
+    ASSERT_TRUE(ReadGpxPoints(source, sink, options, report, handedOver));
+    ASSERT_FALSE(handedOver);
+    ASSERT_GT(shown.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), 100);
+
+    const std::atomic<bool> stop{true};
+    options.stop = &stop;
+    TextSink stopped;
+    const Status status = ReadGpxPoints(source, stopped, options, report, handedOver);
+    EXPECT_TRUE(status.WasStopped());
+    EXPECT_FALSE(handedOver);
+    EXPECT_FALSE(stopped.opened);
 }
 
 }  // namespace
