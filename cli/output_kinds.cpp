@@ -10,7 +10,7 @@ namespace tarvelin::cli {
 void AddForceFlag(CLI::App& command, bool& force) {
     command.add_flag("--force", force,
                      "replace an output that holds another kind of file (a point list, a "
-                     "package, an Earth file, a picture)");
+                     "package, an Earth file, a picture, a web page)");
 }
 
 Status CheckReplacing(const std::vector<KindOfOutput>& outputs,

@@ -483,7 +483,7 @@
         bar.style.background =
             'linear-gradient(to right, ' + densityColour(0) + ', ' + densityColour(1) + ')';
         var ends = L.DomUtil.create('div', 'tarvelin-density-ends', scale);
-        ends.textContent = '1 … ' + highest + ' points per ' + DENSITY_CELL + ' px';
+        ends.textContent = '1 … ' + highest + ' points per cell of ' + DENSITY_CELL + ' pixels';
       }
     }
   });

@@ -61,6 +61,8 @@ HeadlessBrowser::HeadlessBrowser(const std::filesystem::path& profile, const std
         "--disable-component-update",
         "--disable-sync",
         "--no-pings",
+        // A container's /dev/shm may be too small for a page of many points.
+        "--disable-dev-shm-usage",
         "--proxy-server=127.0.0.1:" + proxyPort,
         "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
         "about:blank",
