@@ -113,6 +113,41 @@ void MapView::FitMercator(const GeoBox& extent, double margin, double areaWidth,
     latScale_ = lonScale_ / std::max(std::cos(middle), kSmallestCosine);
     plotWidth_ = xShown * worldPixels_;
     plotHeight_ = yShown * worldPixels_;
+    FitMercatorNear();
+}
+
+// Newton's divided differences through Chebyshev nodes over the view and a tenth of it around,
+// checked against the curve between the nodes.
+void MapView::FitMercatorNear() {
+    constexpr double kNearShare = 0.1;
+    constexpr double kWorstPixels = 0.01;
+    constexpr int kChecks = 64;
+    const double span = visible_.north - visible_.south;
+    const double south = std::max(visible_.south - kNearShare * span, -tiles::kMercatorLimit);
+    const double north = std::min(visible_.north + kNearShare * span, tiles::kMercatorLimit);
+    const double middle = (south + north) / 2;
+    const double half = (north - south) / 2;
+    const int count = static_cast<int>(nodes_.size());
+    for (int k = 0; k < count; ++k) {
+        nodes_[k] = middle + half * std::cos((2 * k + 1) * std::numbers::pi / (2 * count));
+        newton_[k] = tiles::MercatorY(nodes_[k]);
+    }
+    for (int order = 1; order < count; ++order) {
+        for (int k = count - 1; k >= order; --k) {
+            newton_[k] = (newton_[k] - newton_[k - 1]) / (nodes_[k] - nodes_[k - order]);
+        }
+    }
+    nearSouth_ = south;
+    nearNorth_ = north;
+    for (int i = 0; i <= kChecks; ++i) {
+        const double lat = south + (north - south) * i / kChecks;
+        if (!(std::fabs(MercatorYNear(lat) - tiles::MercatorY(lat)) * worldPixels_ <=
+              kWorstPixels)) {
+            nearSouth_ = 1;
+            nearNorth_ = -1;
+            return;
+        }
+    }
 }
 
 }  // namespace tarvelin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "tiles/web_mercator.h"
 
 namespace tarvelin {
@@ -35,7 +37,7 @@ class MapView {
 
     double X(double lon) const { return plotLeft_ + (lon - visible_.west) * lonScale_; }
     double Y(double lat) const {
-        return mercator_ ? plotTop_ + (tiles::MercatorY(lat) - topY_) * worldPixels_
+        return mercator_ ? plotTop_ + (MercatorYNear(lat) - topY_) * worldPixels_
                          : plotTop_ + (visible_.north - lat) * latScale_;
     }
     // The place at a spot of the canvas, also beyond the plot.
@@ -75,6 +77,20 @@ class MapView {
     void FitEquirectangular(const GeoBox& extent, double margin, double areaWidth,
                             double areaHeight);
     void FitMercator(const GeoBox& extent, double margin, double areaWidth, double areaHeight);
+    void FitMercatorNear();
+    // Web Mercator's y, near the view by a polynomial of degree 5 through the curve at six
+    // latitudes, which draws millions of points at a few multiplications each: it is used only
+    // where it stays within a hundredth of a pixel.
+    double MercatorYNear(double lat) const {
+        if (!(lat >= nearSouth_ && lat <= nearNorth_)) {
+            return tiles::MercatorY(lat);
+        }
+        double y = newton_[5];
+        for (int k = 4; k >= 0; --k) {
+            y = newton_[k] + (lat - nodes_[k]) * y;
+        }
+        return y;
+    }
 
     bool labels_ = true;
     bool title_ = true;
@@ -88,6 +104,10 @@ class MapView {
     bool mercator_ = false;
     double worldPixels_ = 1;
     double topY_ = 0;
+    double nearSouth_ = 1;  // the polynomial's range; empty: none
+    double nearNorth_ = -1;
+    std::array<double, 6> nodes_{};
+    std::array<double, 6> newton_{};
     GeoBox visible_;
 };
 

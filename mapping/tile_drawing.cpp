@@ -37,7 +37,7 @@ void DrawTile(cairo_t* context, const TileRect& rect, const tiles::TileImage& im
                 (rect.bottom - rect.top) / image.height);
     cairo_set_source_surface(context, surface.get(), 0, 0);
     cairo_pattern_set_extend(cairo_get_source(context), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_BILINEAR);
     cairo_paint(context);
     cairo_restore(context);
 }
