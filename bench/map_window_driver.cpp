@@ -1,6 +1,8 @@
 // Opens the real dialog's Map window offscreen on a point list and zooms it in and out while
 // clicks on the dialog's "Data Package" button are queued every 20 ms, as a user's would be.
-//   map_window_driver POINTS STORE ZOOMS
+//   map_window_driver POINTS STORE ZOOMS [tiles]
+// With `tiles`, the window draws street tiles from a tile server of its own on 127.0.0.1
+// (chosen as the Map item opens it), and a picture counts once every tile of its view is in.
 // prints
 //   open SECONDS                      from the Map item to the first picture on show
 //   redraw SECONDS                    one line a zoom: from the wheel to its picture on show
@@ -8,11 +10,15 @@
 //   stall LONGEST_MS                  the longest the user-interface thread was away
 //   name SECONDS                      from pointing at the list's last point, fitted, to its
 //                                     fields below the map
+#include <cairo.h>
+
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -20,12 +26,15 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "mapping/cairo_handles.h"
 #include "staging/staging_database.h"
+#include "tests/support/tile_http_server.h"
 #include "ui/file_chooser.h"
 #include "ui/map_canvas.h"
 #include "ui/map_window.h"
@@ -47,14 +56,43 @@ class SilentPresenter : public tarvelin::ui::MessagePresenter {
 
 double Millis(qint64 nanoseconds) { return double(nanoseconds) / 1e6; }
 
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A tile of the size and busyness of a city's: a few hundred streets of a few widths.
+std::string StreetTile() {
+    tarvelin::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 256, 256));
+    tarvelin::CairoContext context(cairo_create(surface.get()));
+    cairo_set_source_rgb(context.get(), 0.95, 0.94, 0.91);
+    cairo_paint(context.get());
+    std::srand(20240307);
+    for (int street = 0; street < 300; ++street) {
+        cairo_set_source_rgb(context.get(), 0.6 + std::rand() % 40 / 100.0, 0.6, 0.55);
+        cairo_set_line_width(context.get(), 1 + std::rand() % 5);
+        cairo_move_to(context.get(), std::rand() % 256, std::rand() % 256);
+        cairo_line_to(context.get(), std::rand() % 256, std::rand() % 256);
+        cairo_stroke(context.get());
+    }
+    std::string png;
+    cairo_surface_write_to_png_stream(surface.get(), Append, &png);
+    return png;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: map_window_driver POINTS STORE ZOOMS\n");
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "tiles")) {
+        std::fprintf(stderr, "usage: map_window_driver POINTS STORE ZOOMS [tiles]\n");
         return 2;
     }
+    const bool tiles = argc == 5;
+    const std::string tile = StreetTile();
+    tarvelin::test::TileHttpServer server([&tile](const std::string&) {
+        return tarvelin::test::TileHttpServer::Answer{200, tile, ""};
+    });
     tarvelin::staging::StagingDatabase database(argv[2]);
     const int zooms = std::stoi(argv[3]);
     AnsweringChooser chooser;
@@ -120,16 +158,25 @@ int main(int argc, char** argv) {
         window = window != nullptr ? window : qobject_cast<tarvelin::ui::MapWindow*>(widget);
     }
     auto* canvas = window->findChild<tarvelin::ui::MapCanvas*>("mapCanvas");
+    if (tiles) {
+        auto* background = window->findChild<QComboBox*>("mapBackground");
+        background->setCurrentIndex(1);
+        emit background->activated(1);
+        auto* from = window->findChild<QLineEdit*>("mapTilesFrom");
+        from->setText(QString::fromStdString(server.Url("/{z}/{x}/{y}.png")));
+        emit from->returnPressed();
+    }
+    const auto complete = [&] { return canvas->UpToDate() && canvas->TilesMissing() == 0; };
     // An event loop of its own: QTest's waits sleep between rounds, which would delay clicks.
     const auto drawn = [&] {
         QEventLoop loop;
         QObject::connect(window, &tarvelin::ui::MapWindow::Drawn, &loop, [&] {
-            if (canvas->UpToDate()) {
+            if (complete()) {
                 loop.quit();
             }
         });
         QTimer::singleShot(600000, &loop, [&] { loop.exit(1); });
-        return canvas->UpToDate() || loop.exec() == 0;
+        return complete() || loop.exec() == 0;
     };
     if (!drawn()) {
         std::fprintf(stderr, "no picture came\n");
@@ -174,8 +221,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no picture came\n");
         return 1;
     }
-    const tarvelin::MapView view =
-        tarvelin::MapView::Showing(canvas->width(), canvas->height(), *canvas->Showing());
+    const tarvelin::MapView view = tarvelin::MapView::Showing(
+        canvas->width(), canvas->height(), *canvas->Showing(),
+        tiles ? tarvelin::MapProjection::kWebMercator : tarvelin::MapProjection::kEquirectangular);
     auto* named = window->findChild<QLabel*>("mapPoint");
     started = clock.nsecsElapsed();
     QTest::mouseMove(window->windowHandle(),

@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tarvelin::ui {
 
@@ -29,8 +30,12 @@ MapCanvas::MapCanvas(QWidget* parent)
     tilesCame_->setSingleShot(true);
     tilesCame_->setInterval(kTilesCameMilliseconds);
     connect(tilesCame_, &QTimer::timeout, this, &MapCanvas::Ask);
+    // A tile that comes while a picture is drawn may make it into that picture; only a picture
+    // on show that lacks tiles is drawn again.
     connect(&renderer_, &MapRenderer::TileArrived, this, [this] {
-        if (!tilesCame_->isActive()) {
+        if (!UpToDate()) {
+            tileCameWhileDrawn_ = true;
+        } else if (picture_.tilesMissing > 0 && !tilesCame_->isActive()) {
             tilesCame_->start();
         }
     });
@@ -90,6 +95,10 @@ void MapCanvas::Show(const MapPicture& picture) {
     }
     picture_ = picture;
     update();
+    if (std::exchange(tileCameWhileDrawn_, false) && UpToDate() && picture.tilesMissing > 0 &&
+        !tilesCame_->isActive()) {
+        tilesCame_->start();
+    }
     // The point named may have left the view, or been hidden, or another come under the pointer.
     if (pointer_) {
         Hover(*pointer_);

@@ -33,6 +33,8 @@ class MapCanvas : public QWidget {
     std::optional<GeoBox> Showing() const;
     // True once the picture shown is the one last asked for.
     bool UpToDate() const;
+    // How many of the street tiles the picture on show should have it lacks.
+    std::size_t TilesMissing() const { return picture_.tilesMissing; }
     // Where the legend's switchable lines of the picture on show lie, and what is hidden.
     const std::vector<LegendEntry>& Legend() const { return picture_.legend; }
     const MapHidden& Hidden() const { return hidden_; }
@@ -65,6 +67,7 @@ class MapCanvas : public QWidget {
     MapRenderer renderer_;
     MapProjection projection_ = MapProjection::kEquirectangular;
     QTimer* tilesCame_;  // tiles that come close together are drawn in one picture
+    bool tileCameWhileDrawn_ = false;
     MapPicture picture_;
     std::uint64_t asked_ = 0;          // the newest Draw()
     std::uint64_t firstOfSource_ = 0;  // the first Draw() of the current source

@@ -210,6 +210,7 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
     picture.image = std::move(image);
     picture.shown = drawn->view.Visible();
     picture.pick = drawn->pick;
+    picture.tilesMissing = drawn->tiles.missing;
     picture.legend = drawn->legend;
     return picture;
 }

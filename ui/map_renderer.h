@@ -35,6 +35,7 @@ struct MapPicture {
     GeoBox shown;               // the part of the world its plot shows
     std::shared_ptr<const PointPick> pick;
     std::vector<LegendEntry> legend;  // where its switchable lines lie
+    std::size_t tilesMissing = 0;     // of its street tiles, those that had not come
     QString error;
 };
 
