@@ -40,7 +40,8 @@
   var pointRenderer = makePane('tarvelin-points', 400, true);
   var warningRenderer = makePane('tarvelin-warnings', 410, false);
 
-  // The shipped basemap: a layer per scale, each shown at its zooms.
+  // The shipped basemap: a layer per scale, coarse to fine, each from its zoom on and within
+  // its box, if it has one.
   var basemapLayers = [];
   if (basemap) {
     mapElement.style.background = basemap.sea;
@@ -58,7 +59,8 @@
         interactive: false
       });
       basemapLayers.push({
-        minZoom: scale.minZoom, maxZoom: scale.maxZoom,
+        minZoom: scale.minZoom,
+        box: scale.box && L.latLngBounds([scale.box[1], scale.box[0]], [scale.box[3], scale.box[2]]),
         group: L.layerGroup([land, borders, coastlines])
       });
     });
@@ -89,13 +91,19 @@
     return rings;
   }
 
+  // The finest scale for the view's zoom and middle.
   function showBasemapScale() {
-    var zoom = map.getZoom();
+    var zoom = map.getZoom(), middle = map.getCenter();
+    var chosen = null;
     basemapLayers.forEach(function (scale) {
-      var wanted = zoom >= scale.minZoom && zoom <= scale.maxZoom;
-      if (wanted && !map.hasLayer(scale.group)) {
+      if (zoom >= scale.minZoom && (!scale.box || scale.box.contains(middle))) {
+        chosen = scale;
+      }
+    });
+    basemapLayers.forEach(function (scale) {
+      if (scale === chosen && !map.hasLayer(scale.group)) {
         scale.group.addTo(map);
-      } else if (!wanted && map.hasLayer(scale.group)) {
+      } else if (scale !== chosen && map.hasLayer(scale.group)) {
         map.removeLayer(scale.group);
       }
     });

@@ -114,43 +114,50 @@ json LinesJson(const std::vector<Polyline>& lines, const LonRange* near, double 
     return all;
 }
 
-json BasemapLayerJson(const BasemapLayers& layers, int minZoom, int maxZoom, const LonRange* near,
-                      double margin) {
+// A scale's lines from `minZoom` on; with `near`, only those within kNearMargin degrees of the
+// points, and the box they were chosen for.
+constexpr double kNearMargin = 10;
+
+json BasemapLayerJson(const BasemapLayers& layers, int minZoom, const LonRange* near) {
+    json box;
+    if (near != nullptr) {
+        box = {near->west - kNearMargin, near->south - kNearMargin, near->east + kNearMargin,
+               near->north + kNearMargin};
+    }
     return {{"minZoom", minZoom},
-            {"maxZoom", maxZoom},
-            {"land", LinesJson(layers.land, near, margin)},
-            {"coastlines", LinesJson(layers.coastlines, near, margin)},
-            {"borders", LinesJson(layers.borders, near, margin)}};
+            {"box", std::move(box)},
+            {"land", LinesJson(layers.land, near, kNearMargin)},
+            {"coastlines", LinesJson(layers.coastlines, near, kNearMargin)},
+            {"borders", LinesJson(layers.borders, near, kNearMargin)}};
 }
 
-// The coarse scale for the world at low zoom; finer scales near the points from the zooms
-// where a view is as narrow as the pictures take them for (a 1200-pixel view is 105 degrees of
-// longitude wide at zoom 4, 13 at zoom 7). Far from the points a close view shows no land.
+// The scales the pictures take for a view, each from the zoom where a view is about as narrow
+// (a 1200-pixel view is 105 degrees of longitude wide at zoom 4, 13 at zoom 7): the coarse and
+// the middle one for the whole world; the fine one (a city's) only near the points, and only
+// for points that lie together, as it is as large as the others together many times over.
 Result<json> BasemapJson(WorldBasemap& world, const LonRange& points) {
-    constexpr double kMargin = 10;
-    json layers = json::array();
-    const double span = points.Empty() ? 360 : points.east - points.west;
     struct Scale {
         double span;
         int minZoom;
-        int maxZoom;
+        bool nearPoints;
     };
-    const std::array<Scale, 3> scales = {{
-        {360, 0, 4},
-        {WorldBasemap::kCoarseFrom, 5, span > WorldBasemap::kCoarseFrom ? 19 : 7},
-        {WorldBasemap::kFineUpTo, 8, 19},
+    constexpr std::array<Scale, 3> kScales = {{
+        {360, 0, false},
+        {WorldBasemap::kCoarseFrom, 5, false},
+        {WorldBasemap::kFineUpTo, 8, true},
     }};
-    for (const Scale& scale : scales) {
-        if (scale.minZoom > 0 && (points.Empty() || (scale.span == WorldBasemap::kFineUpTo &&
-                                                     span > WorldBasemap::kCoarseFrom))) {
+    const bool together = !points.Empty() && points.east - points.west <= WorldBasemap::kCoarseFrom;
+    json layers = json::array();
+    for (const Scale& scale : kScales) {
+        if (scale.nearPoints && !together) {
             continue;
         }
         const Result<const BasemapLayers*> read = world.ForSpan(scale.span);
         if (!read) {
             return read.Failure();
         }
-        layers.push_back(BasemapLayerJson(**read, scale.minZoom, scale.maxZoom,
-                                          scale.minZoom > 0 ? &points : nullptr, kMargin));
+        layers.push_back(
+            BasemapLayerJson(**read, scale.minZoom, scale.nearPoints ? &points : nullptr));
     }
     return json{{"layers", std::move(layers)},   {"sea", CssColour(kSeaShade)},
                 {"land", CssColour(kLandShade)}, {"border", CssColour(kBorderShade)},
