@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/run_cli.h"
@@ -57,6 +58,41 @@ TEST(WebPageCommand, FormatHtmlWritesThePageToStandardOutput) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("<!DOCTYPE html>\n")) << run.out.substr(0, 100);
     EXPECT_TRUE(run.out.ends_with("</html>\n"));
+}
+
+// The data block `id` of a page.
+nlohmann::json DataBlock(const std::string& page, const std::string& id) {
+    const std::string start = "<script type=\"application/json\" id=\"" + id + "\">";
+    const std::size_t from = page.find(start);
+    EXPECT_NE(from, std::string::npos) << id;
+    const std::size_t to = page.find("</script>", from);
+    return nlohmann::json::parse(page.substr(from + start.size(), to - from - start.size()));
+}
+
+// The coarse and the middle scale cover the world; the city scale comes only for points that
+// lie together, and only around them.
+TEST(WebPageCommand, CarriesTheCityScaleOnlyNearPointsThatLieTogether) {
+    TempDir dir;
+    WriteFile(dir / "city.txt", std::string(kList) + "2,114.2,22.6,1,60,2,90\n");
+    WriteFile(dir / "world.txt", std::string(kList) + "2,-74.0,40.7,1,60,2,90\n");
+    for (const char* list : {"city", "world"}) {
+        ASSERT_EQ(RunCli({"map", "-q", std::string(list) + ".txt", std::string(list) + ".html"},
+                         dir.Path())
+                      .exitStatus,
+                  0);
+    }
+    const nlohmann::json city = DataBlock(ReadFile(dir / "city.html"), "tarvelin-basemap");
+    const nlohmann::json world = DataBlock(ReadFile(dir / "world.html"), "tarvelin-basemap");
+    ASSERT_EQ(city["layers"].size(), 3u);
+    ASSERT_EQ(world["layers"].size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(city["layers"][i]["minZoom"], world["layers"][i]["minZoom"]);
+        EXPECT_TRUE(city["layers"][i]["box"].is_null());
+        EXPECT_EQ(city["layers"][i]["coastlines"], world["layers"][i]["coastlines"]);
+    }
+    EXPECT_EQ(city["layers"][2]["minZoom"], 8);
+    EXPECT_EQ(city["layers"][2]["box"], nlohmann::json({103.9, 12.5, 124.2, 32.6}));
+    EXPECT_LT(city["layers"][2]["coastlines"].size(), city["layers"][1]["coastlines"].size());
 }
 
 // What cannot be made leaves nothing behind: no page, no temporary file.
