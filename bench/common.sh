@@ -8,6 +8,7 @@
 #                              empty store at $work/GpsData.mdb, for the programs that drive
 #                              the dialog
 #   peak_kib COMMAND [ARG...]  the peak resident memory of one run of COMMAND, in KiB
+#   generate_points, generate_roads  seeded point lists (see each)
 
 bench_setup() {
     bin_dir=${1:-$(dirname "${BASH_SOURCE[0]}")/../build/bin}
@@ -36,6 +37,34 @@ generate_points() {
             mode = r < all_round ? 0 : (r < all_round + two_way ? 2 : 1)
             printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, 97 + rand() * 25, 18 + rand() * 14,
                    1 + int(rand() * 9), 10 * (3 + int(rand() * 10)), mode, int(rand() * 360)
+        }
+    }'
+}
+
+# Seeded, so every run measures the same file: roads of 500 points each, wandering across
+# southern China in steps of about a hundred metres, as devices' point lists follow roads; with
+# SPREAD_SHARE (default 0) that share of the points instead lies anywhere in the world, as real
+# lists spread (three in four of those not in 24 bits).
+#   generate_roads LINES [SPREAD_SHARE] > FILE
+generate_roads() {
+    awk -v lines="$1" -v spread="${2:-0}" 'BEGIN {
+        srand(20240611)
+        print "IDX,LON,LAT,TYPE,SPEED,DIR,ANGLE"
+        for (i = 1; i <= lines; i++) {
+            if (i % 500 == 1) {
+                lon = 97 + rand() * 25; lat = 18 + rand() * 14
+                dlon = (rand() - 0.5) * 0.002; dlat = (rand() - 0.5) * 0.002
+                type = 1 + int(rand() * 9)
+            }
+            lon += dlon + (rand() - 0.5) * 0.0004; lat += dlat + (rand() - 0.5) * 0.0004
+            r = rand()
+            mode = r < 0.7 ? 1 : (r < 0.9 ? 2 : 0)
+            x = lon; y = lat
+            if (spread > 0 && rand() < spread) {
+                x = -180 + rand() * 360; y = -90 + rand() * 180
+            }
+            printf "%d,%.5f,%.5f,%d,%d,%d,%d\n", i, x, y, type, 10 * (3 + int(rand() * 10)),
+                   mode, int(rand() * 360)
         }
     }'
 }

@@ -40,7 +40,7 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
         if (Status opened = spill.Open(); !opened) {
             return opened;
         }
-        if (Status read = source.Read(MapDetail::kTypes,
+        if (Status read = source.Read(MapDetail::kHeadings,
                                       [&](const MapPoint& point) {
                                           extent.Add(point);
                                           spill.Add(point);
@@ -101,24 +101,17 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     DrawGraticule(context, view);
 
     cairo_save(context);
-    ClipToPlot(context, view);
+    PointsBoxOf(view).Clip(context);
     const bool vector =
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
     DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr, {}, {}};
     MapCounts counts;
     const PointFlags* flagged = options.flagged ? &options.flagged : nullptr;
-    Status drawn;
-    // The spill holds no headings, so the few points that show them are read afresh.
-    if (extent.onMap <= kPointsWithHeadings) {
-        drawn = DrawVectorPoints(context, view, source, true, counts, map.pick.get(), flagged,
-                                 options.hidden);
-    } else if (vector && extent.onMap <= kVectorPoints) {
-        drawn = DrawVectorPoints(context, view, again, false, counts, map.pick.get(), flagged,
-                                 options.hidden);
-    } else {
-        drawn =
-            DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged, options.hidden);
-    }
+    Status drawn = vector && extent.onMap <= kVectorPoints
+                       ? DrawVectorPoints(context, view, again, counts, map.pick.get(), flagged,
+                                          options.hidden)
+                       : DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged,
+                                          options.hidden);
     // The spill holds no labels: the source itself, which then is held in memory.
     if (drawn && options.cityDetails && extent.onMap <= kVectorPoints) {
         drawn = DrawCityDetails(context, view, source, options.hidden);

@@ -20,8 +20,6 @@
 
 namespace tarvelin {
 
-// Up to this many points on the map, dots are drawn one by one with a tick per heading.
-inline constexpr std::uint64_t kPointsWithHeadings = 2000;
 // Up to this many, a vector surface (SVG, PDF) gets every dot as a vector shape; beyond, and
 // on an image surface, the dots are set into a raster at the canvas's resolution.
 inline constexpr std::uint64_t kVectorPoints = 100000;
@@ -60,11 +58,10 @@ struct DrawnMap {
 };
 
 // Draws the map of `source` on a width x height canvas (in the context's user units): one pass
-// over the source for the extent, which keeps the points in a temporary file for the pass that
-// draws (a second pass over the source only for the few points drawn with their headings); a
-// source that knows its extent is only read to draw. Uses nothing but its arguments, so a front
-// end may draw on another thread. Fails when the source or the basemap cannot be read or cairo
-// fails (with Status::Stopped() when the source was stopped); the canvas is then incomplete.
+// over the source for the extent, which keeps the points in a temporary file for the passes
+// that draw; a source that knows its extent is only read to draw. Uses nothing but its arguments,
+// so a front end may draw on another thread. Fails when the source or the basemap cannot be read or
+// cairo fails (with Status::Stopped() when the source was stopped); the canvas is then incomplete.
 Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSource& source,
                          const MapOptions& options);
 

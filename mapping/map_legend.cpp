@@ -1,6 +1,7 @@
 #include "mapping/map_legend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,26 @@ namespace {
 constexpr double kLegendLine = 20;
 constexpr std::size_t kLegendTypes = 12;
 constexpr double kHiddenOpacity = 0.3;
+constexpr int kRampSteps = 24;
+constexpr double kRampHeight = 10;
+
+// The density ink's scale between its two ends' counts, from `left` to `right`.
+void DrawRamp(cairo_t* context, const InkScale& scale, double left, double right, double y) {
+    const double step = (right - left) / kRampSteps;
+    for (int i = 0; i < kRampSteps; ++i) {
+        const double marks =
+            kInkFrom * std::pow(double(scale.top) / kInkFrom, (i + 1.0) / kRampSteps);
+        cairo_rectangle(context, left + i * step, y - kRampHeight / 2, step, kRampHeight);
+        cairo_set_source_rgba(context, kDensityInk.red / 255.0, kDensityInk.green / 255.0,
+                              kDensityInk.blue / 255.0,
+                              scale.Alpha(static_cast<std::uint32_t>(std::ceil(marks))));
+        cairo_fill(context);
+    }
+    cairo_rectangle(context, left, y - kRampHeight / 2, right - left, kRampHeight);
+    SetGrey(context, 0.6);
+    cairo_set_line_width(context, 0.5);
+    cairo_stroke(context);
+}
 
 }  // namespace
 
@@ -27,6 +48,7 @@ std::vector<LegendEntry> DrawLegend(cairo_t* context, const MapView& view, const
         std::optional<std::uint8_t> type = std::nullopt;
         std::optional<MarkLayer::Kind> mark = std::nullopt;
         bool warning = false;  // of the 24-bit warnings layer
+        bool ramp = false;     // the density ink's scale, its ends counted in the label and count
     };
     std::vector<Line> lines;
     std::uint64_t otherTypes = 0;
@@ -54,6 +76,11 @@ std::vector<LegendEntry> DrawLegend(cairo_t* context, const MapView& view, const
     }
     if (counts.outside > 0) {
         lines.push_back({"outside the map", counts.outside});
+    }
+    if (counts.ink.top > 0) {
+        lines.push_back({"points per cell", 0});
+        lines.push_back({DecimalText(std::uint64_t{kInkFrom + 1}), counts.ink.top, std::nullopt,
+                         std::nullopt, false, true});
     }
 
     const TextStyle style{12};
@@ -89,17 +116,23 @@ std::vector<LegendEntry> DrawLegend(cairo_t* context, const MapView& view, const
         }
         const double markX = boxLeft + 15;
         if (line.type) {
-            const VectorDot dot{
-                static_cast<float>(markX), static_cast<float>(y), *line.type, 0, {}};
-            DrawVectorDots(context, {dot}, kFewDotSize, false);
+            DrawVectorDots(
+                context,
+                {VectorDot{static_cast<float>(markX), static_cast<float>(y), *line.type, 0, {}}});
         } else if (line.mark) {
             MarkLayer::StrokeOne(
                 context, *line.mark, markX, y,
                 *line.mark == MarkLayer::Kind::kRing ? kMarkSize : kMarkSize * 0.6);
         }
+        const std::string count =
+            line.count > 0 || line.type || line.mark ? DecimalText(line.count) : std::string();
+        if (line.ramp) {
+            DrawRamp(context, counts.ink, boxLeft + 36 + TextWidth(context, line.label, style),
+                     boxLeft + boxWidth - 16 - TextWidth(context, count, style), y);
+        }
         SetGrey(context, 0.1);
         DrawText(context, line.label, boxLeft + 30, y + 4.5, style);
-        DrawText(context, DecimalText(line.count), boxLeft + boxWidth - 10, y + 4.5, style, 1);
+        DrawText(context, count, boxLeft + boxWidth - 10, y + 4.5, style, 1);
         if (faded) {
             cairo_pop_group_to_source(context);
             cairo_paint_with_alpha(context, kHiddenOpacity);

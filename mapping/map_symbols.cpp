@@ -22,13 +22,6 @@ constexpr std::array<Shape, 4> kShapes = {Shape::kDisc, Shape::kSquare, Shape::k
                                           Shape::kDiamond};
 static_assert(kDistinctTypes == kTypeColours.size() * kShapes.size());
 
-constexpr std::array<Stencil, 4> kStencils = {{
-    {0b01110, 0b11111, 0b11111, 0b11111, 0b01110},
-    {0b11111, 0b10001, 0b10001, 0b10001, 0b11111},
-    {0b00100, 0b01110, 0b01110, 0b11111, 0b11111},
-    {0b00100, 0b01110, 0b11111, 0b01110, 0b00100},
-}};
-
 }  // namespace
 
 Rgb TypeColour(std::uint8_t type) { return kTypeColours[type % kTypeColours.size()]; }
@@ -77,7 +70,5 @@ void AddShape(cairo_t* context, Shape shape, double x, double y, double size) {
     }
     cairo_close_path(context);
 }
-
-const Stencil& ShapeStencil(Shape shape) { return kStencils[static_cast<std::size_t>(shape)]; }
 
 }  // namespace tarvelin

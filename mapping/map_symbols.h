@@ -24,6 +24,9 @@ inline constexpr int kDistinctTypes = 36;
 
 // Warnings: points whose latitude or longitude the main record's 24 bits do not hold.
 inline constexpr Rgb kWarningColour{0xE0, 0x00, 0x1B};
+// Cells of many dots: near black with a touch of blue, apart from every type's colour and the
+// warnings' red.
+inline constexpr Rgb kDensityInk{0x1C, 0x22, 0x3A};
 
 // The heading the device reads from a stored half angle, in radians clockwise from north.
 double HeadingRadians(std::uint8_t halfAngle);
@@ -52,9 +55,5 @@ void SetSea(cairo_t* context);
 // an outline, to be stroked; the others are to be filled (see IsOutline).
 void AddShape(cairo_t* context, Shape shape, double x, double y, double size);
 bool IsOutline(Shape shape);
-
-// The same shapes for a raster of small dots: rows of five pixels, bit 4 the leftmost.
-using Stencil = std::array<std::uint8_t, 5>;
-const Stencil& ShapeStencil(Shape shape);
 
 }  // namespace tarvelin

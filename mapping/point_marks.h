@@ -11,12 +11,15 @@
 #include "mapping/map_extent.h"
 #include "mapping/map_marks.h"
 #include "mapping/map_view.h"
+#include "mapping/point_density.h"
 #include "mapping/point_pick.h"
+#include "mapping/points_box.h"
 
 namespace tarvelin {
 
-// The warning marks' sizes: beside the few dots drawn with their headings, and among many.
-inline constexpr double kFewMarkSize = 15;
+// A lone dot's size and its ring's; crowded ones are smaller (LookFor). The legend's marks.
+inline constexpr double kLoneDotSize = 9;
+inline constexpr double kLoneMarkSize = 15;
 inline constexpr double kMarkSize = 10;
 
 // Whether a finding of check concerns the point visited as number `ordinal` (from 0).
@@ -37,71 +40,46 @@ struct MapCounts {
     std::uint64_t wrappedInWorld = 0;  // of those, read by the device at a place in the world
     std::uint64_t flagged = 0;         // on lines with a finding of check (MapOptions::flagged)
     std::array<std::uint64_t, 256> perType{};
+    InkScale ink;  // the density ink's scale, where cells are drawn as ink
 };
 
-// What the drawing pass does for every point, however its dots are drawn: counting, the warning
-// marks at both places, and the pick, when one is asked for, with the dots' own places.
+// Where the points are drawn: a lone ring's radius beyond the world's edge.
+PointsBox PointsBoxOf(const MapView& view);
+
+// What the drawing pass does for every point, however its dots are drawn: counting, the
+// density of the dots, the warning marks at both places, and the pick, when one is asked for,
+// with the dots' own places. Settle() once every point is added, then draw.
 class PointMarks {
   public:
     // `flagged`, when given, by ordinal: the points that a finding of check concerns.
-    PointMarks(const MapView& view, double size, PointPick* pick, const PointFlags* flagged,
-               const MapHidden& hidden)
-        : flagged_(flagged),
-          hidden_(hidden),
-          rings_(MarkLayer::Kind::kRing, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
-                 view.PlotHeight(), size),
-          crosses_(MarkLayer::Kind::kCross, view.PlotLeft(), view.PlotTop(), view.PlotWidth(),
-                   view.PlotHeight(), size * 0.6),
-          view_(view),
-          pick_(pick) {}
+    PointMarks(const MapView& view, PointPick* pick, const PointFlags* flagged,
+               const MapHidden& hidden);
 
     // The point's true place when it lies in the world and its type is shown.
-    std::optional<Place> Add(const MapPoint& point, MapCounts& counts) {
-        const std::uint64_t ordinal = counts.points++;
-        ++counts.perType[point.type];
-        const Place place = TruePlace(point);
-        const bool inWorld = InWorld(place);
-        const bool shown = !hidden_.types[point.type];
-        const bool warned = shown && !hidden_.warnings;
-        counts.outside += inWorld ? 0 : 1;
-        // Ringed as a place the device gets wrong, which a point check flags often is.
-        if (flagged_ != nullptr && (*flagged_)(ordinal)) {
-            ++counts.flagged;
-            if (inWorld && shown) {
-                rings_.Add(view_.X(place.lon), view_.Y(place.lat));
-            }
-        }
-        if (const auto device = DevicePlace(point)) {
-            ++counts.wrapped;
-            if (inWorld && warned) {
-                rings_.Add(view_.X(place.lon), view_.Y(place.lat));
-            }
-            if (InWorld(*device)) {
-                ++counts.wrappedInWorld;
-                if (warned) {
-                    crosses_.Add(view_.X(device->lon), view_.Y(device->lat));
-                }
-            }
-        }
-        if (!inWorld || !shown) {
-            return std::nullopt;
-        }
-        if (pick_ != nullptr) {
-            pick_->Add(ordinal, place.lon, place.lat);
-        }
-        return place;
-    }
+    std::optional<Place> Add(const MapPoint& point, MapCounts& counts);
+    // Sets the ink's scale in `counts`.
+    void Settle(MapCounts& counts);
 
-    // Rings under the dots, so that every dot stays readable and a ring stands out around its
-    // own dot; crosses, sparse as a hatching, over them, so that they show among other points.
+    // How the dot at (x, y) is drawn.
+    MarkLook DotLook(double x, double y) const { return dots_.Look(x, y); }
+    // Under the dots, in this order: the density ink of dots and warnings, then the rings, so
+    // that every dot stays readable and a ring stands out around its own dot.
+    void DrawInk(cairo_t* context) const;
     void StrokeRings(cairo_t* context) const { rings_.Stroke(context); }
+    void StampRings(StampRaster& raster) const { rings_.Stamp(raster); }
+    // Crosses, over the dots, so that they show among other points.
     void StrokeCrosses(cairo_t* context) const { crosses_.Stroke(context); }
 
   private:
+    PointMarks(const MapView& view, const PointsBox& box, PointPick* pick,
+               const PointFlags* flagged, const MapHidden& hidden);
+
     const PointFlags* flagged_;
     const MapHidden& hidden_;
+    PointDensity dots_;
     MarkLayer rings_;
     MarkLayer crosses_;
+    InkScale ink_;
     const MapView& view_;
     PointPick* pick_;
 };

@@ -5,9 +5,9 @@
 
 namespace tarvelin {
 
-// The places and types of a map's first pass, kept for the second in a nameless temporary
-// file: reading them back costs far less than reading and splitting the source again, and
-// memory stays that of one buffer however long the source is. No headings are kept.
+// The places, types and headings of a map's first pass, kept for the passes that draw in a
+// nameless temporary file: reading them back costs far less than reading and splitting the
+// source again, and memory stays that of one buffer however long the source is.
 class PointSpill : public MapSource {
   public:
     PointSpill() = default;
@@ -17,8 +17,7 @@ class PointSpill : public MapSource {
     // Fails, naming the folder and the reason, when no temporary file can be made.
     Status Open();
     void Add(const MapPoint& point);
-    // Fails when the file could not be written or read back; each point comes with
-    // MapDetail::kTypes whatever `detail` asks.
+    // Fails when the file could not be written or read back.
     Status Read(MapDetail detail, const Visit& visit) override;
 
   private:

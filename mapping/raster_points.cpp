@@ -1,84 +1,93 @@
 #include "mapping/raster_points.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
-#include "mapping/cairo_handles.h"
 #include "mapping/map_symbols.h"
+#include "mapping/stamp_raster.h"
+#include "mapping/vector_points.h"
 
 namespace tarvelin {
 
 namespace {
 
-// The raster's resolution: the canvas's pixels, never fewer than the view's units.
-double DeviceScale(cairo_t* context) {
-    double x = 1;
-    double y = 0;
-    cairo_user_to_device_distance(context, &x, &y);
-    return std::max(1.0, std::hypot(x, y));
-}
+constexpr std::size_t kShapes = 4;
+
+// Each type's dot in every size the crowded dots take, whole device pixels across, made as
+// they are first needed.
+class DotMasks {
+  public:
+    explicit DotMasks(double scale) : scale_(scale) {}
+
+    const Mask& For(std::uint8_t type, double size) {
+        const Shape shape = TypeShape(type);
+        std::vector<Mask>& masks = masks_[static_cast<std::size_t>(shape)];
+        const auto pixels = std::max<long>(std::lround(size * scale_), 1);
+        const auto index = static_cast<std::size_t>(pixels - 1);
+        if (index >= masks.size()) {
+            masks.resize(index + 1);
+        }
+        if (masks[index].side == 0) {
+            const double line = 1.2 * scale_;
+            masks[index] = MakeMask(static_cast<int>(pixels) + 2 + (IsOutline(shape) ? 2 : 0),
+                                    [&](cairo_t* context, double centre) {
+                                        AddShape(context, shape, centre, centre, double(pixels));
+                                        if (IsOutline(shape)) {
+                                            cairo_set_line_width(context, line);
+                                            cairo_stroke(context);
+                                        } else {
+                                            cairo_fill(context);
+                                        }
+                                    });
+        }
+        return masks[index];
+    }
+
+  private:
+    double scale_;
+    std::array<std::vector<Mask>, kShapes> masks_;
+};
 
 }  // namespace
 
 Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
                         PointPick* pick, const PointFlags* flagged, const MapHidden& hidden) {
-    const double scale = DeviceScale(context);
-    const int width = static_cast<int>(std::ceil(view.PlotWidth() * scale));
-    const int height = static_cast<int>(std::ceil(view.PlotHeight() * scale));
-    CairoSurface layer(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (const auto status = cairo_surface_status(layer.get()); status != CAIRO_STATUS_SUCCESS) {
+    StampRaster raster(PointsBoxOf(view), DeviceScale(context));
+    if (const auto status = raster.Status(); status != CAIRO_STATUS_SUCCESS) {
         return Status::Error(std::string("cannot draw the points: ") +
                              cairo_status_to_string(status));
     }
-    cairo_surface_flush(layer.get());
-    unsigned char* pixels = cairo_image_surface_get_data(layer.get());
-    const int stride = cairo_image_surface_get_stride(layer.get());
-    std::array<std::uint32_t, 256> argb{};
-    std::array<const Stencil*, 256> stencils{};
-    for (std::size_t type = 0; type < argb.size(); ++type) {
-        const auto typed = static_cast<std::uint8_t>(type);
-        const Rgb colour = TypeColour(typed);
-        argb[type] = 0xFF000000u | std::uint32_t{colour.red} << 16 |
-                     std::uint32_t{colour.green} << 8 | colour.blue;
-        stencils[type] = &ShapeStencil(TypeShape(typed));
+    PointMarks marks(view, pick, flagged, hidden);
+    if (Status counted = source.Read(MapDetail::kTypes,
+                                     [&](const MapPoint& point) { marks.Add(point, counts); });
+        !counted) {
+        return counted;
     }
-    const double left = view.PlotLeft();
-    const double top = view.PlotTop();
-    PointMarks marks(view, kMarkSize, pick, flagged, hidden);
+    marks.Settle(counts);
+    marks.StampRings(raster);
 
-    Status read = source.Read(MapDetail::kTypes, [&](const MapPoint& point) {
-        const auto place = marks.Add(point, counts);
-        if (!place) {
+    DotMasks masks(raster.Scale());
+    std::vector<VectorDot> detailed;
+    Status read = source.Read(MapDetail::kHeadings, [&](const MapPoint& point) {
+        const Place place = TruePlace(point);
+        if (!InWorld(place) || hidden.types[point.type]) {
             return;
         }
-        const auto cx = static_cast<int>(std::floor((view.X(place->lon) - left) * scale));
-        const auto cy = static_cast<int>(std::floor((view.Y(place->lat) - top) * scale));
-        const Stencil& stencil = *stencils[point.type];
-        const std::uint32_t colour = argb[point.type];
-        for (int row = 0; row < 5; ++row) {
-            const int y = cy - 2 + row;
-            if (y < 0 || y >= height) {
-                continue;
-            }
-            auto* line = reinterpret_cast<std::uint32_t*>(pixels + std::ptrdiff_t{y} * stride);
-            for (int column = 0; column < 5; ++column) {
-                const int x = cx - 2 + column;
-                if ((stencil[row] >> (4 - column) & 1) != 0 && x >= 0 && x < width) {
-                    line[x] = colour;
-                }
-            }
+        const double x = view.X(place.lon);
+        const double y = view.Y(place.lat);
+        const MarkLook look = marks.DotLook(x, y);
+        if (look.detail > 0) {
+            detailed.push_back(DotOf(point, x, y, look));
+        } else if (look.alpha > 0) {
+            raster.Stamp(masks.For(point.type, look.size), x, y, TypeColour(point.type),
+                         look.alpha);
         }
     });
-    marks.StrokeRings(context);
-    cairo_surface_mark_dirty(layer.get());
-    cairo_save(context);
-    cairo_translate(context, left, top);
-    cairo_scale(context, 1 / scale, 1 / scale);
-    cairo_set_source_surface(context, layer.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_NEAREST);
-    cairo_paint(context);
-    cairo_restore(context);
+    marks.DrawInk(context);
+    raster.Paint(context);
+    DrawTicks(context, detailed);
+    DrawVectorDots(context, detailed);
     marks.StrokeCrosses(context);
     return read;
 }

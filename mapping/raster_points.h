@@ -2,8 +2,6 @@
 
 #include <cairo.h>
 
-#include <vector>
-
 #include "core/status.h"
 #include "mapping/map_source.h"
 #include "mapping/map_view.h"
@@ -11,9 +9,9 @@
 
 namespace tarvelin {
 
-// Many points: every dot is set straight into a raster the size of the plot, at the canvas's
-// resolution, so the time per point stays tiny and memory depends on the canvas alone. One pass
-// over `source`.
+// Many points: a pass over `source` to count them, then a pass that sets every crowded dot
+// (and every ring under them) into a StampRaster. The few dots with room for their outline
+// and ticks are drawn as vector shapes over it.
 Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
                         PointPick* pick, const PointFlags* flagged, const MapHidden& hidden);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <span>
 
 #include "mapping/map_symbols.h"
 
@@ -11,89 +13,132 @@ namespace {
 
 constexpr double kTickLength = 14;
 constexpr std::size_t kShapesPerFill = 10000;
+// Opacities are drawn in this many steps, so that dots of a type share a few paths.
+constexpr int kLevels = 16;
 
-void DrawTicks(cairo_t* context, const std::vector<VectorDot>& dots) {
-    SetGrey(context, 0.2);
-    cairo_set_line_width(context, 1.5);
-    for (const VectorDot& dot : dots) {
-        for (std::size_t i = 0; i < dot.headings; ++i) {
-            const double heading = HeadingRadians(dot.halfAngles[i]);
-            cairo_move_to(context, dot.x, dot.y);
-            cairo_line_to(context, dot.x + kTickLength * std::sin(heading),
-                          dot.y - kTickLength * std::cos(heading));
+int LevelOf(float share) {
+    return static_cast<int>(std::lround(std::clamp(share, 0.0F, 1.0F) * kLevels));
+}
+
+double OpacityOf(int level) { return double(level) / kLevels; }
+
+// The dots' indices in the order of `key`, and a call per run of one key.
+template <typename Key, typename Run>
+void ForEachRun(const std::vector<VectorDot>& dots, Key key, Run run) {
+    std::vector<std::size_t> order(dots.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(dots[a]) < key(dots[b]); });
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin;
+        while (end < order.size() && key(dots[order[end]]) == key(dots[order[begin]])) {
+            ++end;
         }
+        run(dots[order[begin]], std::span(order.data() + begin, end - begin));
+        begin = end;
     }
-    cairo_stroke(context);
 }
 
 }  // namespace
 
-void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double size,
-                    bool outlined) {
-    std::array<bool, 256> present{};
-    for (const VectorDot& dot : dots) {
-        present[dot.type] = true;
-    }
-    for (std::size_t type = 0; type < present.size(); ++type) {
-        if (!present[type]) {
-            continue;
+VectorDot DotOf(const MapPoint& point, double x, double y, const MarkLook& look) {
+    VectorDot dot{static_cast<float>(x),
+                  static_cast<float>(y),
+                  point.type,
+                  static_cast<std::uint8_t>(std::min<std::size_t>(point.halfAngles.size(), 9)),
+                  {},
+                  static_cast<float>(look.size),
+                  static_cast<float>(look.alpha),
+                  static_cast<float>(look.detail)};
+    std::copy_n(point.halfAngles.begin(), dot.headings, dot.halfAngles.begin());
+    return dot;
+}
+
+void DrawTicks(cairo_t* context, const std::vector<VectorDot>& dots) {
+    cairo_set_line_width(context, 1.5);
+    ForEachRun(
+        dots, [](const VectorDot& dot) { return LevelOf(dot.detail * dot.alpha); },
+        [&](const VectorDot& first, std::span<const std::size_t> run) {
+            const int level = LevelOf(first.detail * first.alpha);
+            if (level == 0) {
+                return;
+            }
+            for (const std::size_t index : run) {
+                const VectorDot& dot = dots[index];
+                for (std::size_t i = 0; i < dot.headings; ++i) {
+                    const double heading = HeadingRadians(dot.halfAngles[i]);
+                    cairo_move_to(context, dot.x, dot.y);
+                    cairo_line_to(context, dot.x + kTickLength * std::sin(heading),
+                                  dot.y - kTickLength * std::cos(heading));
+                }
+            }
+            cairo_set_source_rgba(context, 0.2, 0.2, 0.2, OpacityOf(level));
+            cairo_stroke(context);
+        });
+}
+
+void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots) {
+    const auto key = [](const VectorDot& dot) {
+        return (dot.type * (kLevels + 1) + LevelOf(dot.alpha)) * (kLevels + 1) +
+               LevelOf(dot.detail * dot.alpha);
+    };
+    ForEachRun(dots, key, [&](const VectorDot& first, std::span<const std::size_t> run) {
+        const int alpha = LevelOf(first.alpha);
+        const int detail = LevelOf(first.detail * first.alpha);
+        if (alpha == 0) {
+            return;
         }
-        const auto typed = static_cast<std::uint8_t>(type);
-        const Shape shape = TypeShape(typed);
+        const Shape shape = TypeShape(first.type);
+        const Rgb colour = TypeColour(first.type);
         const auto finish = [&] {
-            SetColour(context, TypeColour(typed));
+            cairo_set_source_rgba(context, colour.red / 255.0, colour.green / 255.0,
+                                  colour.blue / 255.0, OpacityOf(alpha));
             cairo_set_line_width(context, 1.2);
             if (IsOutline(shape)) {
                 cairo_stroke_preserve(context);
             } else {
                 cairo_fill_preserve(context);
             }
-            if (outlined) {
-                SetGrey(context, 0.2);
+            if (detail > 0) {
+                cairo_set_source_rgba(context, 0.2, 0.2, 0.2, OpacityOf(detail));
                 cairo_set_line_width(context, 0.6);
                 cairo_stroke(context);
             }
             cairo_new_path(context);
         };
         std::size_t pending = 0;
-        for (const VectorDot& dot : dots) {
-            if (dot.type == typed) {
-                AddShape(context, shape, dot.x, dot.y, size);
-                if (++pending == kShapesPerFill) {
-                    finish();
-                    pending = 0;
-                }
+        for (const std::size_t index : run) {
+            const VectorDot& dot = dots[index];
+            AddShape(context, shape, dot.x, dot.y, dot.size);
+            if (++pending == kShapesPerFill) {
+                finish();
+                pending = 0;
             }
         }
         finish();
-    }
+    });
 }
 
-Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                        MapCounts& counts, PointPick* pick, const PointFlags* flagged,
-                        const MapHidden& hidden) {
-    PointMarks marks(view, few ? kFewMarkSize : kMarkSize, pick, flagged, hidden);
+Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
+                        PointPick* pick, const PointFlags* flagged, const MapHidden& hidden) {
+    PointMarks marks(view, pick, flagged, hidden);
     std::vector<VectorDot> dots;
-    Status read =
-        source.Read(few ? MapDetail::kHeadings : MapDetail::kTypes, [&](const MapPoint& point) {
-            const auto place = marks.Add(point, counts);
-            if (!place) {
-                return;
-            }
-            VectorDot dot{
-                static_cast<float>(view.X(place->lon)),
-                static_cast<float>(view.Y(place->lat)),
-                point.type,
-                static_cast<std::uint8_t>(std::min<std::size_t>(point.halfAngles.size(), 9)),
-                {}};
-            std::copy_n(point.halfAngles.begin(), dot.headings, dot.halfAngles.begin());
-            dots.push_back(dot);
-        });
-    marks.StrokeRings(context);
-    if (few) {
-        DrawTicks(context, dots);
+    Status read = source.Read(MapDetail::kHeadings, [&](const MapPoint& point) {
+        if (const auto place = marks.Add(point, counts)) {
+            dots.push_back(DotOf(point, view.X(place->lon), view.Y(place->lat), {}));
+        }
+    });
+    marks.Settle(counts);
+    for (VectorDot& dot : dots) {
+        const MarkLook look = marks.DotLook(dot.x, dot.y);
+        dot.size = static_cast<float>(look.size);
+        dot.alpha = static_cast<float>(look.alpha);
+        dot.detail = static_cast<float>(look.detail);
     }
-    DrawVectorDots(context, dots, few ? kFewDotSize : kSmallDotSize, few);
+    marks.DrawInk(context);
+    marks.StrokeRings(context);
+    DrawTicks(context, dots);
+    DrawVectorDots(context, dots);
     marks.StrokeCrosses(context);
     return read;
 }

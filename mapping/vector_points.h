@@ -13,26 +13,30 @@
 
 namespace tarvelin {
 
-// A dot's size: of the few drawn with their headings, and of more.
-inline constexpr double kFewDotSize = 9;
-inline constexpr double kSmallDotSize = 5;  // as the raster's stencils
-
 struct VectorDot {
     float x;
     float y;
     std::uint8_t type;
     std::uint8_t headings;
     std::array<std::uint8_t, 9> halfAngles;
+    // As LookFor gives them.
+    float size = kLoneDotSize;
+    float alpha = 1;
+    float detail = 0;
 };
 
-// One path per type (in batches), so a vector file holds a few big paths, not one per dot.
-void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots, double size,
-                    bool outlined);
+// The dot for `point` at (x, y), with its headings as far as they are read.
+VectorDot DotOf(const MapPoint& point, double x, double y, const MarkLook& look);
 
-// Up to kVectorPoints: every dot a vector shape, few enough to be held; up to
-// kPointsWithHeadings also a tick per heading and a bigger dot. One pass over `source`.
-Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, bool few,
-                        MapCounts& counts, PointPick* pick, const PointFlags* flagged,
-                        const MapHidden& hidden);
+// Dots of one type and look share a path (in batches), so a vector file holds a few big paths,
+// not one per dot; a dot's outline shows as its detail does.
+void DrawVectorDots(cairo_t* context, const std::vector<VectorDot>& dots);
+// A tick toward each heading, as the dot's detail shows it.
+void DrawTicks(cairo_t* context, const std::vector<VectorDot>& dots);
+
+// Up to kVectorPoints: every dot a vector shape, few enough to be held until all are counted.
+// One pass over `source`.
+Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source, MapCounts& counts,
+                        PointPick* pick, const PointFlags* flagged, const MapHidden& hidden);
 
 }  // namespace tarvelin

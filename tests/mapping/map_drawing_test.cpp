@@ -27,16 +27,7 @@ constexpr int kHeight = 600;
 
 // Draws `source` into a PNG and reads it back.
 Picture Draw(const TempDir& dir, const std::filesystem::path& source) {
-    const auto opened = OpenMapSource(source);
-    EXPECT_TRUE(test::Succeeded(opened.Failure()));
-    const auto png = dir / "map.png";
-    if (opened) {
-        EXPECT_TRUE(test::Succeeded(WriteMapPicture(png, PictureFormat::kPng, kWidth, kHeight,
-                                                    **opened, {.name = "points.txt"})));
-    }
-    Picture picture(png);
-    EXPECT_TRUE(picture.Loaded());
-    return picture;
+    return test::DrawnFile(source, dir / "map.png", kWidth, kHeight, {.name = "points.txt"});
 }
 
 // Where a point of the list is drawn, the way the map fits the box of all points.
@@ -64,8 +55,9 @@ std::pair<double, double> Centre(const Picture& picture, const Rgb& colour, doub
     return {sumX / count, sumY / count};
 }
 
-// Three points: B east of A, C north of A. With few points each is a dot with heading ticks;
-// past kPointsWithHeadings the dots go through the raster path, so both are drawn.
+// Three points: B east of A, C north of A. A lone point is a dot drawn with its outline and
+// heading ticks; A with a few more points on it is a smaller dot set into the raster, so both
+// ways of drawing are seen.
 class KnownPoints : public testing::TestWithParam<int> {};
 
 TEST_P(KnownPoints, LandAtTheirPixelsInTheirTypeColoursNorthUpEastRight) {
@@ -101,7 +93,7 @@ TEST_P(KnownPoints, LandAtTheirPixelsInTheirTypeColoursNorthUpEastRight) {
     EXPECT_NEAR((bx - ax) / 10, std::cos(42.5 * std::numbers::pi / 180) * (ay - cy) / 5, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(FewAndMany, KnownPoints, testing::Values(0, 2500));
+INSTANTIATE_TEST_SUITE_P(LoneAndCrowded, KnownPoints, testing::Values(0, 6));
 
 // A negative longitude: the device reads the low 24 bits, so it puts this point at 167.27216 E.
 // The point is marked at its true place and at the device's.
@@ -157,7 +149,8 @@ TEST_P(WarningMarks, EveryHemisphereIsMarked) {
 }
 
 // Thousands of flagged points close together (negative latitudes, which the device reads
-// beyond 90 N) must leave their dots readable, not paint the region red.
+// beyond 90 N) must leave their dots readable, not paint the region red: every dot shows its
+// colour at its place.
 TEST(DenseWarnings, LeaveTheDotsReadable) {
     TempDir dir;
     std::string list;
@@ -174,7 +167,18 @@ TEST(DenseWarnings, LeaveTheDotsReadable) {
     const int area = (2 * reach + 1) * (2 * reach + 1);
     EXPECT_GT(picture.CountWarningNear(x, y, reach), area / 20);
     EXPECT_LT(picture.CountWarningNear(x, y, reach), area / 2);
-    EXPECT_GT(picture.CountNear(x, y, reach, TypeColour(2)), area / 5);
+    int dots = 0;
+    int shown = 0;
+    for (int i = 0; i < 2500; ++i) {
+        const double px = view.X(10 + (i % 50) * 0.2);
+        const double py = view.Y(-40 + (i / 50) * 0.1);
+        if (std::abs(px - x) <= reach && std::abs(py - y) <= reach) {
+            ++dots;
+            shown += picture.CountNear(px, py, 1, TypeColour(2)) > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dots, 4);
+    EXPECT_EQ(shown, dots);
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndMany, WarningMarks, testing::Values(0, 2500));
@@ -240,7 +244,7 @@ TEST_P(HiddenLayers, AreLeftOutOfTheDrawingAndThePick) {
               0);
 }
 
-INSTANTIATE_TEST_SUITE_P(FewAndMany, HiddenLayers, testing::Values(0, 2500));
+INSTANTIATE_TEST_SUITE_P(LoneAndCrowded, HiddenLayers, testing::Values(0, 6));
 
 // A tick from the dot toward each heading the device reads: mode "1" one, "2" the heading and
 // its opposite, "0" the compass round. Headings count clockwise from north.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "mapping/map_file.h"
 #include "tests/support/succeeded.h"
 
 namespace tarvelin::test {
@@ -48,10 +49,14 @@ int Picture::CountNear(double x, double y, int reach, const Rgb& colour) const {
 int Picture::CountWarningNear(double x, double y, int reach) const {
     const int cx = static_cast<int>(std::floor(x));
     const int cy = static_cast<int>(std::floor(y));
+    return CountWarning(cx - reach, cy - reach, 2 * reach + 1, 2 * reach + 1);
+}
+
+int Picture::CountWarning(int left, int top, int width, int height) const {
     int count = 0;
-    for (int py = cy - reach; py <= cy + reach; ++py) {
-        for (int px = cx - reach; px <= cx + reach; ++px) {
-            const Rgb pixel = At(px, py);
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const Rgb pixel = At(x, y);
             count += pixel.red > 180 && pixel.red - pixel.green > 60 && pixel.red - pixel.blue > 50
                          ? 1
                          : 0;
@@ -80,6 +85,41 @@ int Picture::CountDarker(int left, int top, int width, int height, int level) co
         }
     }
     return count;
+}
+
+int Picture::CountLighter(int left, int top, int width, int height, int level) const {
+    int count = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const Rgb pixel = At(x, y);
+            count += std::min({pixel.red, pixel.green, pixel.blue}) >= level ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+double Picture::MeanLevel(int left, int top, int width, int height) const {
+    double sum = 0;
+    for (int y = top; y < top + height; ++y) {
+        for (int x = left; x < left + width; ++x) {
+            const Rgb pixel = At(x, y);
+            sum += (pixel.red + pixel.green + pixel.blue) / 3.0;
+        }
+    }
+    return sum / (double(width) * height);
+}
+
+Picture DrawnFile(const std::filesystem::path& source, const std::filesystem::path& png, int width,
+                  int height, const MapOptions& options) {
+    const auto opened = OpenMapSource(source);
+    EXPECT_TRUE(Succeeded(opened.Failure()));
+    if (opened) {
+        EXPECT_TRUE(
+            Succeeded(WriteMapPicture(png, PictureFormat::kPng, width, height, **opened, options)));
+    }
+    Picture picture(png);
+    EXPECT_TRUE(picture.Loaded());
+    return picture;
 }
 
 }  // namespace tarvelin::test

@@ -5,6 +5,7 @@
 
 #include "mapping/cairo_handles.h"
 #include "mapping/map_drawing.h"
+#include "mapping/map_symbols.h"
 
 namespace tarvelin::test {
 
@@ -22,8 +23,14 @@ class Picture {
     // Pixels of the warning red, or of it blended into a light background by antialiasing, in
     // the square of half side `reach` around (x, y).
     int CountWarningNear(double x, double y, int reach) const;
+    // The same in a rectangle.
+    int CountWarning(int left, int top, int width, int height) const;
     // Pixels darker than `level` (0..255 on every channel) in a rectangle.
     int CountDarker(int left, int top, int width, int height, int level) const;
+    // Pixels at least as light as `level` on every channel in a rectangle.
+    int CountLighter(int left, int top, int width, int height, int level) const;
+    // The mean of the channels over a rectangle, 0 (black) to 255.
+    double MeanLevel(int left, int top, int width, int height) const;
 
   private:
     CairoSurface surface_;
@@ -37,5 +44,9 @@ struct DrawnPicture {
 };
 DrawnPicture DrawPicture(MapSource& source, const MapOptions& options, int width, int height,
                          const std::filesystem::path& png);
+// The map of the file `source` written as the PNG `png` through the picture writer, and read
+// back; a failure to draw fails the test.
+Picture DrawnFile(const std::filesystem::path& source, const std::filesystem::path& png, int width,
+                  int height, const MapOptions& options);
 
 }  // namespace tarvelin::test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "mapping/map_symbols.h"
+#include "mapping/plot_grid.h"
+
+namespace tarvelin {
+
+// The side of a density cell, in the canvas's units.
+inline constexpr double kDensityCell = 4;
+// A cell drawn as density ink holds more marks than this.
+inline constexpr std::uint32_t kInkFrom = 4;
+
+// How one mark is drawn where its layer is as crowded as it is around it.
+struct MarkLook {
+    double size = 0;    // across, in the canvas's units
+    double alpha = 0;   // the mark's opacity; 0: its cell's density ink stands for it
+    double detail = 0;  // the opacity of a dot's outline and heading ticks
+};
+
+// A mark of `largest` size where `crowding` marks of its layer lie in its neighbourhood: the
+// more marks share it, the smaller each, so that a layer covers about a quarter of any part of
+// the picture at most; where even marks of a pixel would cover more, they fade into the
+// density ink.
+MarkLook LookFor(double crowding, double largest);
+
+// The density ink's opacity scale: from kInkFrom marks in a cell to `top`, logarithmic.
+struct InkScale {
+    std::uint32_t top = 0;  // 0: no cell is drawn as ink
+
+    double Alpha(std::uint32_t marks) const;
+};
+
+// Where one layer's marks (dots, warning rings or crosses) lie: a count per cell over a plot,
+// so memory depends on the canvas alone. Settle() after the last Add() sums each cell's
+// neighbourhood, from which every mark gets its look.
+class PointDensity {
+  public:
+    PointDensity(double left, double top, double width, double height);
+
+    void Add(double x, double y);
+    void Settle();
+
+    // After Settle(): the look of a mark of `largest` size in each cell, LookFor the marks in
+    // the cell's neighbourhood; then Look() gives it, a lone mark's outside the plot.
+    void KeepLooks(double largest);
+    MarkLook Look(double x, double y) const;
+    // The most marks a cell holds.
+    std::uint32_t Fullest() const { return fullest_; }
+    // The cells of more than kInkFrom marks as squares of `colour`, their opacity on `scale`.
+    void DrawInk(cairo_t* context, const Rgb& colour, const InkScale& scale) const;
+
+  private:
+    PlotGrid grid_;
+    std::vector<std::uint32_t> counts_;
+    std::vector<std::uint32_t> crowding_;
+    std::vector<MarkLook> looks_;
+    MarkLook lone_;
+    std::uint32_t fullest_ = 0;
+};
+
+// The scale that all of a map's density layers share: up to the fullest cell of any, but
+// never so short that a modest cluster is drawn black.
+InkScale ScaleFor(std::uint32_t fullest);
+
+}  // namespace tarvelin

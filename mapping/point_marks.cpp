@@ -1,0 +1,81 @@
+#include "mapping/point_marks.h"
+
+#include <algorithm>
+
+#include "mapping/map_symbols.h"
+
+namespace tarvelin {
+
+PointsBox PointsBoxOf(const MapView& view) { return PointsBox(view, kLoneMarkSize / 2); }
+
+PointMarks::PointMarks(const MapView& view, PointPick* pick, const PointFlags* flagged,
+                       const MapHidden& hidden)
+    : PointMarks(view, PointsBoxOf(view), pick, flagged, hidden) {}
+
+PointMarks::PointMarks(const MapView& view, const PointsBox& box, PointPick* pick,
+                       const PointFlags* flagged, const MapHidden& hidden)
+    : flagged_(flagged),
+      hidden_(hidden),
+      dots_(box.left, box.top, box.width, box.height),
+      rings_(MarkLayer::Kind::kRing, box.left, box.top, box.width, box.height, kLoneMarkSize),
+      crosses_(MarkLayer::Kind::kCross, box.left, box.top, box.width, box.height,
+               kLoneMarkSize * 0.6),
+      view_(view),
+      pick_(pick) {}
+
+std::optional<Place> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
+    const std::uint64_t ordinal = counts.points++;
+    ++counts.perType[point.type];
+    const Place place = TruePlace(point);
+    const bool inWorld = InWorld(place);
+    const bool shown = !hidden_.types[point.type];
+    const bool warned = shown && !hidden_.warnings;
+    counts.outside += inWorld ? 0 : 1;
+    // Ringed as a place the device gets wrong, which a point check flags often is; once,
+    // however many reasons there are.
+    bool ringed = false;
+    if (flagged_ != nullptr && (*flagged_)(ordinal)) {
+        ++counts.flagged;
+        ringed = shown;
+    }
+    if (const auto device = DevicePlace(point)) {
+        ++counts.wrapped;
+        ringed = ringed || warned;
+        if (InWorld(*device)) {
+            ++counts.wrappedInWorld;
+            if (warned) {
+                crosses_.Add(view_.X(device->lon), view_.Y(device->lat));
+            }
+        }
+    }
+    if (!inWorld || !shown) {
+        return std::nullopt;
+    }
+    const double x = view_.X(place.lon);
+    const double y = view_.Y(place.lat);
+    if (ringed) {
+        rings_.Add(x, y);
+    }
+    dots_.Add(x, y);
+    if (pick_ != nullptr) {
+        pick_->Add(ordinal, place.lon, place.lat);
+    }
+    return place;
+}
+
+void PointMarks::Settle(MapCounts& counts) {
+    dots_.Settle();
+    dots_.KeepLooks(kLoneDotSize);
+    rings_.Settle();
+    crosses_.Settle();
+    ink_ = ScaleFor(std::max({dots_.Fullest(), rings_.Fullest(), crosses_.Fullest()}));
+    counts.ink = ink_;
+}
+
+void PointMarks::DrawInk(cairo_t* context) const {
+    dots_.DrawInk(context, kDensityInk, ink_);
+    rings_.DrawInk(context, ink_);
+    crosses_.DrawInk(context, ink_);
+}
+
+}  // namespace tarvelin
