@@ -197,8 +197,10 @@ void MapWindow::ShowBeside(const QWidget& anchor) {
         const QWidget& framed =
             windowHandle() != nullptr ? static_cast<const QWidget&>(*this) : anchor;
         const QSize frame = framed.frameGeometry().size() - framed.size();
-        const QRect place = PlaceBeside(anchor.frameGeometry(), size() + frame,
-                                        minimumSize() + frame, screen->availableGeometry());
+        // No smaller than its controls need, which the window would grow to on showing.
+        const QSize least = minimumSize().expandedTo(minimumSizeHint());
+        const QRect place = PlaceBeside(anchor.frameGeometry(), size() + frame, least + frame,
+                                        screen->availableGeometry());
         resize(place.size() - frame);
         move(place.topLeft());
     }
