@@ -13,7 +13,7 @@ struct DriverChoice {
     // Called with the short name of the driver (or "A or B" of those that may) before it opens
     // the file: what a crash from then on is put down to.
     std::function<void(const std::string&)> reading;
-    // The program's own readers take the formats they read as GDAL's drivers do (GPX); false
+    // The program's own readers take the formats they read as GDAL's drivers do (GPX, KML); false
     // leaves every file to GDAL, as the tests that compare the two ask.
     bool ownReaders = true;
 };

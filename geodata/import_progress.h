@@ -17,9 +17,13 @@ class ImportProgress {
   public:
     ImportProgress(const std::function<void(int)>& report, GDALDataset& dataset,
                    const std::vector<OGRLayer*>& layers);
+    // Progress by how far a file of `fileSize` bytes that gives all its layers in one pass
+    // has been read.
+    ImportProgress(const std::function<void(int)>& report, std::uint64_t fileSize)
+        : features_(0), fileSize_(fileSize), percent_(report, fileSize), onePass_(true) {}
 
     // The features that follow are those of the layer numbered `index` from 0.
-    void AtLayer(std::size_t index) { layer_ = index; }
+    void AtLayer(std::size_t index) { layer_ = onePass_ ? 0 : index; }
 
     void Feature(std::uint64_t number);
 
@@ -28,6 +32,7 @@ class ImportProgress {
     std::uint64_t fileSize_;
     PercentProgress percent_;
     std::uint64_t layer_ = 0;
+    bool onePass_ = false;
 };
 
 }  // namespace tarvelin::geodata

@@ -1,6 +1,5 @@
 #include "geodata/layer_reader.h"
 
-#include "geodata/import_geometries.h"
 #include "geodata/read_watch.h"
 #include "geodata/source_texts.h"
 #include "geodata/vector_source.h"
@@ -8,6 +7,13 @@
 namespace tarvelin::geodata {
 
 Status LayerReader::Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options) {
+    std::string crs;
+    const OGRSpatialReference* from = SourceCrs(dataset, layer, crs);
+    return Begin(layer, from, crs, options);
+}
+
+Status LayerReader::Begin(OGRLayer& layer, const OGRSpatialReference* crs,
+                          const std::string& description, const ImportOptions& options) {
     auto state = std::make_unique<LayerState>();
     state->layer = &layer;
     if (Status found = FindFields(*layer.GetLayerDefn(), layer.GetName(), options, state->fields);
@@ -21,12 +27,11 @@ Status LayerReader::Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOpt
     if (options.where.empty()) {
         IgnoreOtherFields(layer, state->fields);
     }
-    std::string crs;
-    if (Status known = state->toLonLat.Init(SourceCrs(dataset, layer, crs)); !known) {
+    if (Status known = state->toLonLat.Init(crs); !known) {
         return Status::Error("Layer \"" + std::string(layer.GetName()) + "\": " + known.Message());
     }
     if (report_.crs.empty()) {
-        report_.crs = crs;
+        report_.crs = description;
     }
     state->writer = std::make_unique<LineWriter>(
         layer.GetName(), state->fields,
@@ -36,13 +41,17 @@ Status LayerReader::Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOpt
     return {};
 }
 
+Status LayerReader::FindFieldsAgain(const OGRLayer& layer, const ImportOptions& options) {
+    LayerState& state = StateOf(layer);
+    return FindFields(*state.layer->GetLayerDefn(), state.layer->GetName(), options, state.fields);
+}
+
 Status LayerReader::Read(OGRLayer& layer, const OGRFeature& feature, const ImportOptions& options) {
     if (options.stop != nullptr && options.stop->load(std::memory_order_relaxed)) {
         return Status::Stopped();
     }
     LayerState& state = StateOf(layer);
-    progress_.Feature(++number_);
-    const std::uint64_t inLayer = ++state.features;
+    const std::uint64_t inLayer = Count(state);
     const OGRGeometry* geometry = feature.GetGeometryRef();
     const GeometryKind kind = KindOf(geometry);
     if (kind != GeometryKind::kPoints && !(options.vertices && kind == GeometryKind::kLine)) {
@@ -61,6 +70,15 @@ Status LayerReader::Read(OGRLayer& layer, const OGRFeature& feature, const Impor
         Flush();
     }
     return {};
+}
+
+void LayerReader::Skip(const OGRLayer& layer, GeometryKind kind) {
+    CountSkipped(kind, Count(StateOf(layer)), report_.skipped);
+}
+
+std::uint64_t LayerReader::Count(LayerState& state) {
+    progress_.Feature(++number_);
+    return ++state.features;
 }
 
 void LayerReader::Report() const {

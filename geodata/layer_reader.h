@@ -12,6 +12,7 @@
 #include "core/status.h"
 #include "geodata/field_roles.h"
 #include "geodata/gdal_errors.h"
+#include "geodata/import_geometries.h"
 #include "geodata/import_progress.h"
 #include "geodata/layer_fields.h"
 #include "geodata/line_writer.h"
@@ -35,9 +36,18 @@ class LayerReader {
 
     // Readies `layer` to be read: its fields, its filter and its CRS.
     Status Begin(GDALDataset& dataset, OGRLayer& layer, const ImportOptions& options);
+    // The same for a layer whose coordinates are in `crs` (null: WGS 84), which `description`
+    // names for the report.
+    Status Begin(OGRLayer& layer, const OGRSpatialReference* crs, const std::string& description,
+                 const ImportOptions& options);
+
+    // Finds the fields again, for a layer whose definition gained some since it was begun.
+    Status FindFieldsAgain(const OGRLayer& layer, const ImportOptions& options);
 
     // Reads `feature` of `layer`: its points as lines, or it counted as skipped.
     Status Read(OGRLayer& layer, const OGRFeature& feature, const ImportOptions& options);
+    // Counts a feature of `layer` that gives no point, of `kind`, as Read would.
+    void Skip(const OGRLayer& layer, GeometryKind kind);
 
     // The layers read, with their counts, in the order they were begun.
     void Report() const;
@@ -60,6 +70,8 @@ class LayerReader {
 
     // Features come layer after layer, or all mixed where a driver reads its layers in one pass.
     LayerState& StateOf(const OGRLayer& layer);
+    // The number of the next feature of `state`'s layer, counted in the progress.
+    std::uint64_t Count(LayerState& state);
 
     Status WritePoint(LayerState& state, const OGRPoint& point);
 

@@ -9,6 +9,7 @@
 #include "geodata/gpx_positions.h"
 #include "geodata/gpx_reader.h"
 #include "geodata/import_progress.h"
+#include "geodata/kml_points.h"
 #include "geodata/layer_reader.h"
 #include "geodata/list_lines.h"
 #include "geodata/list_source.h"
@@ -45,6 +46,11 @@ Status ReadPoints(const std::filesystem::path& source, ListSink& out, const Impo
         bool handedOver = false;
         if (Status read = ReadGpxPoints(source, out, options, report, handedOver); !handedOver) {
             return read;
+        }
+    }
+    if (ReadsKmlStream(source, options)) {
+        if (std::optional<Status> streamed = ReadKmlPoints(source, out, options, report)) {
+            return *streamed;
         }
     }
     Result<GDALDatasetUniquePtr> dataset =

@@ -258,6 +258,13 @@ std::string LayerList(GDALDataset& dataset) {
 
 }  // namespace
 
+const char* IdentifyingDriver(const fs::path& absolute) {
+    RegisterDrivers();
+    const GDALDriverH driver = GDALIdentifyDriverEx(absolute.c_str(), GDAL_OF_VECTOR,
+                                                    KindsOfDrivers().identifying.data(), nullptr);
+    return driver == nullptr ? nullptr : GDALGetDriverShortName(driver);
+}
+
 void RegisterDrivers() {
     static std::once_flag registered;
     std::call_once(registered, [] {

@@ -32,6 +32,10 @@ Result<GDALDatasetUniquePtr> OpenVectorSource(const std::filesystem::path& path,
 // `choice` letting the GPX driver read.
 bool LeftToGpxDriver(const std::filesystem::path& path, const DriverChoice& choice);
 
+// The short name of the source driver that OpenVectorSource would find by a look at the local
+// file `absolute`; null where none tells the file for its own that way.
+const char* IdentifyingDriver(const std::filesystem::path& absolute);
+
 // The CRS of a layer's coordinates, null for WGS 84 longitude and latitude: the layer's own,
 // except for a CSV's LON/LAT (LONGITUDE/LATITUDE ...) columns, which hold WGS 84 degrees
 // whatever a .prj beside the file says; X/Y columns take the .prj's CRS. `description` says

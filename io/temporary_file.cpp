@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "io/file_io.h"
 
 namespace tarvelin {
@@ -27,6 +29,19 @@ Status TemporaryFile::Finish() {
         return FileFailure("Cannot write a temporary file in", folder_, errnum);
     }
     return {};
+}
+
+Result<std::size_t> TemporaryFile::ReadAt(void* data, std::size_t size,
+                                          std::uint64_t offset) const {
+    for (;;) {
+        const ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return FileFailure("Cannot read a temporary file in", folder_, errno);
+        }
+    }
 }
 
 std::filesystem::path TemporaryFile::ReadPath() const { return DescriptorPath(fd_); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -24,6 +25,9 @@ class TemporaryFile {
     void Write(std::string_view bytes) { writer_.Write(bytes); }
     // Everything written has reached the file; a failure when a write failed.
     Status Finish();
+    // Up to `size` bytes from `offset` of what was written and finished; 0 at the end. Fails,
+    // naming the folder and the reason, when the file cannot be read.
+    Result<std::size_t> ReadAt(void* data, std::size_t size, std::uint64_t offset) const;
     // A name that opens the file afresh, from its first byte, for as long as this object lives.
     std::filesystem::path ReadPath() const;
     // The file itself, for reading by offset; -1 before Open.

@@ -67,7 +67,7 @@ TEST(LargeSourceTest, TheDriversReasonIsGivenWhenAnOpenStreetMapFileCannotBeRead
     EXPECT_FALSE(fs::exists(dir / "o.txt"));
 }
 
-// `count` placemarks of a point each: LIBKML takes some 4 KB of memory for each.
+// `count` placemarks of a point each: GDAL's LIBKML driver takes some 4 KB of memory for each.
 std::string Kml(int count, const std::string& padding = {}) {
     std::string text =
         "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
@@ -104,26 +104,38 @@ TEST(LargeSourceTest, ASourceThatWouldTakeMoreThanTheMemoryBudgetIsRefusedBefore
     test::WriteFile(dir / "cameras.kml", Kml(40000));
     WriteKmz(dir / "bomb.kmz", Kml(1, std::string(30 << 20, ' ')));
     test::WriteFile(dir / "track.geojson", BigFeature(100000));
+    const auto refused = [&](const std::vector<std::string>& command, const std::string& name,
+                             const std::string& need) {
+        const auto run = RunCli(command);
+        EXPECT_EQ(run.exitStatus, 1) << command[0] << " " << name;
+        EXPECT_EQ(run.err, "Cannot read \"" + (dir / name).string() + "\": needs " + need +
+                               " to read; the budget is 20 MB (--max-memory)\n")
+            << command[0];
+        EXPECT_FALSE(fs::exists(dir / "o.txt") || fs::exists(dir / "o.png"));
+    };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"cameras.kml", "about 50 MB"},
         {"bomb.kmz", "about 241 MB"},
         {"track.geojson", "about 31 MB"}};
     for (const auto& [name, need] : cases) {
-        const std::string reason = "Cannot read \"" + (dir / name).string() + "\": needs " + need +
-                                   " to read; the budget is 20 MB (--max-memory)\n";
-        for (const std::vector<std::string>& command :
-             {std::vector<std::string>{"import", dir / name, dir / "o.txt", "--max-memory", "20"},
-              {"earth", dir / name, dir / "o.txt", "--max-memory", "20"},
-              {"map", dir / "points.txt", dir / "o.png", "--basemap", dir / name, "--max-memory",
-               "20"}}) {
-            const auto refused = RunCli(command);
-            EXPECT_EQ(refused.exitStatus, 1) << command[0] << " " << name;
-            EXPECT_EQ(refused.err, reason) << command[0];
-            EXPECT_FALSE(fs::exists(dir / "o.txt") || fs::exists(dir / "o.png"));
+        refused({"map", dir / "points.txt", dir / "o.png", "--basemap", dir / name, "--max-memory",
+                 "20"},
+                name, need);
+        // A KML's points are read in one pass of their own, whatever the file's size; a layer
+        // chosen is read by GDAL's driver.
+        if (name.ends_with(".geojson")) {
+            for (const char* job : {"import", "earth"}) {
+                refused({job, dir / name, dir / "o.txt", "--max-memory", "20"}, name, need);
+            }
+        } else {
+            refused({"import", dir / name, dir / "o.txt", "--max-memory", "20", "--layer",
+                     fs::path(name).stem()},
+                    name, need);
+            const auto read = RunCli({"import", dir / name, dir / "o.txt", "--max-memory", "20"});
+            EXPECT_EQ(read.exitStatus, 0) << name << ": " << read.err;
+            fs::remove(dir / "o.txt");
         }
     }
-    const auto read = RunCli({"import", dir / "cameras.kml", dir / "o.txt"});
-    EXPECT_EQ(read.exitStatus, 0) << read.err;
 }
 
 }  // namespace

@@ -399,10 +399,11 @@ TEST_F(HostileInput, AGisSourceThatOutgrowsItsMemoryIsReportedAsOutOfMemory) {
         kml += "<Placemark><Point><coordinates>113.5,22.5</coordinates></Point></Placemark>\n";
     }
     WriteFile(dir_ / "many.kml", kml + "</Document></kml>\n");
-    // The shell's limit first, then the tool's options.
+    // The shell's limit first, then the tool's options. A KML's points are read in memory
+    // that does not grow with the file, unless a layer is chosen: GDAL's driver reads it then.
     const std::vector<std::array<std::string, 3>> runs = {
         {"one.geojson", "", "--max-memory 20"},
-        {"many.kml", "ulimit -v 400000;", ""},
+        {"many.kml", "ulimit -v 400000;", "--layer many"},
     };
     for (const auto& [name, ulimit, options] : runs) {
         const std::string source = (dir_ / name).string();
