@@ -411,7 +411,7 @@ class PlacemarkReader : public KmlPlacemarks {
 };
 
 // The name by which the document is read under the read watch: the file itself, or the one KML
-// document of a KMZ; empty where the driver is to choose.
+// document of a KMZ, at its top; empty where the driver is to choose among several.
 std::string DocumentName(const fs::path& absolute, bool kmz) {
     if (!kmz) {
         return WatchedReadPath(absolute);
@@ -422,7 +422,8 @@ std::string DocumentName(const fs::path& absolute, bool kmz) {
     for (int i = 0; i < entries.size(); ++i) {
         const std::string_view entry = entries[i];
         if (entry.size() > 4 && EqualIgnoringAsciiCase(entry.substr(entry.size() - 4), ".kml")) {
-            if (!document.empty() || !entry.ends_with(".kml")) {
+            if (!document.empty() || !entry.ends_with(".kml") ||
+                entry.find('/') != std::string_view::npos) {
                 return {};
             }
             document = entry;
