@@ -93,12 +93,10 @@ class KmlDocument : public XmlHandler {
         kExtendedData,
         kData,
         kSchemaData,
-        kSimpleData,
         kSchema,
         kText,
         kGeometry,
         kBoundary,
-        kIgnored,
     };
     // Where the text of a kText element goes.
     enum class TextOf { kName, kDescription, kValue, kSimpleData, kCoordinates };

@@ -3,6 +3,7 @@
 #include <cpl_conv.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -150,6 +151,18 @@ TEST(KmlPointsTest, AStopEndsTheReadingWithNothingWritten) {
     ASSERT_TRUE(read.has_value());
     EXPECT_TRUE(read->WasStopped());
     EXPECT_FALSE(sink.opened);
+}
+
+TEST(KmlPointsTest, ProgressFollowsTheBytesRead) {
+    std::vector<int> percents;
+    ImportOptions options;
+    options.progress = [&](int percent) { percents.push_back(percent); };
+    StringSink sink;
+    ImportReport report;
+    ASSERT_TRUE(ReadKmlPoints(kFixtureFolder / "folders.kml", sink, options, report).has_value());
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
 }
 
 TEST(KmlPointsTest, ChosenLayersFieldsAndFiltersGoToTheDriver) {
