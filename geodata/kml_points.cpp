@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
 constexpr std::size_t kGeometryKinds = 5;
+constexpr std::size_t kDroppedNamesKept = 64;
 
 // The fields the driver gives every layer, in its order.
 constexpr std::array<std::pair<const char*, OGRFieldType>, 11> kDriverFields = {{
@@ -79,8 +80,22 @@ class StreamedLayer final : public OGRLayer {
         }
         OGRFieldDefn field(name.c_str(), type);
         definition_->AddFieldDefn(&field);
+        late_ = late_ || droppedMany_ || dropped_.count(Folded(name)) > 0;
         return true;
     }
+
+    // A placemark's value of a name the layer had no field for yet. The driver defines a layer
+    // from all its placemarks before it reads one: a field of that name found later would have
+    // held the value.
+    void Drop(const std::string& name) {
+        if (dropped_.size() < kDroppedNamesKept) {
+            dropped_.insert(Folded(name));
+        } else {
+            droppedMany_ = true;
+        }
+    }
+    // Whether a field came after a placemark's value for it was dropped.
+    bool Late() const { return late_; }
 
     void ResetReading() override {}
     OGRFeature* GetNextFeature() override { return nullptr; }
@@ -88,7 +103,17 @@ class StreamedLayer final : public OGRLayer {
     int TestCapability(const char* /*capability*/) override { return FALSE; }
 
   private:
+    static std::string Folded(std::string name) {
+        for (char& c : name) {
+            c = AsciiLower(c);
+        }
+        return name;
+    }
+
     OGRFeatureDefn* definition_;
+    std::set<std::string> dropped_;
+    bool droppedMany_ = false;
+    bool late_ = false;
 };
 
 // The driver's type of a schema's field.
@@ -261,6 +286,9 @@ class PlacemarkReader : public KmlPlacemarks {
         }
         OGRFeature feature(current_->layer->GetLayerDefn());
         Fill(placemark, feature);
+        if (current_->layer->Late()) {
+            return document_->HandOver("a field follows a placemark's value for it");
+        }
         if (capture_.Failed() || !capture_.Warnings().empty()) {
             return document_->HandOver("GDAL had something to say of a placemark");
         }
@@ -348,13 +376,17 @@ class PlacemarkReader : public KmlPlacemarks {
         for (const auto& [name, text] : placemark.simpleData) {
             if (const int index = definition.GetFieldIndex(name.c_str()); index >= 0) {
                 feature.SetField(index, TrimmedSimpleData(text).c_str());
+            } else {
+                current_->layer->Drop(name);
             }
         }
         if (!placemark.schemaData) {
             for (const auto& [name, value] : placemark.dataValues) {
-                if (const int index = definition.GetFieldIndex(LaunderedName(name).c_str());
-                    index >= 0) {
+                const std::string laundered = LaunderedName(name);
+                if (const int index = definition.GetFieldIndex(laundered.c_str()); index >= 0) {
                     feature.SetField(index, value.c_str());
+                } else {
+                    current_->layer->Drop(laundered);
                 }
             }
         }

@@ -109,6 +109,7 @@ const std::vector<Fixture> kFixtures = {
     {"no_points.kml", false},
     {"truncated.kml", false},
     {"line_break_value.kml", false},
+    {"schema_found_late.kml", false},
 };
 
 class KmlFixtureTest : public testing::TestWithParam<Fixture> {};
