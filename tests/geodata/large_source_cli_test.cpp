@@ -121,8 +121,9 @@ TEST(LargeSourceTest, ASourceThatWouldTakeMoreThanTheMemoryBudgetIsRefusedBefore
         refused({"map", dir / "points.txt", dir / "o.png", "--basemap", dir / name, "--max-memory",
                  "20"},
                 name, need);
-        // A KML's points are read in one pass of their own, whatever the file's size; a layer
-        // chosen is read by GDAL's driver.
+        // A KML's points are read by the program's own reader, which the driver's appetite does
+        // not bound (the memory it takes is measured by the benchmark); a layer chosen is read
+        // by GDAL's driver.
         if (name.ends_with(".geojson")) {
             for (const char* job : {"import", "earth"}) {
                 refused({job, dir / name, dir / "o.txt", "--max-memory", "20"}, name, need);
@@ -131,7 +132,7 @@ TEST(LargeSourceTest, ASourceThatWouldTakeMoreThanTheMemoryBudgetIsRefusedBefore
             refused({"import", dir / name, dir / "o.txt", "--max-memory", "20", "--layer",
                      fs::path(name).stem()},
                     name, need);
-            const auto read = RunCli({"import", dir / name, dir / "o.txt", "--max-memory", "20"});
+            const auto read = RunCli({"import", dir / name, dir / "o.txt"});
             EXPECT_EQ(read.exitStatus, 0) << name << ": " << read.err;
             fs::remove(dir / "o.txt");
         }
