@@ -143,7 +143,7 @@
     }
   }
 
-  // A circle marker drawn in another shape on the canvas; it is hit like the circle.
+  // A circle marker drawn in another shape on the canvas.
   var ShapeMarker = L.CircleMarker.extend({
     _updatePath: function () {
       var renderer = this._renderer;

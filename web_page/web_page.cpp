@@ -73,35 +73,19 @@ const char* ShapeName(Shape shape) {
     return "disc";
 }
 
-// The longitudes the points' true places span; the basemap is chosen for them as the pictures
-// choose it.
-struct LonRange {
-    double west = 180;
-    double east = -180;
-    double south = 90;
-    double north = -90;
-
-    void Add(const Place& place) {
-        west = std::min(west, place.lon);
-        east = std::max(east, place.lon);
-        south = std::min(south, place.lat);
-        north = std::max(north, place.lat);
-    }
-    bool Empty() const { return west > east; }
-    // Whether a line comes within `margin` degrees of the points.
-    bool Near(const Polyline& line, double margin) const {
-        return std::any_of(line.begin(), line.end(), [&](const LonLat& at) {
-            return at.lon >= west - margin && at.lon <= east + margin && at.lat >= south - margin &&
-                   at.lat <= north + margin;
-        });
-    }
-};
+// Whether a line comes within `margin` degrees of `box`.
+bool Near(const Polyline& line, const GeoBox& box, double margin) {
+    return std::any_of(line.begin(), line.end(), [&](const LonLat& at) {
+        return at.lon >= box.west - margin && at.lon <= box.east + margin &&
+               at.lat >= box.south - margin && at.lat <= box.north + margin;
+    });
+}
 
 // Lines as flat [lon, lat, lon, lat, ...] arrays in degrees x 100000.
-json LinesJson(const std::vector<Polyline>& lines, const LonRange* near, double margin) {
+json LinesJson(const std::vector<Polyline>& lines, const GeoBox* near, double margin) {
     json all = json::array();
     for (const Polyline& line : lines) {
-        if (near != nullptr && !near->Near(line, margin)) {
+        if (near != nullptr && !Near(line, *near, margin)) {
             continue;
         }
         json flat = json::array();
@@ -118,7 +102,7 @@ json LinesJson(const std::vector<Polyline>& lines, const LonRange* near, double 
 // points, and the box they were chosen for.
 constexpr double kNearMargin = 10;
 
-json BasemapLayerJson(const BasemapLayers& layers, int minZoom, const LonRange* near) {
+json BasemapLayerJson(const BasemapLayers& layers, int minZoom, const GeoBox* near) {
     json box;
     if (near != nullptr) {
         box = {near->west - kNearMargin, near->south - kNearMargin, near->east + kNearMargin,
@@ -135,7 +119,7 @@ json BasemapLayerJson(const BasemapLayers& layers, int minZoom, const LonRange* 
 // (a 1200-pixel view is 105 degrees of longitude wide at zoom 4, 13 at zoom 7): the coarse and
 // the middle one for the whole world; the fine one (a city's) only near the points, and only
 // for points that lie together, as it is as large as the others together many times over.
-Result<json> BasemapJson(WorldBasemap& world, const LonRange& points) {
+Result<json> BasemapJson(WorldBasemap& world, const MapExtent& extent) {
     struct Scale {
         double span;
         int minZoom;
@@ -146,7 +130,8 @@ Result<json> BasemapJson(WorldBasemap& world, const LonRange& points) {
         {WorldBasemap::kCoarseFrom, 5, false},
         {WorldBasemap::kFineUpTo, 8, true},
     }};
-    const bool together = !points.Empty() && points.east - points.west <= WorldBasemap::kCoarseFrom;
+    const std::optional<GeoBox>& points = extent.box;
+    const bool together = points && points->east - points->west <= WorldBasemap::kCoarseFrom;
     json layers = json::array();
     for (const Scale& scale : kScales) {
         if (scale.nearPoints && !together) {
@@ -157,7 +142,7 @@ Result<json> BasemapJson(WorldBasemap& world, const LonRange& points) {
             return read.Failure();
         }
         layers.push_back(
-            BasemapLayerJson(**read, scale.minZoom, scale.nearPoints ? &points : nullptr));
+            BasemapLayerJson(**read, scale.minZoom, scale.nearPoints ? &*points : nullptr));
     }
     return json{{"layers", std::move(layers)},   {"sea", CssColour(kSeaShade)},
                 {"land", CssColour(kLandShade)}, {"border", CssColour(kBorderShade)},
@@ -232,7 +217,7 @@ Status WriteWebPage(const std::filesystem::path& target, MapSource& source,
     output.Write("<script type=\"application/json\" id=\"tarvelin-points\">[");
     std::uint64_t count = 0;
     std::array<std::uint64_t, 256> perType{};
-    LonRange range;
+    MapExtent extent;
     std::string unit;
     std::vector<std::string> labels;
     if (Status read = source.Read(
@@ -247,9 +232,7 @@ Status WriteWebPage(const std::filesystem::path& target, MapSource& source,
                 }
                 ++count;
                 ++perType[point.type];
-                if (const Place place = TruePlace(point); InWorld(place)) {
-                    range.Add(place);
-                }
+                extent.Add(point);
             });
         !read) {
         return read;
@@ -275,7 +258,7 @@ Status WriteWebPage(const std::filesystem::path& target, MapSource& source,
                                                : json()}};
     WriteDataBlock(output, "tarvelin-meta", ScriptJson(meta));
     if (options.world != nullptr) {
-        Result<json> basemap = BasemapJson(*options.world, range);
+        Result<json> basemap = BasemapJson(*options.world, extent);
         if (!basemap) {
             return basemap.Failure();
         }

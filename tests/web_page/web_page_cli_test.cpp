@@ -95,6 +95,37 @@ TEST(WebPageCommand, CarriesTheCityScaleOnlyNearPointsThatLieTogether) {
     EXPECT_LT(city["layers"][2]["coastlines"].size(), city["layers"][1]["coastlines"].size());
 }
 
+// Each point's row holds its number and its fields as the popup names them: a list's line and
+// its texts as written, a package's record and the values the device reads.
+TEST(WebPageCommand, RowsHoldTheFieldsOfAListAndOfAPackage) {
+    TempDir dir;
+    WriteFile(dir / "points.txt", std::string(kList) + "7,-74.00001,40.7,12,85,1,45\n");
+    ASSERT_EQ(RunCli({"init-db", "GpsData.mdb"}, dir.Path()).exitStatus, 0);
+    ASSERT_EQ(RunCli({"package", "-q", "points.txt", "dog.bin", "--date", "20240229"}, dir.Path())
+                  .exitStatus,
+              0);
+    for (const char* source : {"points.txt", "dog.bin"}) {
+        ASSERT_EQ(
+            RunCli({"map", "-q", source, std::string(source) + ".html"}, dir.Path()).exitStatus, 0);
+    }
+    const std::string list = ReadFile(dir / "points.txt.html");
+    EXPECT_EQ(DataBlock(list, "tarvelin-meta")["unit"], "line");
+    EXPECT_EQ(DataBlock(list, "tarvelin-meta")["labels"],
+              nlohmann::json({"IDX", "LON", "LAT", "TYPE", "SPEED", "DIR", "ANGLE"}));
+    // Not in 24 bits, read by the device at 93.77215 degrees east.
+    EXPECT_EQ(DataBlock(list, "tarvelin-points")[1],
+              nlohmann::json::parse(R"([3, 4070000, -7400001, 12, 7,
+                  ["7", "-74.00001", "40.7", "12", "85", "1", "45"], 4070000, 9377215])"));
+
+    const std::string package = ReadFile(dir / "dog.bin.html");
+    EXPECT_EQ(DataBlock(package, "tarvelin-meta")["unit"], "record");
+    EXPECT_EQ(DataBlock(package, "tarvelin-meta")["title"],
+              "dog.bin — 3 records — dated 2024-02-29");
+    EXPECT_EQ(DataBlock(package, "tarvelin-points")[0],
+              nlohmann::json::parse(R"([1, 2250000, 11390000, 1, 0,
+                  ["1", "22.50000", "113.90000", "1", "60", "90"]])"));
+}
+
 // What cannot be made leaves nothing behind: no page, no temporary file.
 TEST(WebPageCommand, AFailureLeavesNoPage) {
     TempDir dir;
