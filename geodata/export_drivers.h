@@ -26,9 +26,10 @@ std::string TextTrouble(std::string_view text, const DriverStyle& style, std::st
 // The options as GDAL takes them, ending in a null.
 std::vector<const char*> NullTerminated(std::vector<const char*> options);
 
-// GDAL settings for the length of an export, on this thread only. The writers of KML, GPX and
-// CSV print coordinates through GDAL's WKT number formatting; the first two settings make it
-// keep every digit instead of rounding off what looks like noise. The SQLite-based writers
+// GDAL settings for the length of an export, on this thread only. GDAL's writers of KML, GPX and
+// CSV (where GDAL still writes them, as a CSV folder) print coordinates through its WKT number
+// formatting; the first two settings make it keep every digit instead of rounding off what looks
+// like noise. The SQLite-based writers
 // (GeoPackage, SQLite) build the spatial index at the end; with SQLite's default 2 MB page
 // cache that rereads the file from the system page by page (a million points: 21.5 s, 7 s of
 // it in the kernel; with 64 MB, 13 s for about 70 MB more memory).
