@@ -2,6 +2,7 @@
 // having written nothing, or gives exactly what the import gives through the driver: the same
 // lines, the same report, or the same failure. Either way nothing appears beside the source.
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -68,8 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextSink gdal;
         geodata::ImportReport gdalReport;
         const Status gdalRead = geodata::ReadPoints(source, gdal, throughGdal, gdalReport);
-        Require(Outcome(read, own, report) == Outcome(gdalRead, gdal, gdalReport),
-                "the own reader gives what GDAL's driver gives");
+        const std::string ours = Outcome(read, own, report);
+        const std::string theirs = Outcome(gdalRead, gdal, gdalReport);
+        if (ours != theirs) {
+            std::fprintf(stderr, "own reader:\n%s\nGDAL's driver:\n%s\n", ours.c_str(),
+                         theirs.c_str());
+        }
+        Require(ours == theirs, "the own reader gives what GDAL's driver gives");
     }
     std::set<std::string> listing;
     for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder())) {

@@ -347,6 +347,19 @@ std::vector<GpxKind> KindsRead(const GpxSurvey& survey, const ImportOptions& opt
     return kinds;
 }
 
+// GDAL tries its GPX driver only on a file whose first bytes, as far as a NUL, name <gpx.
+bool HeaderNamesGpx(const fs::path& absolute) {
+    constexpr std::size_t kHeaderBytes = 1024;
+    VSILFILE* file = VSIFOpenL(absolute.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::string header(kHeaderBytes, '\0');
+    header.resize(VSIFReadL(header.data(), 1, kHeaderBytes, file));
+    static_cast<void>(VSIFCloseL(file));
+    return header.substr(0, header.find('\0')).find("<gpx") != std::string::npos;
+}
+
 bool OptionsAskForGdal(const ImportOptions& options) {
     for (const char* option : kDriverOptions) {
         if (CPLGetConfigOption(option, nullptr) != nullptr) {
@@ -364,7 +377,7 @@ Status ReadGpxPoints(const fs::path& source, ListSink& out, const ImportOptions&
     std::error_code failure;
     const fs::path absolute = fs::absolute(source, failure);
     const std::uintmax_t size = fs::file_size(absolute, failure);
-    if (failure || OptionsAskForGdal(options)) {
+    if (failure || OptionsAskForGdal(options) || !HeaderNamesGpx(absolute)) {
         return {};
     }
     if (options.drivers.reading) {

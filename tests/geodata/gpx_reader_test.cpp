@@ -191,6 +191,10 @@ std::vector<Fixture> Fixtures() {
         {"a track point outside a segment", Gpx("<trk><trkpt lat=\"1\" lon=\"2\"/></trk>"), false},
         {"a waypoint inside a waypoint", Gpx(Waypoint(Waypoint(""))), false},
         {"no version", Gpx(Waypoint(""), "creator=\"x\""), false},
+        {"the root past the bytes GDAL looks at first",
+         "<?xml version=\"1.0\"?><!--" + std::string(1100, ' ') + "-->" +
+             Gpx(Waypoint("")).substr(21),
+         false},
         {"a version of its own", Gpx(Waypoint(""), R"(version="2.0")"), false},
         {"no points", Gpx(""), false},
         {"not well-formed at its end", Gpx(Waypoint("")) + "<", false},
