@@ -112,10 +112,12 @@ Status PrepareLayer(GpxLayer& layer, const GpxSurvey& survey, const ImportOption
 
 class PointReader : public XmlHandler {
   public:
-    PointReader(std::vector<GpxLayer>& layers, const fs::path& source, ListSink& out,
-                const ImportOptions& options, ImportReport& report, DefaultCounts& defaults,
-                ReplacedIds& replacedIds, PercentProgress& progress, std::uint64_t size)
-        : layers_(layers),
+    // `extensions`: the driver reads <extensions>.
+    PointReader(std::vector<GpxLayer>& layers, bool extensions, const fs::path& source,
+                ListSink& out, const ImportOptions& options, ImportReport& report,
+                DefaultCounts& defaults, ReplacedIds& replacedIds, PercentProgress& progress,
+                std::uint64_t size)
+        : extensions_(extensions),
           source_(source),
           out_(out),
           options_(options),
@@ -124,7 +126,7 @@ class PointReader : public XmlHandler {
           progress_(progress),
           size_(size),
           memory_(options.maxMemoryMb) {
-        for (GpxLayer& layer : layers_) {
+        for (GpxLayer& layer : layers) {
             const std::string name(GpxPointLayers()[static_cast<std::size_t>(layer.kind)].layer);
             const bool idNamed = !options.fields[static_cast<std::size_t>(PointField::kId)].empty();
             layer.writer =
@@ -197,8 +199,6 @@ class PointReader : public XmlHandler {
             value_.append(text);
         }
     }
-
-    bool extensions_ = false;
 
   private:
     // The driver's counters of routes, tracks, segments and their points.
@@ -306,7 +306,7 @@ class PointReader : public XmlHandler {
         return {};
     }
 
-    std::vector<GpxLayer>& layers_;
+    bool extensions_;
     std::array<GpxLayer*, kGpxKinds> byKind_{};
     const fs::path& source_;
     ListSink& out_;
@@ -425,8 +425,8 @@ Status ReadGpxPoints(const fs::path& source, ListSink& out, const ImportOptions&
     out.Write(ListHeaderLine());
     DefaultCounts defaults{};
     ReplacedIds replacedIds;
-    PointReader reader(layers, source, out, options, report, defaults, replacedIds, progress, size);
-    reader.extensions_ = survey.extensions;
+    PointReader reader(layers, survey.extensions, source, out, options, report, defaults,
+                       replacedIds, progress, size);
     XmlStream stream(reader);
     reader.Attach(stream);
     if (Status read = stream.Read(WatchedReadPath(absolute), source); !read) {

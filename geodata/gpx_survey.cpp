@@ -45,6 +45,7 @@ class Surveyor : public XmlHandler {
         : survey_(survey), stop_(stop), stepped_(stepped) {}
 
     void Attach(XmlStream& stream) { stream_ = &stream; }
+    bool Stopped() const { return stopped_; }
 
     void StartElement(std::string_view name, const char* const* attributes) override {
         Event();
@@ -310,9 +311,6 @@ class Surveyor : public XmlHandler {
     std::uint64_t textBlock_ = 0;
     std::uint64_t textCalls_ = 0;
     std::uint64_t lastEventBlock_ = 0;
-
-  public:
-    bool Stopped() const { return stopped_; }
 };
 
 }  // namespace
