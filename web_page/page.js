@@ -25,6 +25,7 @@
 
   var mapElement = document.getElementById('map');
   var map = L.map(mapElement, {preferCanvas: true, minZoom: 1, maxZoom: 19});
+  // For a console, or a test, to drive the map.
   window.tarvelinPage = {map: map};
   mapElement.dataset.markers = '0';
 
