@@ -38,6 +38,30 @@ void HeldPoints::Add(const MapPoint& point) {
     speeds_.push_back(point.speed);
 }
 
+Result<std::vector<PointLabel>> HeldPoints::Labels(const std::vector<std::uint64_t>& ordinals,
+                                                   const std::atomic<bool>& stop) {
+    std::vector<PointLabel> labels;
+    std::size_t next = 0;
+    std::uint64_t ordinal = 0;
+    source_->StopOn(&stop);
+    const Status read = source_->Read(MapDetail::kLabels, [&](const MapPoint& point) {
+        const std::uint64_t number = ordinal++;
+        if (next == ordinals.size() || ordinals[next] != number) {
+            return;
+        }
+        ++next;
+        if (number < Count() && point.lat == lat_[number] && point.lon == lon_[number] &&
+            point.type == type_[number]) {
+            labels.push_back(PointLabel::Of(point));
+        }
+    });
+    source_->StopOn(nullptr);
+    if (!read) {
+        return read;
+    }
+    return labels;
+}
+
 Status HeldPoints::Read(MapDetail detail, const Visit& visit) {
     const bool headings = detail >= MapDetail::kHeadings && angleEnds_.size() == Count();
     MapPoint point;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mapping/city_details.h"
 #include "mapping/map_extent.h"
 #include "mapping/map_source.h"
 
@@ -31,6 +32,11 @@ class HeldPoints : public MapSource {
     }
 
     std::uint64_t Count() const { return lat_.size(); }
+    // The labels of the points numbered `ordinals` (ascending), as the file holds them now: one
+    // pass over it, up to its last point. A point the file no longer holds as it was read
+    // gets none. Fails as Read() does, with Status::Stopped() once `stop` is raised.
+    Result<std::vector<PointLabel>> Labels(const std::vector<std::uint64_t>& ordinals,
+                                           const std::atomic<bool>& stop);
 
   private:
     explicit HeldPoints(std::unique_ptr<MapSource> source) : source_(std::move(source)) {}

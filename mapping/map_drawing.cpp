@@ -104,7 +104,7 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
     PointsBoxOf(view).Clip(context);
     const bool vector =
         cairo_surface_get_type(cairo_get_target(context)) != CAIRO_SURFACE_TYPE_IMAGE;
-    DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr, {}, {}};
+    DrawnMap map{view, options.pick ? std::make_shared<PointPick>(view) : nullptr, {}, {}, {}};
     MapCounts counts;
     const PointFlags* flagged = options.flagged ? &options.flagged : nullptr;
     Status drawn = vector && extent.onMap <= kVectorPoints
@@ -112,9 +112,19 @@ Result<DrawnMap> DrawMap(cairo_t* context, double width, double height, MapSourc
                                           options.hidden)
                        : DrawRasterPoints(context, view, again, counts, map.pick.get(), flagged,
                                           options.hidden);
-    // The spill holds no labels: the source itself, which then is held in memory.
-    if (drawn && options.cityDetails && extent.onMap <= kVectorPoints) {
-        drawn = DrawCityDetails(context, view, source, options.hidden);
+    if (drawn && options.cityDetails && AtCityZoom(view)) {
+        // The spill holds no labels: the source itself, which then is held in memory.
+        const bool labelled = extent.onMap <= kVectorPoints;
+        Result<PointsInView> inView = FindPointsInView(
+            view, source, options.hidden, labelled ? MapDetail::kLabels : MapDetail::kTypes);
+        if (!inView) {
+            drawn = inView.Failure();
+        } else if (labelled) {
+            DrawPointLabels(context, view, inView->points);
+        } else {
+            map.unlabelled = std::move(inView->ordinals);
+        }
+        DrawScaleBar(context, view);
     }
     cairo_restore(context);
     if (options.tiles != nullptr) {

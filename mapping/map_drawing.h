@@ -34,8 +34,9 @@ struct MapOptions {
     // the drawing pass only, point by point in Read()'s order. None: none is.
     PointFlags flagged = nullptr;
     MapHidden hidden = {};  // what a viewer has switched off
-    // A viewer's aids at city zoom (DrawCityDetails), while no more than kVectorPoints land on
-    // the map.
+    // A viewer's aids at city zoom (city_details.h): the scale bar, and the labels of the few
+    // points in view, drawn at once while no more than kVectorPoints land on the map (so many
+    // are held with their labels); beyond, DrawnMap::unlabelled names them.
     bool cityDetails = false;
     // Street tiles under the points, in Web Mercator, with `world` under the tiles that did
     // not come; null: none, and the equirectangular view.
@@ -55,6 +56,9 @@ struct DrawnMap {
     std::shared_ptr<PointPick> pick;
     std::vector<LegendEntry> legend;
     DrawnTiles tiles;
+    // With MapOptions::cityDetails, the numbers of the few points in view whose labels are
+    // still to be drawn (DrawPointLabels), in Read()'s order.
+    std::vector<std::uint64_t> unlabelled;
 };
 
 // Draws the map of `source` on a width x height canvas (in the context's user units): one pass

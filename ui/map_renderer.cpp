@@ -13,8 +13,10 @@ namespace tarvelin::ui {
 namespace {
 
 // Draws straight into the image's pixels: cairo's ARGB32 is Qt's premultiplied ARGB32. The map
-// is laid out in the window's own units and scaled to the screen's pixels.
-Result<DrawnMap> DrawInto(QImage& image, MapSource& source, const MapOptions& options) {
+// is laid out in the window's own units (`draw` is given the image's size in them) and scaled
+// to the screen's pixels.
+template <typename Draw>
+auto DrawOn(QImage& image, const Draw& draw) -> decltype(draw(nullptr, 0.0, 0.0)) {
     CairoSurface surface(cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
         static_cast<int>(image.bytesPerLine())));
@@ -24,8 +26,7 @@ Result<DrawnMap> DrawInto(QImage& image, MapSource& source, const MapOptions& op
     CairoContext context(cairo_create(surface.get()));
     const double scale = image.devicePixelRatio();
     cairo_scale(context.get(), scale, scale);
-    Result<DrawnMap> drawn =
-        DrawMap(context.get(), image.width() / scale, image.height() / scale, source, options);
+    auto drawn = draw(context.get(), image.width() / scale, image.height() / scale);
     cairo_surface_flush(surface.get());
     return drawn;
 }
@@ -123,11 +124,13 @@ void MapRenderer::Work() {
             const DrawRequest request = *std::exchange(draw_, std::nullopt);
             stopDraw_ = false;
             lock.unlock();
-            MapPicture picture = Render(request);
-            if (!stopDraw_) {
-                QMetaObject::invokeMethod(
-                    this, [this, picture = std::move(picture)] { emit Drawn(picture); },
-                    Qt::QueuedConnection);
+            std::optional<PendingLabels> pending;
+            const MapPicture picture = Render(request, pending);
+            Deliver(picture);
+            if (pending && !stopDraw_) {
+                if (std::optional<MapPicture> labelled = Labelled(picture, *pending)) {
+                    Deliver(*labelled);
+                }
             }
         } else {
             const std::uint64_t ordinal = *std::exchange(describe_, std::nullopt);
@@ -179,7 +182,35 @@ Status MapRenderer::LoadHeld(const std::filesystem::path& path) {
     return {};
 }
 
-MapPicture MapRenderer::Render(const DrawRequest& request) {
+void MapRenderer::Deliver(const MapPicture& picture) {
+    if (!stopDraw_) {
+        QMetaObject::invokeMethod(
+            this, [this, picture] { emit Drawn(picture); }, Qt::QueuedConnection);
+    }
+}
+
+// A file that cannot be read again keeps its picture without the labels; the reason shows when
+// its point is named.
+std::optional<MapPicture> MapRenderer::Labelled(const MapPicture& picture,
+                                                const PendingLabels& pending) {
+    const Result<std::vector<PointLabel>> labels = held_->Labels(pending.ordinals, stopDraw_);
+    if (!labels || stopDraw_) {
+        return std::nullopt;
+    }
+    MapPicture labelled = picture;
+    labelled.image = picture.image.copy();
+    labelled.image.setDevicePixelRatio(picture.image.devicePixelRatio());
+    const Status drawn = DrawOn(labelled.image, [&](cairo_t* context, double, double) {
+        DrawPointLabels(context, pending.view, *labels);
+        return Status();
+    });
+    if (!drawn) {
+        return std::nullopt;
+    }
+    return labelled;
+}
+
+MapPicture MapRenderer::Render(const DrawRequest& request, std::optional<PendingLabels>& pending) {
     MapPicture picture;
     picture.request = request.number;
     if (held_ == nullptr) {
@@ -195,14 +226,16 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
         picture.error = QStringLiteral("not enough memory for a picture of this size");
         return picture;
     }
-    const Result<DrawnMap> drawn = DrawInto(image, *held_,
-                                            {.name = sourceName_,
-                                             .world = &world_,
-                                             .extent = request.shown,
-                                             .pick = true,
-                                             .hidden = request.hidden,
-                                             .cityDetails = true,
-                                             .tiles = tiles_.get()});
+    const MapOptions options{.name = sourceName_,
+                             .world = &world_,
+                             .extent = request.shown,
+                             .pick = true,
+                             .hidden = request.hidden,
+                             .cityDetails = true,
+                             .tiles = tiles_.get()};
+    Result<DrawnMap> drawn = DrawOn(image, [&](cairo_t* context, double width, double height) {
+        return DrawMap(context, width, height, *held_, options);
+    });
     if (!drawn) {
         picture.error = QString::fromStdString(drawn.Failure().Message());
         return picture;
@@ -212,6 +245,9 @@ MapPicture MapRenderer::Render(const DrawRequest& request) {
     picture.pick = drawn->pick;
     picture.tilesMissing = drawn->tiles.missing;
     picture.legend = drawn->legend;
+    if (!drawn->unlabelled.empty()) {
+        pending = PendingLabels{drawn->view, std::move(drawn->unlabelled)};
+    }
     return picture;
 }
 

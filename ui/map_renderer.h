@@ -44,7 +44,8 @@ struct MapPicture {
 // the dialog answer whatever the map's size. The source is read once per SetSource(); each
 // Draw() supersedes the ones before it, and one being drawn is given up where it can be; so
 // does each Describe(), and a Draw() gives up a description, whose point it moves.
-// Results come as signals on the thread that made the renderer.
+// Results come as signals on the thread that made the renderer; a picture at city zoom whose few
+// points in view are not held with their labels comes again with them, read from the file.
 class MapRenderer : public QObject {
     Q_OBJECT
 
@@ -83,7 +84,15 @@ class MapRenderer : public QObject {
     void Work();
     void Load(const std::filesystem::path& path);
     Status LoadHeld(const std::filesystem::path& path);
-    MapPicture Render(const DrawRequest& request);
+    // The labels of a picture's few points in view that are not held (see DrawnMap::unlabelled).
+    struct PendingLabels {
+        MapView view;
+        std::vector<std::uint64_t> ordinals;
+    };
+
+    MapPicture Render(const DrawRequest& request, std::optional<PendingLabels>& pending);
+    std::optional<MapPicture> Labelled(const MapPicture& picture, const PendingLabels& pending);
+    void Deliver(const MapPicture& picture);
 
     WorldBasemap world_;
     std::mutex mutex_;

@@ -127,6 +127,27 @@ TEST(HeldPointsTest, HoldsTheLabelsOfTheFewPointsOnTheMap) {
     }
 }
 
+// Beyond that, the labels of a few points come from the file, only while it holds them as read.
+TEST(HeldPointsTest, LooksUpTheLabelsOfAFewPointsInTheFile) {
+    TempDir dir;
+    const auto list = dir / "points.txt";
+    WriteFile(list, "1,100,10,1,60,1,0\n42,113.9,22.5,3,65,2,90\n7,114.0,22.6,3,40,1,10\n");
+    const auto held = Hold(list);
+    ASSERT_NE(held, nullptr);
+    const auto labels = held->Labels({1, 2}, kNeverStop);
+    ASSERT_TRUE(test::Succeeded(labels.Failure()));
+    ASSERT_EQ(labels->size(), 2u);
+    EXPECT_EQ((*labels)[0].id, 42);
+    EXPECT_EQ((*labels)[0].speed, 6);
+    EXPECT_EQ((*labels)[0].headings, 2);
+    EXPECT_EQ((*labels)[1].id, 7);
+    WriteFile(list, "1,100,10,1,60,1,0\n42,113.8,22.5,3,65,2,90\n7,114.0,22.6,3,40,1,10\n");
+    const auto changed = held->Labels({1, 2}, kNeverStop);
+    ASSERT_TRUE(test::Succeeded(changed.Failure()));
+    ASSERT_EQ(changed->size(), 1u);
+    EXPECT_EQ((*changed)[0].id, 7);
+}
+
 TEST(HeldPointsTest, GivesUpOnceStopped) {
     TempDir dir;
     const auto path = dir / "points.txt";

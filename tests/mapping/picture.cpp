@@ -72,7 +72,7 @@ DrawnPicture DrawPicture(MapSource& source, const MapOptions& options, int width
     const Result<DrawnMap> drawn = DrawMap(context.get(), width, height, source, options);
     EXPECT_TRUE(Succeeded(drawn.Failure()));
     EXPECT_EQ(cairo_surface_write_to_png(surface.get(), png.c_str()), CAIRO_STATUS_SUCCESS);
-    return {drawn ? *drawn : DrawnMap{MapView(width, height, GeoBox{}), nullptr, {}, {}},
+    return {drawn ? *drawn : DrawnMap{MapView(width, height, GeoBox{}), nullptr, {}, {}, {}},
             Picture(png)};
 }
 

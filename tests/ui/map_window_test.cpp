@@ -14,6 +14,7 @@
 
 #include "device/package_writer.h"
 #include "device/record_encoding.h"
+#include "mapping/city_details.h"
 #include "mapping/map_drawing.h"
 #include "tests/geodata/gis_fixtures.h"
 #include "tests/ui/dialog_rig.h"
@@ -186,6 +187,7 @@ class MapWindowTest : public QObject {
     void namedPointClearsWhenItLeavesTheView();
     void opensBesideTheDialogWhereverItWasMoved();
     void namesTheCamerasOfAStreet();
+    void namesTheCamerasOfAStreetInABigList();
 };
 
 void MapWindowTest::showsTheChosenListWithinTheScreenAndAnswersTheMouse() {
@@ -578,16 +580,11 @@ void MapWindowTest::opensBesideTheDialogWhereverItWasMoved() {
     }
 }
 
-// Two cameras a street apart: the window is at street zoom, where each shows its speed in a
-// ring of its type's colour and its id above it.
-void MapWindowTest::namesTheCamerasOfAStreet() {
-    DialogRig rig;
-    MapWindow* window =
-        OpenList(rig, "42,114.1000,22.5000,0,60,1,90\n43,114.1040,22.5030,2,80,1,0\n");
-    QVERIFY(window != nullptr);
-    MapCanvas& canvas = CanvasOf(*window);
+// Whether the type-0 camera at `lon`, `lat` shows its speed in a ring of its type's colour and
+// its id above it.
+bool SignedAndNamed(MapCanvas& canvas, double lon, double lat) {
     const QImage image = canvas.grab().toImage();
-    const QPoint dot = Spot(canvas, 114.1, 22.5).toPoint();
+    const QPoint dot = Spot(canvas, lon, lat).toPoint();
     const tarvelin::Rgb colour = TypeColour(0);
     int ring = 0;
     for (const int side : {-10, 10}) {
@@ -600,14 +597,40 @@ void MapWindowTest::namesTheCamerasOfAStreet() {
             }
         }
     }
-    QVERIFY(ring > 2);
     int dark = 0;
     for (int y = dot.y() - 40; y < dot.y() - 28; ++y) {
         for (int x = dot.x() - 9; x < dot.x() + 9; ++x) {
             dark += qGray(image.pixel(x, y)) < 90 ? 1 : 0;
         }
     }
-    QVERIFY(dark > 6);
+    return ring > 2 && dark > 6;
+}
+
+// Two cameras a street apart: the window is at street zoom, where each shows its speed and id.
+void MapWindowTest::namesTheCamerasOfAStreet() {
+    DialogRig rig;
+    MapWindow* window =
+        OpenList(rig, "42,114.1000,22.5000,0,60,1,90\n43,114.1040,22.5030,2,80,1,0\n");
+    QVERIFY(window != nullptr);
+    QVERIFY(SignedAndNamed(CanvasOf(*window), 114.1, 22.5));
+}
+
+// A list too big for its labels to be held: zoomed in on a street, they come from the file.
+void MapWindowTest::namesTheCamerasOfAStreetInABigList() {
+    DialogRig rig;
+    std::string list = "42,114.1000,22.5000,0,60,1,90\n";
+    for (std::uint64_t i = 0; i <= tarvelin::kVectorPoints; ++i) {
+        list += "1," + std::to_string(i % 300 * 0.05) + "," + std::to_string(40 + i / 300 * 0.03) +
+                ",1,60,1,0\n";
+    }
+    MapWindow* window = OpenList(rig, list.c_str());
+    QVERIFY(window != nullptr);
+    MapCanvas& canvas = CanvasOf(*window);
+    while (ViewOf(canvas).PixelsPerDegreeLat() < tarvelin::kStreetZoom) {
+        Wheel(canvas, Spot(canvas, 114.1, 22.5), 1);
+    }
+    QVERIFY(Drawn(*window));
+    QTRY_VERIFY(SignedAndNamed(canvas, 114.1, 22.5));
 }
 
 QTEST_MAIN(MapWindowTest)
