@@ -6,20 +6,6 @@
 
 namespace tarvelin {
 
-namespace {
-
-constexpr double kHundredThousand = 100000.0;
-
-}  // namespace
-
-bool InWorld(const Place& place) {
-    return place.lon >= -180 && place.lon <= 180 && place.lat >= -90 && place.lat <= 90;
-}
-
-Place TruePlace(const MapPoint& point) {
-    return {point.lon / kHundredThousand, point.lat / kHundredThousand};
-}
-
 std::optional<Place> DevicePlace(const MapPoint& point) {
     if (FitsIn24Bits(point.lat) && FitsIn24Bits(point.lon)) {
         return std::nullopt;

@@ -13,8 +13,16 @@ struct Place {
     double lat = 0;
 };
 
-bool InWorld(const Place& place);
-Place TruePlace(const MapPoint& point);
+// Degrees from the records' hundred-thousandths.
+inline constexpr double kHundredThousand = 100000.0;
+
+// Inline, as the drawing asks them for every point.
+inline bool InWorld(const Place& place) {
+    return place.lon >= -180 && place.lon <= 180 && place.lat >= -90 && place.lat <= 90;
+}
+inline Place TruePlace(const MapPoint& point) {
+    return {point.lon / kHundredThousand, point.lat / kHundredThousand};
+}
 // Where the device reads the point from the main record's 24 bits, when that is elsewhere.
 std::optional<Place> DevicePlace(const MapPoint& point);
 

@@ -8,6 +8,7 @@
 
 #include "io/output_file.h"
 #include "mapping/cairo_handles.h"
+#include "mapping/png_file.h"
 
 namespace tarvelin {
 
@@ -85,10 +86,8 @@ Status WriteMapPicture(const std::filesystem::path& target, PictureFormat format
         }
     }
     if (format == PictureFormat::kPng) {
-        const auto status =
-            cairo_surface_write_to_png_stream(surface.get(), WriteToOutput, &output);
-        if (status != CAIRO_STATUS_SUCCESS) {
-            return CairoFailure(target, status);
+        if (Status written = WritePng(surface.get(), output); !written) {
+            return Status::Error("Cannot draw \"" + target.string() + "\": " + written.Message());
         }
     }
     // A vector surface writes its last bytes when it is finished.

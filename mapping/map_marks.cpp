@@ -67,7 +67,7 @@ MarkLayer::Levels MarkLayer::MarksByLevel() const {
             }
             const double x = grid_.CentreX(column);
             const double y = grid_.CentreY(row);
-            const MarkLook look = density_.Look(x, y);
+            const MarkLook& look = *density_.Look(x, y);  // a marked cell is in the plot
             // Half pixels, so that the batches' line widths are few.
             const double size = std::round(look.size * 2) / 2;
             if (const long level = std::lround(look.alpha * kAlphaLevels); level > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -11,8 +12,16 @@ class PlotGrid {
   public:
     PlotGrid(double left, double top, double width, double height, double cell);
 
-    // The cell holding (x, y) in the canvas's units; none outside the plot.
-    std::optional<std::size_t> CellAt(double x, double y) const;
+    // The cell holding (x, y) in the canvas's units; none outside the plot. Inline: the drawing
+    // asks it for every point.
+    std::optional<std::size_t> CellAt(double x, double y) const {
+        const double column = std::floor((x - left_) * perCell_);
+        const double row = std::floor((y - top_) * perCell_);
+        if (!(column >= 0 && column < columns_ && row >= 0 && row < rows_)) {
+            return std::nullopt;
+        }
+        return Index(static_cast<int>(column), static_cast<int>(row));
+    }
     std::size_t Index(int column, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                static_cast<std::size_t>(column);
@@ -30,6 +39,7 @@ class PlotGrid {
     double left_;
     double top_;
     double cell_;
+    double perCell_;
     int columns_;
     int rows_;
 };

@@ -62,12 +62,6 @@ InkScale ScaleFor(std::uint32_t fullest) {
 PointDensity::PointDensity(double left, double top, double width, double height)
     : grid_(left, top, width, height, kDensityCell), counts_(grid_.Cells()) {}
 
-void PointDensity::Add(double x, double y) {
-    if (const std::optional<std::size_t> cell = grid_.CellAt(x, y)) {
-        fullest_ = std::max(fullest_, ++counts_[*cell]);
-    }
-}
-
 void PointDensity::Settle() {
     // Sums over every rectangle from a table of the sums from the top left corner.
     const int columns = grid_.Columns();
@@ -99,16 +93,10 @@ void PointDensity::Settle() {
 }
 
 void PointDensity::KeepLooks(double largest) {
-    lone_ = LookFor(1, largest);
     looks_.resize(crowding_.size());
     for (std::size_t cell = 0; cell < crowding_.size(); ++cell) {
         looks_[cell] = LookFor(crowding_[cell], largest);
     }
-}
-
-MarkLook PointDensity::Look(double x, double y) const {
-    const std::optional<std::size_t> cell = grid_.CellAt(x, y);
-    return cell ? looks_[*cell] : lone_;
 }
 
 void PointDensity::DrawInk(cairo_t* context, const Rgb& colour, const InkScale& scale) const {

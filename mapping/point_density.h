@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "mapping/map_symbols.h"
@@ -42,13 +44,21 @@ class PointDensity {
   public:
     PointDensity(double left, double top, double width, double height);
 
-    void Add(double x, double y);
+    void Add(double x, double y) {
+        if (const std::optional<std::size_t> cell = grid_.CellAt(x, y)) {
+            fullest_ = std::max(fullest_, ++counts_[*cell]);
+        }
+    }
     void Settle();
 
     // After Settle(): the look of a mark of `largest` size in each cell, LookFor the marks in
-    // the cell's neighbourhood; then Look() gives it, a lone mark's outside the plot.
+    // the cell's neighbourhood; then Look() gives it; null outside the plot, where nothing is
+    // drawn.
     void KeepLooks(double largest);
-    MarkLook Look(double x, double y) const;
+    const MarkLook* Look(double x, double y) const {
+        const std::optional<std::size_t> cell = grid_.CellAt(x, y);
+        return cell ? &looks_[*cell] : nullptr;
+    }
     // The most marks a cell holds.
     std::uint32_t Fullest() const { return fullest_; }
     // The cells of more than kInkFrom marks as squares of `colour`, their opacity on `scale`.
@@ -59,7 +69,6 @@ class PointDensity {
     std::vector<std::uint32_t> counts_;
     std::vector<std::uint32_t> crowding_;
     std::vector<MarkLook> looks_;
-    MarkLook lone_;
     std::uint32_t fullest_ = 0;
 };
 

@@ -60,8 +60,8 @@ class PointMarks {
     // Sets the ink's scale in `counts`.
     void Settle(MapCounts& counts);
 
-    // How the dot at (x, y) is drawn.
-    MarkLook DotLook(double x, double y) const { return dots_.Look(x, y); }
+    // How the dot at (x, y) is drawn; none beyond where points are drawn.
+    const MarkLook* DotLook(double x, double y) const { return dots_.Look(x, y); }
     // Under the dots, in this order: the density ink of dots and warnings, then the rings, so
     // that every dot stays readable and a ring stands out around its own dot.
     void DrawInk(cairo_t* context) const;
@@ -69,6 +69,7 @@ class PointMarks {
     void StampRings(StampRaster& raster) const { rings_.Stamp(raster); }
     // Crosses, over the dots, so that they show among other points.
     void StrokeCrosses(cairo_t* context) const { crosses_.Stroke(context); }
+    void StampCrosses(StampRaster& raster) const { crosses_.Stamp(raster); }
 
   private:
     PointMarks(const MapView& view, const PointsBox& box, PointPick* pick,

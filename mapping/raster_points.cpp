@@ -76,19 +76,23 @@ Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source
         }
         const double x = view.X(place.lon);
         const double y = view.Y(place.lat);
-        const MarkLook look = marks.DotLook(x, y);
-        if (look.detail > 0) {
-            detailed.push_back(DotOf(point, x, y, look));
-        } else if (look.alpha > 0) {
-            raster.Stamp(masks.For(point.type, look.size), x, y, TypeColour(point.type),
-                         look.alpha);
+        const MarkLook* look = marks.DotLook(x, y);
+        if (look == nullptr) {
+            return;
+        }
+        if (look->detail > 0) {
+            detailed.push_back(DotOf(point, x, y, *look));
+        } else if (look->alpha > 0) {
+            raster.Stamp(masks.For(point.type, look->size), x, y, TypeColour(point.type),
+                         look->alpha);
         }
     });
+    // The crosses go into the raster too: over the crowded dots, under the few lone ones.
+    marks.StampCrosses(raster);
     marks.DrawInk(context);
     raster.Paint(context);
     DrawTicks(context, detailed);
     DrawVectorDots(context, detailed);
-    marks.StrokeCrosses(context);
     return read;
 }
 

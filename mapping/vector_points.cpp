@@ -129,8 +129,10 @@ Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source
         }
     });
     marks.Settle(counts);
+    // Beyond where points are drawn, a dot is left out.
     for (VectorDot& dot : dots) {
-        const MarkLook look = marks.DotLook(dot.x, dot.y);
+        const MarkLook* shown = marks.DotLook(dot.x, dot.y);
+        const MarkLook look = shown != nullptr ? *shown : MarkLook{};
         dot.size = static_cast<float>(look.size);
         dot.alpha = static_cast<float>(look.alpha);
         dot.detail = static_cast<float>(look.detail);
