@@ -74,8 +74,10 @@ TEST(TileFetching, KeepsTilesForAsLongAsTheServerAllows) {
     };
     for (const auto& [headers, askedAgain] : cases) {
         TempDir dir;
-        TileHttpServer server([&headers](const std::string& path) -> TileHttpServer::Answer {
-            return {200, test::TilePng(*test::KeyOfPath(path), std::nullopt), headers};
+        // A lambda takes no structured binding in clang 14: a plain reference instead.
+        const std::string& sent = headers;
+        TileHttpServer server([&sent](const std::string& path) -> TileHttpServer::Answer {
+            return {200, test::TilePng(*test::KeyOfPath(path), std::nullopt), sent};
         });
         EXPECT_EQ(GetAll(*Server(server, dir), Row(3)).first, 3) << headers;
         EXPECT_EQ(GetAll(*Server(server, dir), Row(3)).first, 3) << headers;
@@ -98,7 +100,8 @@ TEST(TileFetching, ABadAnswerIsATileNotHad) {
     };
     for (const auto& [answer, reason] : cases) {
         TempDir dir;
-        TileHttpServer server([&answer](const std::string&) { return answer; });
+        const TileHttpServer::Answer& given = answer;
+        TileHttpServer server([&given](const std::string&) { return given; });
         const auto [had, why] = GetAll(*Server(server, dir), Row(1));
         EXPECT_EQ(had, 0) << reason;
         EXPECT_NE(why.find(reason), std::string::npos) << why;
