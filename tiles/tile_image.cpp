@@ -58,6 +58,7 @@ struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf back;
     char message[JMSG_LENGTH_MAX];
+    bool warned;
 };
 
 void LeaveJpeg(j_common_ptr info) {
@@ -66,8 +67,15 @@ void LeaveJpeg(j_common_ptr info) {
     std::longjmp(error->back, 1);
 }
 
-// Silences libjpeg's warnings about recoverable faults, which it would print to stderr.
-void IgnoreJpegMessage(j_common_ptr, int) {}
+// libjpeg goes on over a fault it can recover from (a file cut short comes out grey below the
+// cut) and would print a warning to stderr: such a tile is a broken one.
+void NoteJpegMessage(j_common_ptr info, int level) {
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    if (level < 0 && !error->warned) {
+        error->warned = true;
+        info->err->format_message(info, error->message);
+    }
+}
 
 // 0: decoded; 1: broken (error->message says why); 2: too large. `rows` is sized from the
 // header before any row is read.
@@ -76,7 +84,7 @@ int DecodeJpegInto(std::string_view bytes, JpegError* error, std::vector<unsigne
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&error->manager);
     error->manager.error_exit = LeaveJpeg;
-    error->manager.emit_message = IgnoreJpegMessage;
+    error->manager.emit_message = NoteJpegMessage;
     if (setjmp(error->back) != 0) {
         jpeg_destroy_decompress(&info);
         return 1;
@@ -100,7 +108,7 @@ int DecodeJpegInto(std::string_view bytes, JpegError* error, std::vector<unsigne
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return 0;
+    return error->warned ? 1 : 0;
 }
 
 Result<TileImage> DecodeJpeg(std::string_view bytes) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/run_cli.h"
@@ -87,6 +89,65 @@ TEST_F(TileBackgrounds, APointLandsOnItsPixelOfAnMbtilesFile) {
     ASSERT_TRUE(found.found);
     EXPECT_NEAR(found.dotX, found.squareX, 1.0);
     EXPECT_NEAR(found.dotY, found.squareY, 1.0);
+}
+
+// Some tiles missing: the map is drawn, with one line saying how many; none at all: no map.
+TEST_F(TileBackgrounds, SaysHowManyTilesCouldNotBeHadAndFailsOnlyWithoutAny) {
+    const MarkedPlace mark = MarkAt(113.91234, 22.53217, 16);
+    TileHttpServer some([mark](const std::string& path) -> TileHttpServer::Answer {
+        const auto key = test::KeyOfPath(path);
+        if (!key || key->x % 2 == 0) {
+            return {404, "", ""};
+        }
+        return {200, test::TilePng(*key, mark), ""};
+    });
+    const auto drawn = RunCli(
+        {"map", "-q", List(mark), "out.png", "--tiles", some.Url("/{z}/{x}/{y}.png")}, dir_.Path());
+    EXPECT_EQ(drawn.exitStatus, 0) << drawn.err;
+    std::size_t missing = 0;
+    for (const std::string& path : some.Paths()) {
+        missing += test::KeyOfPath(path)->x % 2 == 0 ? 1 : 0;
+    }
+    const std::string says = "warning: " + std::to_string(missing) + " of " +
+                             std::to_string(some.Paths().size()) +
+                             " tiles could not be had, the coastlines are drawn there instead "
+                             "(tile " +
+                             some.Url("/16/");
+    EXPECT_EQ(drawn.err.substr(0, says.size()), says) << drawn.err;
+    EXPECT_EQ(std::count(drawn.err.begin(), drawn.err.end(), '\n'), 1) << drawn.err;
+    EXPECT_NE(drawn.err.find(": the server answered 404)"), std::string::npos) << drawn.err;
+
+    std::filesystem::remove(dir_ / "out.png");
+    TileHttpServer none([](const std::string&) { return TileHttpServer::Answer{500, "", ""}; });
+    const auto failed = RunCli(
+        {"map", List(mark), "out.png", "--tiles", none.Url("/{z}/{x}/{y}.png")}, dir_.Path());
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_NE(failed.err.find("No tile could be had from \"" + none.Url("/{z}/{x}/{y}.png") +
+                              "\": tile "),
+              std::string::npos)
+        << failed.err;
+    EXPECT_NE(failed.err.find("the server answered 500"), std::string::npos) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "out.png"));
+}
+
+TEST_F(TileBackgrounds, RefusesWhatNamesNoTiles) {
+    const MarkedPlace mark = MarkAt(113.91234, 22.53217, 16);
+    const struct {
+        std::vector<std::string> options;
+        int exitStatus;
+        std::string says;
+    } cases[] = {
+        {{"--tiles", "file:///{z}/{x}/{y}.png"}, 2, "only http:// and https://"},
+        {{"--attribution", "me"}, 2, "--attribution requires --tiles"},
+        {{"--tiles", "missing.mbtiles"}, 1, "Cannot open the tile file \"missing.mbtiles\""},
+    };
+    for (const auto& [options, exitStatus, says] : cases) {
+        std::vector<std::string> args = {"map", List(mark), "out.png"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto map = RunCli(args, dir_.Path());
+        EXPECT_EQ(map.exitStatus, exitStatus) << map.err;
+        EXPECT_NE(map.err.find(says), std::string::npos) << map.err;
+    }
 }
 
 }  // namespace
