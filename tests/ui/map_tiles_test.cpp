@@ -143,10 +143,15 @@ void MapTilesTest::readsATileFile() {
     }
     MapWindow* window = OpenList(rig, mark);
     QVERIFY(window != nullptr && Drawn(*window));
+    // What names no tiles is refused with its reason, and the coastlines stay.
+    Choose(*window, 1, QStringLiteral("ftp://example.net/{z}/{x}/{y}.png"));
+    const auto* point = window->findChild<QLabel*>(QStringLiteral("mapPoint"));
+    QVERIFY2(point->text().contains(QStringLiteral("only http:// and https://")),
+             qPrintable(point->text()));
     Choose(*window, 2, QString::fromStdString((rig.folder / "city.mbtiles").string()));
     MapCanvas& canvas = CanvasOf(*window);
     QVERIFY2(QTest::qWaitFor([&] { return MarkOnShow(canvas).found; }, 10000),
-             qPrintable(window->findChild<QLabel*>(QStringLiteral("mapPoint"))->text()));
+             qPrintable(point->text()));
     const auto found = MarkOnShow(canvas);
     QVERIFY(std::abs(found.dotX - found.squareX) <= 1.5);
     QVERIFY(std::abs(found.dotY - found.squareY) <= 1.5);
