@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace tarvelin::tiles {
 
@@ -34,6 +35,21 @@ std::string Credit(const unsigned char* text) {
         credit += *c < ' ' || *c == 0x7f ? ' ' : static_cast<char>(*c);
     }
     return credit;
+}
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+// Null when SQLite cannot prepare it (its message then says why).
+Statement Prepared(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return Statement(statement);
 }
 
 }  // namespace
@@ -73,20 +89,17 @@ Status MbtilesFile::Prepare(const std::optional<std::string>& attribution) {
         return Status::Error(std::string("not an MBTiles file (") + sqlite3_errmsg(db_) + ")");
     }
     // The metadata table is optional to us: a file without it still has its tiles.
-    sqlite3_stmt* metadata = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT name, value FROM metadata", -1, &metadata, nullptr) ==
-        SQLITE_OK) {
+    if (const Statement metadata = Prepared(db_, "SELECT name, value FROM metadata")) {
         int step = SQLITE_ROW;
-        while ((step = sqlite3_step(metadata)) == SQLITE_ROW) {
-            const auto* name = sqlite3_column_text(metadata, 0);
-            const auto* value = sqlite3_column_text(metadata, 1);
+        while ((step = sqlite3_step(metadata.get())) == SQLITE_ROW) {
+            const auto* name = sqlite3_column_text(metadata.get(), 0);
+            const auto* value = sqlite3_column_text(metadata.get(), 1);
             if (name == nullptr || value == nullptr) {
                 continue;
             }
             const std::string key(reinterpret_cast<const char*>(name));
             const std::string text(reinterpret_cast<const char*>(value));
             if (key == "format" && text != "png" && text != "jpg" && text != "jpeg") {
-                sqlite3_finalize(metadata);
                 return Status::Error("its tiles are \"" + Credit(value) +
                                      "\"; only raster tiles (png, jpg) are drawn");
             }
@@ -94,7 +107,6 @@ Status MbtilesFile::Prepare(const std::optional<std::string>& attribution) {
                 attribution_ = Credit(value);
             }
         }
-        sqlite3_finalize(metadata);
         if (step != SQLITE_DONE) {
             return failed();
         }
@@ -102,20 +114,15 @@ Status MbtilesFile::Prepare(const std::optional<std::string>& attribution) {
     if (attribution) {
         attribution_ = *attribution;
     }
-    sqlite3_stmt* deepest = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT max(zoom_level) FROM tiles", -1, &deepest, nullptr) !=
-        SQLITE_OK) {
+    const Statement deepest = Prepared(db_, "SELECT max(zoom_level) FROM tiles");
+    if (deepest == nullptr || sqlite3_step(deepest.get()) != SQLITE_ROW) {
         return failed();
     }
-    const int step = sqlite3_step(deepest);
-    if (step == SQLITE_ROW && sqlite3_column_type(deepest, 0) == SQLITE_INTEGER) {
-        deepest_ = std::clamp(sqlite3_column_int(deepest, 0), 0, kDeepestZoom);
-    } else if (step == SQLITE_ROW) {
-        sqlite3_finalize(deepest);
+    if (sqlite3_column_type(deepest.get(), 0) != SQLITE_INTEGER) {
         return Status::Error("it holds no tiles");
     }
-    sqlite3_finalize(deepest);
-    return step == SQLITE_ROW ? Status() : failed();
+    deepest_ = std::clamp(sqlite3_column_int(deepest.get(), 0), 0, kDeepestZoom);
+    return {};
 }
 
 void MbtilesFile::Get(const std::vector<TileKey>& keys, const Got& got,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -72,7 +73,9 @@ TEST(TileFetching, KeepsTilesForAsLongAsTheServerAllows) {
         {"Cache-Control: no-store\r\n", true},
         {"Expires: Thu, 01 Jan 1970 00:00:00 GMT\r\n", true},
     };
-    for (const auto& [headers, askedAgain] : cases) {
+    for (const auto& item : cases) {
+        const std::string& headers = item.headers;
+        const bool askedAgain = item.askedAgain;
         TempDir dir;
         // A lambda takes no structured binding in clang 14: a plain reference instead.
         const std::string& sent = headers;
@@ -98,7 +101,9 @@ TEST(TileFetching, ABadAnswerIsATileNotHad) {
         {{200, std::string(5 << 20, 'x'), ""}, "more than 4 MB"},
         {{302, "", "Location: file:///etc/passwd\r\n"}, "file"},
     };
-    for (const auto& [answer, reason] : cases) {
+    for (const auto& item : cases) {
+        const TileHttpServer::Answer& answer = item.answer;
+        const std::string& reason = item.reason;
         TempDir dir;
         const TileHttpServer::Answer& given = answer;
         TileHttpServer server([&given](const std::string&) { return given; });
@@ -107,7 +112,7 @@ TEST(TileFetching, ABadAnswerIsATileNotHad) {
         EXPECT_NE(why.find(reason), std::string::npos) << why;
     }
     TempDir dir;
-    bool up = true;
+    std::atomic<bool> up{true};
     TileHttpServer server([&up](const std::string& path) -> TileHttpServer::Answer {
         if (!up) {
             return {503, "", ""};
