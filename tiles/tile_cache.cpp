@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "tiles/tile_image.h"
+
 namespace tarvelin::tiles {
 
 namespace {
@@ -103,7 +105,7 @@ std::optional<TileCache::Entry> TileCache::Find(const TileKey& key) const {
         return std::nullopt;
     }
     const auto parsed = ParseHead(head);
-    if (!parsed || parsed->second > (64u << 20)) {
+    if (!parsed || parsed->second > kLargestTileBytes) {
         return std::nullopt;
     }
     Entry entry;
