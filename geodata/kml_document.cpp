@@ -13,6 +13,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// A text is held whole until its element ends: a longer one, which no placemark of points
+// needs, goes to the driver, whose appetite for it the budget bounds.
+constexpr std::uint64_t kMaxTextBytes = std::uint64_t{64} << 20;
+
 // What a feature may hold besides the parts read, which gives no field or geometry of the
 // driver's that an import reads: styles, views, times, addresses and the like.
 constexpr std::array kFeatureExtras = {
@@ -403,6 +407,9 @@ void KmlDocument::StartText(TextOf text) {
 
 void KmlDocument::Text(std::string_view text) {
     if (ignoredDepth_ == 0 && !frames_.empty() && frames_.back().role == Role::kText) {
+        if (text_.size() + text.size() > kMaxTextBytes) {
+            return HandOver("a text is longer than " + DecimalText(kMaxTextBytes >> 20) + " MB");
+        }
         text_.append(text);
     }
 }

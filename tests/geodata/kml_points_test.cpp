@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geodata/kml_document.h"
 #include "geodata/point_import.h"
 #include "tests/support/temp_dir.h"
 
@@ -164,6 +165,27 @@ TEST(KmlPointsTest, ProgressFollowsTheBytesRead) {
     ASSERT_FALSE(percents.empty());
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_EQ(percents.back(), 100);
+}
+
+class NoPlacemarks : public KmlPlacemarks {
+  public:
+    void Placemark(const KmlLayer& /*layer*/, const KmlPlacemark& /*placemark*/) override {
+        ADD_FAILURE() << "a placemark was given";
+    }
+};
+
+TEST(KmlPointsTest, ATextBeyondItsBoundGoesToTheDriver) {
+    NoPlacemarks placemarks;
+    KmlDocument document(placemarks, "stem", true);
+    const char* const none[] = {nullptr};
+    for (const char* element : {"kml", "Document", "Placemark", "name"}) {
+        document.StartElement(element, none);
+    }
+    const std::string block(std::size_t{1} << 20, 'x');
+    for (int i = 0; i < 70 && document.HandOverReason().empty(); ++i) {
+        document.Text(block);
+    }
+    EXPECT_EQ(document.HandOverReason(), "a text is longer than 64 MB");
 }
 
 TEST(KmlPointsTest, ChosenLayersFieldsAndFiltersGoToTheDriver) {
