@@ -49,7 +49,7 @@ void MarkLayer::Add(double x, double y) {
 
 void MarkLayer::Settle() {
     density_.Settle();
-    density_.KeepLooks(size_);
+    density_.KeepLooks(size_, kFreeWarnings);
 }
 
 void MarkLayer::DrawInk(cairo_t* context, const InkScale& scale) const {

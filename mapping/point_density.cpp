@@ -10,11 +10,9 @@ namespace {
 
 // A mark's neighbourhood: the cells this many cells around its own, 28 units square.
 constexpr int kReach = 3;
-// Marks that keep their largest size in one neighbourhood: a lone one, and a little more.
-constexpr double kFreeCrowding = 1.5;
-// Past this crowding a mark is a pixel across, and fades out by the time it is four times as
-// crowded, as the cells' ink takes over.
-constexpr double kFadeFrom = 196;
+// Past this crowding a lone dot's size is down to a pixel, and the marks fade out by the time
+// it is four times as crowded, as the cells' ink takes over.
+constexpr double kFadeFrom = kFreeDots * kLoneDotSize * kLoneDotSize;
 constexpr double kFadeSpan = 4;
 // A dot's outline and ticks show in full at its largest size and are gone at this share of it.
 constexpr double kDetailGone = 5.0 / 9.0;
@@ -34,8 +32,8 @@ void SnapToPixel(cairo_t* context, double& x, double& y) {
 
 }  // namespace
 
-MarkLook LookFor(double crowding, double largest) {
-    const double share = std::min(1.0, std::sqrt(kFreeCrowding / std::max(crowding, 1.0)));
+MarkLook LookFor(double crowding, double largest, double free) {
+    const double share = std::min(1.0, std::sqrt(free / std::max(crowding, 1.0)));
     MarkLook look;
     look.size = std::max(largest * share, 1.0);
     look.alpha = std::clamp(
@@ -92,10 +90,10 @@ void PointDensity::Settle() {
     }
 }
 
-void PointDensity::KeepLooks(double largest) {
+void PointDensity::KeepLooks(double largest, double free) {
     looks_.resize(crowding_.size());
     for (std::size_t cell = 0; cell < crowding_.size(); ++cell) {
-        looks_[cell] = LookFor(crowding_[cell], largest);
+        looks_[cell] = LookFor(crowding_[cell], largest, free);
     }
 }
 

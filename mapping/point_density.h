@@ -24,11 +24,20 @@ struct MarkLook {
     double detail = 0;  // the opacity of a dot's outline and heading ticks
 };
 
-// A mark of `largest` size where `crowding` marks of its layer lie in its neighbourhood: the
-// more marks share it, the smaller each, so that a layer covers about a quarter of any part of
-// the picture at most; where even marks of a pixel would cover more, they fade into the
-// density ink.
-MarkLook LookFor(double crowding, double largest);
+// A lone dot's size and its ring's; crowded ones are smaller (LookFor).
+inline constexpr double kLoneDotSize = 9;
+inline constexpr double kLoneMarkSize = 15;
+// The marks of a layer that keep their largest size in one neighbourhood: dots, so that a road's
+// points about a dot apart keep theirs; the warnings' marks, larger and only outlines, fewer,
+// so that the warnings never cover more than the dots they concern.
+inline constexpr double kFreeDots = 2.5;
+inline constexpr double kFreeWarnings = 1.5;
+
+// A mark of `largest` size where `crowding` marks of its layer lie in its neighbourhood, of
+// which `free` keep that size: the more marks share it, the smaller each, so that a layer's
+// ink in any part of the picture stays about what `free` marks would take; where even marks of
+// a pixel would cover more, they fade into the density ink.
+MarkLook LookFor(double crowding, double largest, double free);
 
 // The density ink's opacity scale: from kInkFrom marks in a cell to `top`, logarithmic.
 struct InkScale {
@@ -54,7 +63,7 @@ class PointDensity {
     // After Settle(): the look of a mark of `largest` size in each cell, LookFor the marks in
     // the cell's neighbourhood; then Look() gives it; null outside the plot, where nothing is
     // drawn.
-    void KeepLooks(double largest);
+    void KeepLooks(double largest, double free);
     const MarkLook* Look(double x, double y) const {
         const std::optional<std::size_t> cell = grid_.CellAt(x, y);
         return cell ? &looks_[*cell] : nullptr;

@@ -17,9 +17,7 @@
 
 namespace tarvelin {
 
-// A lone dot's size and its ring's; crowded ones are smaller (LookFor). The legend's marks.
-inline constexpr double kLoneDotSize = 9;
-inline constexpr double kLoneMarkSize = 15;
+// The legend's warning marks.
 inline constexpr double kMarkSize = 10;
 
 // Whether a finding of check concerns the point visited as number `ordinal` (from 0).

@@ -79,14 +79,14 @@ TEST(HonestDensity, ACountryOfMostPointsIsDarkerThanTheWorldsFew) {
 // grows, gains opacity or detail as more points crowd around it, a lone dot shows its detail
 // in full, and a crowd of dots is left to the density ink.
 TEST(DotLooks, ChangeSmoothlyWithCrowding) {
-    const MarkLook lone = LookFor(1, 9);
+    const MarkLook lone = LookFor(1, kLoneDotSize, kFreeDots);
     EXPECT_EQ(lone.size, 9);
     EXPECT_EQ(lone.alpha, 1);
     EXPECT_EQ(lone.detail, 1);
     MarkLook last = lone;
     for (double crowding = 1.05; crowding < 1e6; crowding *= 1.05) {
         SCOPED_TRACE(crowding);
-        const MarkLook look = LookFor(crowding, 9);
+        const MarkLook look = LookFor(crowding, kLoneDotSize, kFreeDots);
         EXPECT_LE(look.size, last.size);
         EXPECT_LE(look.alpha, last.alpha);
         EXPECT_LE(look.detail, last.detail);
@@ -95,7 +95,7 @@ TEST(DotLooks, ChangeSmoothlyWithCrowding) {
         EXPECT_LT(last.detail - look.detail, 0.15);
         last = look;
     }
-    EXPECT_EQ(LookFor(10, 9).detail, 0);
+    EXPECT_EQ(LookFor(10, kLoneDotSize, kFreeDots).detail, 0);
     EXPECT_EQ(last.alpha, 0);
 }
 
