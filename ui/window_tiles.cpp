@@ -8,6 +8,7 @@ namespace {
 
 // About four screens of 256-pixel tiles.
 constexpr std::size_t kTilesKept = 400;
+constexpr std::chrono::seconds kAskAgainAfter{60};
 
 // `keys` and the ring of tiles around them, within the world.
 std::vector<tiles::TileKey> WithRing(const std::vector<tiles::TileKey>& keys) {
@@ -57,6 +58,9 @@ WindowTiles::~WindowTiles() {
 Status WindowTiles::Want(const std::vector<tiles::TileKey>& keys) {
     {
         const std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(failed_,
+                      [&](const auto& entry) { return now - entry.second > kAskAgainAfter; });
         std::vector<tiles::TileKey> needed;
         for (const tiles::TileKey& key : WithRing(keys)) {
             if (!had_.contains(key) && !failed_.contains(key)) {
@@ -107,7 +111,7 @@ void WindowTiles::Work() {
                     if (image) {
                         had_[key] = std::make_shared<const tiles::TileImage>(std::move(*image));
                     } else {
-                        failed_.insert(key);
+                        failed_[key] = std::chrono::steady_clock::now();
                     }
                 }
                 arrived_();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -37,7 +38,9 @@ class WindowTiles : public TileBackdrop {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::map<tiles::TileKey, std::shared_ptr<const tiles::TileImage>> had_;
-    std::set<tiles::TileKey> failed_;
+    // When each tile that could not be had was last asked for: asked again by a view drawn a
+    // while later, so that what was lost offline comes once the network is back.
+    std::map<tiles::TileKey, std::chrono::steady_clock::time_point> failed_;
     std::vector<tiles::TileKey> wanted_;  // the newest view's, not yet taken by the thread
     std::set<tiles::TileKey> coming_;     // taken by the thread, not come yet
     bool quit_ = false;
