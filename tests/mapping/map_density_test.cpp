@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "mapping/cairo_handles.h"
+#include "mapping/map_drawing.h"
 #include "mapping/point_density.h"
 #include "tests/mapping/picture.h"
+#include "tests/support/succeeded.h"
 #include "tests/support/temp_dir.h"
 
 namespace tarvelin {
@@ -73,6 +76,52 @@ TEST(HonestDensity, ACountryOfMostPointsIsDarkerThanTheWorldsFew) {
     EXPECT_GT(world - country, 80);
     EXPECT_GT(picture.CountLighter(left, south, width, southHeight, 235), width * southHeight / 2);
     EXPECT_LT(picture.CountWarning(left, top, width, height), width * height / 6);
+}
+
+// SVG and PDF (up to kVectorPoints) get every dot as a vector shape and the dense cells as
+// vector squares; replayed onto pixels, such a picture shows the density as the raster does.
+TEST(HonestDensity, VectorPicturesShowItAsPicturesOfPixelsDo) {
+    Spread spread;
+    std::string list;
+    for (int i = 0; i < 20000; ++i) {
+        list += Line(spread.Next(104, 106), spread.Next(24, 26), 2 + i % 3);
+    }
+    for (int i = 0; i < 300; ++i) {
+        list += Line(spread.Next(100, 110), spread.Next(20, 30), 2 + i % 3);
+    }
+    test::TempDir dir;
+    const Picture pixels = DrawList(dir, list);
+    const auto source = OpenMapSource(dir / "points.txt");
+    ASSERT_TRUE(test::Succeeded(source.Failure()));
+    CairoSurface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    {
+        CairoContext context(cairo_create(recording.get()));
+        ASSERT_TRUE(test::Succeeded(
+            DrawMap(context.get(), kWidth, kHeight, **source, {.name = "points.txt"}).Failure()));
+    }
+    CairoSurface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight));
+    {
+        CairoContext context(cairo_create(image.get()));
+        cairo_set_source_surface(context.get(), recording.get(), 0, 0);
+        cairo_paint(context.get());
+    }
+    ASSERT_EQ(cairo_surface_write_to_png(image.get(), (dir / "vector.png").c_str()),
+              CAIRO_STATUS_SUCCESS);
+    const Picture vector(dir / "vector.png");
+
+    const MapView view(kWidth, kHeight, GeoBox{100, 20, 110, 30});
+    const auto left = static_cast<int>(view.X(104.8));
+    const auto top = static_cast<int>(view.Y(25.2));
+    const int side = static_cast<int>(view.X(105.2)) - left;
+    const double dense = pixels.MeanLevel(left, top, side, side);
+    EXPECT_LT(dense, 160);
+    EXPECT_NEAR(vector.MeanLevel(left, top, side, side), dense, 12);
+    const auto plotLeft = static_cast<int>(view.PlotLeft());
+    const auto plotTop = static_cast<int>(view.PlotTop());
+    const auto width = static_cast<int>(view.PlotWidth());
+    const auto height = static_cast<int>(view.PlotHeight());
+    EXPECT_NEAR(vector.MeanLevel(plotLeft, plotTop, width, height),
+                pixels.MeanLevel(plotLeft, plotTop, width, height), 6);
 }
 
 // How a dot is drawn changes little from one crowding to the next, never at a count: no dot
