@@ -42,19 +42,24 @@ std::string Line(double lon, double lat, int type) {
            ",60,1,90\n";
 }
 
+// `count` lines anywhere in `box`, of types 2, 3 and 4 in turn.
+std::string Points(Spread& spread, int count, const GeoBox& box) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        lines +=
+            Line(spread.Next(box.west, box.east), spread.Next(box.south, box.north), 2 + i % 3);
+    }
+    return lines;
+}
+
 // As real lists are: 98 % of the points in one country, 2 % over the whole world (three in four
 // of those not in 24 bits), as dense on this canvas as a million points are on a big one. The
 // country must be clearly darker than the world, the world's background must show between its
 // points, and the warnings' red must cover no more than the few points it concerns warrant.
 TEST(HonestDensity, ACountryOfMostPointsIsDarkerThanTheWorldsFew) {
     Spread spread;
-    std::string list;
-    for (int i = 0; i < 147000; ++i) {
-        list += Line(spread.Next(100, 110), spread.Next(20, 30), 2 + i % 3);
-    }
-    for (int i = 0; i < 3000; ++i) {
-        list += Line(spread.Next(-180, 180), spread.Next(-90, 90), 2 + i % 3);
-    }
+    std::string list = Points(spread, 147000, {100, 20, 110, 30});
+    list += Points(spread, 3000, GeoBox{});
     test::TempDir dir;
     const Picture picture = DrawList(dir, list);
 
@@ -82,13 +87,8 @@ TEST(HonestDensity, ACountryOfMostPointsIsDarkerThanTheWorldsFew) {
 // vector squares; replayed onto pixels, such a picture shows the density as the raster does.
 TEST(HonestDensity, VectorPicturesShowItAsPicturesOfPixelsDo) {
     Spread spread;
-    std::string list;
-    for (int i = 0; i < 20000; ++i) {
-        list += Line(spread.Next(104, 106), spread.Next(24, 26), 2 + i % 3);
-    }
-    for (int i = 0; i < 300; ++i) {
-        list += Line(spread.Next(100, 110), spread.Next(20, 30), 2 + i % 3);
-    }
+    std::string list = Points(spread, 20000, {104, 24, 106, 26});
+    list += Points(spread, 300, {100, 20, 110, 30});
     test::TempDir dir;
     const Picture pixels = DrawList(dir, list);
     const auto source = OpenMapSource(dir / "points.txt");
@@ -156,11 +156,7 @@ TEST(DotLooks, ACrowdLooksTheSameAtAnyCount) {
     int dark[2] = {};
     for (const int count : {1999, 2001}) {
         Spread spread;
-        std::string list;
-        for (int i = 0; i < count; ++i) {
-            list += Line(spread.Next(100, 101), spread.Next(30, 30.6), 2 + i % 3);
-        }
-        const Picture picture = DrawList(dir, list);
+        const Picture picture = DrawList(dir, Points(spread, count, {100, 30, 101, 30.6}));
         dark[count == 2001 ? 1 : 0] = picture.CountDarker(0, 0, kWidth, kHeight, 100);
     }
     const MapView view(kWidth, kHeight, GeoBox{100, 30, 101, 30.6});
