@@ -47,10 +47,7 @@ void MarkLayer::Add(double x, double y) {
     }
 }
 
-void MarkLayer::Settle() {
-    density_.Settle();
-    density_.KeepLooks(size_, kFreeWarnings);
-}
+void MarkLayer::Settle() { density_.Settle(size_, kFreeWarnings); }
 
 void MarkLayer::DrawInk(cairo_t* context, const InkScale& scale) const {
     density_.DrawInk(context, kWarningColour, scale);

@@ -21,6 +21,7 @@ constexpr double kDarkest = 0.92;
 // The scale spans at least this many times kInkFrom.
 constexpr std::uint32_t kShortestScale = 256;
 constexpr int kInkLevels = 64;
+constexpr std::size_t kTabledCrowding = 1024;
 
 // A corner on the device's pixel grid, so that neighbouring cells meet without a seam.
 void SnapToPixel(cairo_t* context, double& x, double& y) {
@@ -34,12 +35,10 @@ void SnapToPixel(cairo_t* context, double& x, double& y) {
 
 MarkLook LookFor(double crowding, double largest, double free) {
     const double share = std::min(1.0, std::sqrt(free / std::max(crowding, 1.0)));
-    MarkLook look;
-    look.size = std::max(largest * share, 1.0);
-    look.alpha = std::clamp(
+    const double alpha = std::clamp(
         1 - std::log(std::max(crowding, kFadeFrom) / kFadeFrom) / std::log(kFadeSpan), 0.0, 1.0);
-    look.detail = std::clamp((share - kDetailGone) / (1 - kDetailGone), 0.0, 1.0);
-    return look;
+    return {static_cast<float>(std::max(largest * share, 1.0)), static_cast<float>(alpha),
+            static_cast<float>(std::clamp((share - kDetailGone) / (1 - kDetailGone), 0.0, 1.0))};
 }
 
 double InkScale::Alpha(std::uint32_t marks) const {
@@ -60,7 +59,7 @@ InkScale ScaleFor(std::uint32_t fullest) {
 PointDensity::PointDensity(double left, double top, double width, double height)
     : grid_(left, top, width, height, kDensityCell), counts_(grid_.Cells()) {}
 
-void PointDensity::Settle() {
+void PointDensity::Settle(double largest, double free) {
     // Sums over every rectangle from a table of the sums from the top left corner.
     const int columns = grid_.Columns();
     const int rows = grid_.Rows();
@@ -76,24 +75,24 @@ void PointDensity::Settle() {
             sums[at(column + 1, row + 1)] = sums[at(column + 1, row)] + line;
         }
     }
-    crowding_.resize(counts_.size());
+    // Most cells are about as crowded as a few others: their looks come from a table.
+    std::array<MarkLook, kTabledCrowding> tabled;
+    for (std::size_t crowding = 0; crowding < tabled.size(); ++crowding) {
+        tabled[crowding] = LookFor(double(crowding), largest, free);
+    }
+    looks_.resize(counts_.size());
     for (int row = 0; row < rows; ++row) {
         const int top = std::max(row - kReach, 0);
         const int bottom = std::min(row + kReach + 1, rows);
         for (int column = 0; column < columns; ++column) {
             const int left = std::max(column - kReach, 0);
             const int right = std::min(column + kReach + 1, columns);
-            crowding_[grid_.Index(column, row)] =
-                static_cast<std::uint32_t>(sums[at(right, bottom)] - sums[at(left, bottom)] -
-                                           sums[at(right, top)] + sums[at(left, top)]);
+            const std::uint64_t crowding = sums[at(right, bottom)] - sums[at(left, bottom)] -
+                                           sums[at(right, top)] + sums[at(left, top)];
+            looks_[grid_.Index(column, row)] = crowding < tabled.size()
+                                                   ? tabled[crowding]
+                                                   : LookFor(double(crowding), largest, free);
         }
-    }
-}
-
-void PointDensity::KeepLooks(double largest, double free) {
-    looks_.resize(crowding_.size());
-    for (std::size_t cell = 0; cell < crowding_.size(); ++cell) {
-        looks_[cell] = LookFor(crowding_[cell], largest, free);
     }
 }
 

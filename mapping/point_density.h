@@ -19,9 +19,9 @@ inline constexpr std::uint32_t kInkFrom = 4;
 
 // How one mark is drawn where its layer is as crowded as it is around it.
 struct MarkLook {
-    double size = 0;    // across, in the canvas's units
-    double alpha = 0;   // the mark's opacity; 0: its cell's density ink stands for it
-    double detail = 0;  // the opacity of a dot's outline and heading ticks
+    float size = 0;    // across, in the canvas's units
+    float alpha = 0;   // the mark's opacity; 0: its cell's density ink stands for it
+    float detail = 0;  // the opacity of a dot's outline and heading ticks
 };
 
 // A lone dot's size and its ring's; crowded ones are smaller (LookFor).
@@ -48,7 +48,7 @@ struct InkScale {
 
 // Where one layer's marks (dots, warning rings or crosses) lie: a count per cell over a plot,
 // so memory depends on the canvas alone. Settle() after the last Add() sums each cell's
-// neighbourhood, from which every mark gets its look.
+// neighbourhood, from which every mark there gets its look.
 class PointDensity {
   public:
     PointDensity(double left, double top, double width, double height);
@@ -58,12 +58,12 @@ class PointDensity {
             fullest_ = std::max(fullest_, ++counts_[*cell]);
         }
     }
-    void Settle();
+    // Keeps the look of a mark of `largest` size in each cell, LookFor the marks in the cell's
+    // neighbourhood.
+    void Settle(double largest, double free);
 
-    // After Settle(): the look of a mark of `largest` size in each cell, LookFor the marks in
-    // the cell's neighbourhood; then Look() gives it; null outside the plot, where nothing is
+    // After Settle(): the look of a mark at (x, y); null outside the plot, where nothing is
     // drawn.
-    void KeepLooks(double largest, double free);
     const MarkLook* Look(double x, double y) const {
         const std::optional<std::size_t> cell = grid_.CellAt(x, y);
         return cell ? &looks_[*cell] : nullptr;
@@ -76,7 +76,6 @@ class PointDensity {
   private:
     PlotGrid grid_;
     std::vector<std::uint32_t> counts_;
-    std::vector<std::uint32_t> crowding_;
     std::vector<MarkLook> looks_;
     std::uint32_t fullest_ = 0;
 };

@@ -64,8 +64,7 @@ std::optional<Place> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
 }
 
 void PointMarks::Settle(MapCounts& counts) {
-    dots_.Settle();
-    dots_.KeepLooks(kLoneDotSize, kFreeDots);
+    dots_.Settle(kLoneDotSize, kFreeDots);
     rings_.Settle();
     crosses_.Settle();
     ink_ = ScaleFor(std::max({dots_.Fullest(), rings_.Fullest(), crosses_.Fullest()}));
