@@ -4,6 +4,7 @@
 #include <cpl_vsi.h>
 
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -93,7 +94,11 @@ class Surveyor : public XmlHandler {
             inExtensions_ = false;
             field_.clear();
         } else if (depth == pointDepth_ + 2 && extension_ != nullptr) {
-            extension_->type = Guessed(extension_->type, value_);
+            const GuessedType type = Guessed(extension_->type, value_);
+            if (type != extension_->type) {
+                extension_->type = type;
+                ++survey_.changes[pointKind_];
+            }
             extension_ = nullptr;
             field_.clear();
         }
@@ -277,6 +282,7 @@ class Surveyor : public XmlHandler {
         auto [at, added] = fieldIndex_[pointKind_].try_emplace(field_, fields.size());
         if (added) {
             fields.push_back({field_, GuessedType::kInteger});
+            ++survey_.changes[pointKind_];
             if (ownFields_[pointKind_].size() + fields.size() + 1 >=
                 static_cast<std::size_t>(kDriverMostFields)) {
                 Leave();
@@ -313,15 +319,45 @@ class Surveyor : public XmlHandler {
     std::uint64_t lastEventBlock_ = 0;
 };
 
+// The survey's events, and after each the companion's.
+class Both : public XmlHandler {
+  public:
+    Both(Surveyor& surveyor, GpxSurveyCompanion& companion)
+        : surveyor_(surveyor), companion_(companion) {}
+    void StartElement(std::string_view name, const char* const* attributes) override {
+        surveyor_.StartElement(name, attributes);
+        companion_.StartElement(name, attributes);
+    }
+    void EndElement(std::string_view name) override {
+        surveyor_.EndElement(name);
+        companion_.EndElement(name);
+    }
+    void Text(std::string_view text) override {
+        surveyor_.Text(text);
+        companion_.Text(text);
+    }
+
+  private:
+    Surveyor& surveyor_;
+    GpxSurveyCompanion& companion_;
+};
+
 }  // namespace
 
 Status SurveyGpx(const std::string& name, const std::filesystem::path& shown,
                  const std::atomic<bool>* stop, const std::function<void()>& stepped,
-                 GpxSurvey& survey) {
+                 GpxSurveyCompanion* companion, GpxSurvey& survey) {
     survey = {};
     Surveyor surveyor(survey, stop, stepped);
-    XmlStream stream(surveyor);
+    std::optional<Both> both;
+    if (companion != nullptr) {
+        both.emplace(surveyor, *companion);
+    }
+    XmlStream stream(both ? static_cast<XmlHandler&>(*both) : surveyor);
     surveyor.Attach(stream);
+    if (companion != nullptr) {
+        companion->Attach(stream);
+    }
     // A file the stream refuses or cannot parse is the driver's to report on.
     const bool parsed = stream.Read(name, shown).Ok();
     if (surveyor.Stopped()) {

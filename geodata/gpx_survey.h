@@ -10,6 +10,7 @@
 
 #include "core/status.h"
 #include "geodata/gpx_layout.h"
+#include "geodata/xml_stream.h"
 
 namespace tarvelin::geodata {
 
@@ -26,12 +27,21 @@ struct GpxSurvey {
     bool extensions = false;  // the driver reads <extensions>
     std::array<std::uint64_t, kGpxKinds> points{};
     std::array<std::vector<GpxExtensionField>, kGpxKinds> fields;
+    // How often each layer's fields changed so far (one added, or its type guessed anew).
+    std::array<std::uint64_t, kGpxKinds> changes{};
 };
 
-// Reads the GPX GDAL reaches as `name` once. `stepped` is called at each point with how far the
-// read has come. Fails only when stopped.
+// A reader that reads the points while the survey reads the file: it hears every event right
+// after the survey, which has taken the event's fields into `GpxSurvey::fields` then.
+class GpxSurveyCompanion : public XmlHandler {
+  public:
+    virtual void Attach(XmlStream& stream) = 0;
+};
+
+// Reads the GPX GDAL reaches as `name` once, giving its events to `companion` too (none: null).
+// `stepped` is called at each point. Fails only when stopped.
 Status SurveyGpx(const std::string& name, const std::filesystem::path& shown,
                  const std::atomic<bool>* stop, const std::function<void()>& stepped,
-                 GpxSurvey& survey);
+                 GpxSurveyCompanion* companion, GpxSurvey& survey);
 
 }  // namespace tarvelin::geodata

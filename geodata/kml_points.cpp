@@ -27,8 +27,8 @@
 #include "geodata/read_budget.h"
 #include "geodata/read_watch.h"
 #include "geodata/source_policy.h"
+#include "geodata/spooled_lines.h"
 #include "geodata/vector_source.h"
-#include "io/temporary_file.h"
 
 namespace tarvelin::geodata {
 
@@ -36,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
 constexpr std::size_t kGeometryKinds = 5;
 constexpr std::size_t kDroppedNamesKept = 64;
 
@@ -223,34 +222,6 @@ std::unique_ptr<OGRGeometry> OgrGeometry(const KmlGeometry& geometry) {
     }
     return collection;
 }
-
-// Lines gathered in a nameless temporary file, so that none reaches the list before the file
-// was read through.
-class SpooledLines : public ListSink {
-  public:
-    Status Open() override { return file_.Open("tarvelin-kml-lines"); }
-    void Write(std::string_view lines) override { file_.Write(lines); }
-    Status Commit() override { return file_.Finish(); }
-
-    // Gives every line written to `out`.
-    Status CopyTo(ListSink& out) const {
-        std::string block(kCopyBytes, '\0');
-        for (std::uint64_t offset = 0;;) {
-            const Result<std::size_t> got = file_.ReadAt(block.data(), block.size(), offset);
-            if (!got) {
-                return got.Failure();
-            }
-            if (*got == 0) {
-                return {};
-            }
-            out.Write(std::string_view(block.data(), *got));
-            offset += *got;
-        }
-    }
-
-  private:
-    TemporaryFile file_;
-};
 
 // The import's reading of the placemarks the document gives.
 class PlacemarkReader : public KmlPlacemarks {
@@ -497,7 +468,7 @@ std::optional<Status> ReadKmlPoints(const fs::path& source, ListSink& out,
         return std::nullopt;
     }
     report = {};
-    SpooledLines lines;
+    SpooledLines lines("tarvelin-kml-lines");
     if (!lines.Open()) {
         return std::nullopt;
     }
