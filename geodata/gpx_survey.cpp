@@ -33,6 +33,7 @@ constexpr int kDriverLinks = 2;
 // The names of elements of points that are no field of the driver's, kept to be compared with
 // the extension fields at the end.
 constexpr std::size_t kMostLooseNames = 10000;
+constexpr std::size_t kMostChildren = 10000;
 // Where the own reader cannot tell the driver's block boundaries exactly, it keeps this far
 // from the driver's bounds and leaves the file to the driver beyond them.
 constexpr std::uint64_t kMargin = 2 * kDriverBlock;
@@ -243,14 +244,24 @@ class Surveyor : public XmlHandler {
         pointKind_ = kind;
         pointDepth_ = depth;
         links_ = 0;
+        children_ = 0;
         ++survey_.points[kind];
         if (stepped_) {
             stepped_();
         }
     }
 
+    // A point's fields are held until it ends; one of more elements than any GPX has is the
+    // driver's to read.
+    void Bound() {
+        if (++children_ > kMostChildren) {
+            Leave();
+        }
+    }
+
     void Child(std::string_view name) {
         textBytes_ = 0;
+        Bound();
         if (name == "extensions") {
             inExtensions_ = true;
             return;
@@ -272,6 +283,7 @@ class Surveyor : public XmlHandler {
 
     void ExtensionChild(std::string_view name) {
         textBytes_ = 0;
+        Bound();
         field_ = ExtensionFieldName(name);
         if (ownFields_[pointKind_].count(name) > 0 || ownFields_[pointKind_].count(field_) > 0 ||
             name == "link" || name == "extensions") {
@@ -309,6 +321,7 @@ class Surveyor : public XmlHandler {
     std::size_t pointKind_ = 0;
     std::size_t pointDepth_ = 0;
     int links_ = 0;
+    std::size_t children_ = 0;
     bool inExtensions_ = false;
     std::string field_;  // the field whose element is open, empty for none
     GpxExtensionField* extension_ = nullptr;

@@ -198,6 +198,15 @@ std::vector<Fixture> Fixtures() {
         {"a version of its own", Gpx(Waypoint(""), R"(version="2.0")"), false},
         {"no points", Gpx(""), false},
         {"not well-formed at its end", Gpx(Waypoint("")) + "<", false},
+        {"a point of more elements than any GPX has",
+         [] {
+             std::string many;
+             for (int i = 0; i < 10001; ++i) {
+                 many += "<x/>";
+             }
+             return Gpx(Waypoint(many));
+         }(),
+         false},
         {"three links", Gpx(Waypoint("<link href=\"a\"/><link href=\"b\"/><link href=\"c\"/>")),
          false},
         {"a time as the id", Gpx(Waypoint("<time>yesterday</time>")), false,
