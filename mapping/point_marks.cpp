@@ -23,7 +23,7 @@ PointMarks::PointMarks(const MapView& view, const PointsBox& box, PointPick* pic
       view_(view),
       pick_(pick) {}
 
-std::optional<Place> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
+std::optional<Spot> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
     const std::uint64_t ordinal = counts.points++;
     ++counts.perType[point.type];
     const Place place = TruePlace(point);
@@ -51,16 +51,15 @@ std::optional<Place> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
     if (!inWorld || !shown) {
         return std::nullopt;
     }
-    const double x = view_.X(place.lon);
-    const double y = view_.Y(place.lat);
+    const Spot spot{view_.X(place.lon), view_.Y(place.lat)};
     if (ringed) {
-        rings_.Add(x, y);
+        rings_.Add(spot.x, spot.y);
     }
-    dots_.Add(x, y);
+    dots_.Add(spot.x, spot.y);
     if (pick_ != nullptr) {
-        pick_->Add(ordinal, place.lon, place.lat);
+        pick_->Add(ordinal, spot.x, spot.y);
     }
-    return place;
+    return spot;
 }
 
 void PointMarks::Settle(MapCounts& counts) {

@@ -41,6 +41,12 @@ struct MapCounts {
     InkScale ink;  // the density ink's scale, where cells are drawn as ink
 };
 
+// A spot of the canvas, in its units.
+struct Spot {
+    double x;
+    double y;
+};
+
 // Where the points are drawn: a lone ring's radius beyond the world's edge.
 PointsBox PointsBoxOf(const MapView& view);
 
@@ -53,8 +59,9 @@ class PointMarks {
     PointMarks(const MapView& view, PointPick* pick, const PointFlags* flagged,
                const MapHidden& hidden);
 
-    // The point's true place when it lies in the world and its type is shown.
-    std::optional<Place> Add(const MapPoint& point, MapCounts& counts);
+    // Where the point's dot goes on the canvas, when its true place lies in the world and its
+    // type is shown.
+    std::optional<Spot> Add(const MapPoint& point, MapCounts& counts);
     // Sets the ink's scale in `counts`.
     void Settle(MapCounts& counts);
 

@@ -7,12 +7,11 @@
 namespace tarvelin {
 
 PointPick::PointPick(const MapView& view, double cell)
-    : view_(view),
-      grid_(view.PlotLeft(), view.PlotTop(), view.PlotWidth(), view.PlotHeight(), cell),
+    : grid_(view.PlotLeft(), view.PlotTop(), view.PlotWidth(), view.PlotHeight(), cell),
       cells_(grid_.Cells()) {}
 
-void PointPick::Add(std::uint64_t ordinal, double lon, double lat) {
-    if (const std::optional<std::size_t> cell = grid_.CellAt(view_.X(lon), view_.Y(lat))) {
+void PointPick::Add(std::uint64_t ordinal, double x, double y) {
+    if (const std::optional<std::size_t> cell = grid_.CellAt(x, y)) {
         cells_[*cell] = ordinal + 1;
     }
 }

@@ -15,14 +15,13 @@ class PointPick {
   public:
     explicit PointPick(const MapView& view, double cell = 3);
 
-    // DrawMap adds every point it draws at its true place, numbered in the order Read()
+    // DrawMap adds every point it draws at the spot of its dot, numbered in the order Read()
     // visits them, so the pick matches the dots.
-    void Add(std::uint64_t ordinal, double lon, double lat);
+    void Add(std::uint64_t ordinal, double x, double y);
     // The number of the point nearest (x, y) in the canvas's units, no farther than `radius`.
     std::optional<std::uint64_t> Nearest(double x, double y, double radius) const;
 
   private:
-    MapView view_;
     PlotGrid grid_;
     std::vector<std::uint64_t> cells_;  // a point's number + 1; 0 for none
 };

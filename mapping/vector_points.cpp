@@ -124,8 +124,8 @@ Status DrawVectorPoints(cairo_t* context, const MapView& view, MapSource& source
     PointMarks marks(view, pick, flagged, hidden);
     std::vector<VectorDot> dots;
     Status read = source.Read(MapDetail::kHeadings, [&](const MapPoint& point) {
-        if (const auto place = marks.Add(point, counts)) {
-            dots.push_back(DotOf(point, view.X(place->lon), view.Y(place->lat), {}));
+        if (const auto spot = marks.Add(point, counts)) {
+            dots.push_back(DotOf(point, spot->x, spot->y, {}));
         }
     });
     marks.Settle(counts);

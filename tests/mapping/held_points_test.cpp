@@ -206,14 +206,14 @@ TEST(HeldPointsTest, DescribesAPointAsTheFileHoldsIt) {
 TEST(PointPickTest, FindsTheNearestPointDrawnLast) {
     const MapView view = MapView::Showing(800, 500, {100, 10, 120, 30});
     PointPick pick(view);
-    pick.Add(0, 110, 20);
-    pick.Add(1, 110, 20);
-    pick.Add(2, 110.2, 20);
+    pick.Add(0, view.X(110), view.Y(20));
+    pick.Add(1, view.X(110), view.Y(20));
+    pick.Add(2, view.X(110.2), view.Y(20));
     EXPECT_EQ(pick.Nearest(view.X(110), view.Y(20), 6), 1u);
     EXPECT_EQ(pick.Nearest(view.X(110.2) + 2, view.Y(20), 6), 2u);
     EXPECT_EQ(pick.Nearest(view.X(110) + 40, view.Y(20) + 40, 6), std::nullopt);
     // Outside the plot: nothing to find, nothing kept.
-    pick.Add(3, 130, 20);
+    pick.Add(3, view.X(130), view.Y(20));
     EXPECT_EQ(pick.Nearest(view.PlotLeft() + view.PlotWidth() + 1, view.Y(20), 6), std::nullopt);
 }
 
