@@ -20,7 +20,7 @@ PointMarks::PointMarks(const MapView& view, const PointsBox& box, PointPick* pic
       rings_(MarkLayer::Kind::kRing, box.left, box.top, box.width, box.height, kLoneMarkSize),
       crosses_(MarkLayer::Kind::kCross, box.left, box.top, box.width, box.height,
                kLoneMarkSize * 0.6),
-      view_(view),
+      spots_(view),
       pick_(pick) {}
 
 std::optional<Spot> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
@@ -44,14 +44,15 @@ std::optional<Spot> PointMarks::Add(const MapPoint& point, MapCounts& counts) {
         if (InWorld(*device)) {
             ++counts.wrappedInWorld;
             if (warned) {
-                crosses_.Add(view_.X(device->lon), view_.Y(device->lat));
+                const Spot cross = spots_.At(*device);
+                crosses_.Add(cross.x, cross.y);
             }
         }
     }
     if (!inWorld || !shown) {
         return std::nullopt;
     }
-    const Spot spot{view_.X(place.lon), view_.Y(place.lat)};
+    const Spot spot = spots_.At(point, place);
     if (ringed) {
         rings_.Add(spot.x, spot.y);
     }

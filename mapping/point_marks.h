@@ -13,6 +13,7 @@
 #include "mapping/map_view.h"
 #include "mapping/point_density.h"
 #include "mapping/point_pick.h"
+#include "mapping/point_spots.h"
 #include "mapping/points_box.h"
 
 namespace tarvelin {
@@ -41,12 +42,6 @@ struct MapCounts {
     InkScale ink;  // the density ink's scale, where cells are drawn as ink
 };
 
-// A spot of the canvas, in its units.
-struct Spot {
-    double x;
-    double y;
-};
-
 // Where the points are drawn: a lone ring's radius beyond the world's edge.
 PointsBox PointsBoxOf(const MapView& view);
 
@@ -62,6 +57,8 @@ class PointMarks {
     // Where the point's dot goes on the canvas, when its true place lies in the world and its
     // type is shown.
     std::optional<Spot> Add(const MapPoint& point, MapCounts& counts);
+    // Where the dot of `point`, at its true `place`, goes, as Add() puts it.
+    Spot SpotAt(const MapPoint& point, const Place& place) const { return spots_.At(point, place); }
     // Sets the ink's scale in `counts`.
     void Settle(MapCounts& counts);
 
@@ -86,7 +83,7 @@ class PointMarks {
     MarkLayer rings_;
     MarkLayer crosses_;
     InkScale ink_;
-    const MapView& view_;
+    PointSpots spots_;
     PointPick* pick_;
 };
 

@@ -74,8 +74,7 @@ Status DrawRasterPoints(cairo_t* context, const MapView& view, MapSource& source
         if (!InWorld(place) || hidden.types[point.type]) {
             return;
         }
-        const double x = view.X(place.lon);
-        const double y = view.Y(place.lat);
+        const auto [x, y] = marks.SpotAt(point, place);
         const MarkLook* look = marks.DotLook(x, y);
         if (look == nullptr) {
             return;
