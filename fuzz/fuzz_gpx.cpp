@@ -17,21 +17,8 @@ namespace {
 using namespace tarvelin;
 using namespace tarvelin::fuzz;
 
-class TextSink : public geodata::ListSink {
-  public:
-    Status Open() override {
-        opened = true;
-        return {};
-    }
-    void Write(std::string_view lines) override { text.append(lines); }
-    Status Commit() override { return {}; }
-
-    bool opened = false;
-    std::string text;
-};
-
 // All a read gives, as one text.
-std::string Outcome(const Status& status, const TextSink& sink,
+std::string Outcome(const Status& status, const geodata::KeptLines& sink,
                     const geodata::ImportReport& report) {
     if (!status) {
         return "failed: " + status.Message();
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!geodata::LeftToGpxDriver(source, {})) {
         return 0;
     }
-    TextSink own;
+    geodata::KeptLines own;
     geodata::ImportReport report;
     bool handedOver = false;
     const Status read = geodata::ReadGpxPoints(source, own, {}, report, handedOver);
@@ -66,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         geodata::ImportOptions throughGdal;
         throughGdal.drivers.ownReaders = false;
-        TextSink gdal;
+        geodata::KeptLines gdal;
         geodata::ImportReport gdalReport;
         const Status gdalRead = geodata::ReadPoints(source, gdal, throughGdal, gdalReport);
         const std::string ours = Outcome(read, own, report);

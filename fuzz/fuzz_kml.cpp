@@ -9,25 +9,13 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/gis_source.h"
 #include "geodata/kml_points.h"
+#include "geodata/list_lines.h"
 #include "geodata/point_import.h"
 
 namespace {
 
 using namespace tarvelin;
 using namespace tarvelin::fuzz;
-
-class Lines : public geodata::ListSink {
-  public:
-    Status Open() override {
-        opened = true;
-        return {};
-    }
-    void Write(std::string_view lines) override { text.append(lines); }
-    Status Commit() override { return {}; }
-
-    std::string text;
-    bool opened = false;
-};
 
 std::string Described(const geodata::ImportReport& report) {
     std::string text = std::to_string(report.points) + " " + report.crs;
@@ -53,7 +41,7 @@ std::size_t LineCount(std::string_view text) {
 
 // Reads `source` with the stream reader and, where it reads it through, with the driver.
 void Compare(const std::filesystem::path& source) {
-    Lines streamed;
+    geodata::KeptLines streamed;
     geodata::ImportReport report;
     const std::optional<Status> read = geodata::ReadKmlPoints(source, streamed, {}, report);
     Require(read.has_value() || !streamed.opened, "a file handed over gives no line");
@@ -64,7 +52,7 @@ void Compare(const std::filesystem::path& source) {
     Require(LineCount(streamed.text) == report.points + 1, "a line for each point");
     geodata::ImportOptions options;
     options.drivers.ownReaders = false;
-    Lines driven;
+    geodata::KeptLines driven;
     geodata::ImportReport driverReport;
     const Status driver = geodata::ReadPoints(source, driven, options, driverReport);
     Require(

@@ -37,6 +37,24 @@ class ListSink {
     virtual Status Commit() = 0;
 };
 
+// Lines kept in memory with what the reader did to the list, for the checks of a reader.
+class KeptLines : public ListSink {
+  public:
+    Status Open() override {
+        ++opened;
+        return {};
+    }
+    void Write(std::string_view lines) override { text.append(lines); }
+    Status Commit() override {
+        committed = true;
+        return {};
+    }
+
+    int opened = 0;
+    std::string text;
+    bool committed = false;
+};
+
 // A point list file, written through the one output writer: nothing is in place before Commit.
 class ListFile : public ListSink {
   public:

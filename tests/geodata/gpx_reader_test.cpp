@@ -17,21 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextSink : public ListSink {
-  public:
-    Status Open() override {
-        opened = true;
-        return {};
-    }
-    void Write(std::string_view lines) override { text.append(lines); }
-    Status Commit() override { return {}; }
-
-    bool opened = false;
-    std::string text;
-};
-
 // Everything a read gives, as one text, so that a difference shows where it lies.
-std::string Outcome(const Status& status, const TextSink& sink, const ImportReport& report) {
+std::string Outcome(const Status& status, const KeptLines& sink, const ImportReport& report) {
     std::string text = status ? "ok\n" : "failed: " + status.Message() + "\n";
     if (!status) {
         return text;
@@ -50,7 +37,7 @@ std::string Outcome(const Status& status, const TextSink& sink, const ImportRepo
 
 std::string ThroughGdal(const fs::path& source, ImportOptions options) {
     options.drivers.ownReaders = false;
-    TextSink sink;
+    KeptLines sink;
     ImportReport report;
     const Status status = ReadPoints(source, sink, options, report);
     return Outcome(status, sink, report);
@@ -234,14 +221,14 @@ TEST(GpxReaderTest, GivesWhatGdalsDriverGivesOrLeavesTheFileToIt) {
         SCOPED_TRACE(fixture.what);
         const fs::path source = dir / "source.gpx";
         test::WriteFile(source, fixture.gpx);
-        TextSink own;
+        KeptLines own;
         ImportReport report;
         bool handedOver = false;
         const Status status = ReadGpxPoints(source, own, fixture.options, report, handedOver);
         EXPECT_EQ(handedOver, !fixture.own);
         if (handedOver) {
             EXPECT_FALSE(own.opened) << "nothing is written before the file is left to GDAL";
-            TextSink viaImport;
+            KeptLines viaImport;
             const Status imported = ReadPoints(source, viaImport, fixture.options, report);
             EXPECT_EQ(Outcome(imported, viaImport, report), ThroughGdal(source, fixture.options));
             continue;
@@ -261,7 +248,7 @@ TEST(GpxReaderTest, ReportsProgressOverBothReadsAndStopsWhenAsked) {
     std::vector<int> shown;
     ImportOptions options;
     options.progress = [&shown](int percent) { shown.push_back(percent); };
-    TextSink sink;
+    KeptLines sink;
     ImportReport report;
     bool handedOver = true;
     ASSERT_TRUE(ReadGpxPoints(source, sink, options, report, handedOver));
@@ -272,7 +259,7 @@ TEST(GpxReaderTest, ReportsProgressOverBothReadsAndStopsWhenAsked) {
 
     const std::atomic<bool> stop{true};
     options.stop = &stop;
-    TextSink stopped;
+    KeptLines stopped;
     const Status status = ReadGpxPoints(source, stopped, options, report, handedOver);
     EXPECT_TRUE(status.WasStopped());
     EXPECT_FALSE(handedOver);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geodata/kml_document.h"
+#include "geodata/list_lines.h"
 #include "geodata/point_import.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,24 +20,8 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtureFolder = TARVELIN_KML_FIXTURES;
 
-class StringSink : public ListSink {
-  public:
-    Status Open() override {
-        opened = true;
-        return {};
-    }
-    void Write(std::string_view lines) override { text.append(lines); }
-    Status Commit() override {
-        committed = true;
-        return {};
-    }
-    std::string text;
-    bool opened = false;
-    bool committed = false;
-};
-
 // Everything an import gives, as one text to compare.
-std::string Outcome(const Status& status, const StringSink& sink, const ImportReport& report) {
+std::string Outcome(const Status& status, const KeptLines& sink, const ImportReport& report) {
     std::string text = status.Ok() ? "ok\n" : "failed: " + status.Message() + "\n";
     text += sink.committed ? sink.text : "(no list)\n";
     text += "\ncrs: " + report.crs + "\npoints: " + std::to_string(report.points) + "\nlayers:";
@@ -59,7 +44,7 @@ std::string Outcome(const Status& status, const StringSink& sink, const ImportRe
 }
 
 std::string Read(const fs::path& source, const ImportOptions& options) {
-    StringSink sink;
+    KeptLines sink;
     ImportReport report;
     const Status status = ReadPoints(source, sink, options, report);
     return Outcome(status, sink, report);
@@ -127,10 +112,10 @@ TEST_P(KmlFixtureTest, GivesWhatTheDriverGives) {
         SCOPED_TRACE(source.filename().string());
         EXPECT_EQ(Read(source, {}), ThroughDriver(source));
     }
-    StringSink sink;
+    KeptLines sink;
     ImportReport report;
     EXPECT_EQ(ReadKmlPoints(kml, sink, {}, report).has_value(), fixture.streamed);
-    EXPECT_EQ(sink.opened, fixture.streamed) << "a handed-over file reached the list";
+    EXPECT_EQ(sink.opened > 0, fixture.streamed) << "a handed-over file reached the list";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, KmlFixtureTest, testing::ValuesIn(kFixtures),
@@ -146,7 +131,7 @@ TEST(KmlPointsTest, AStopEndsTheReadingWithNothingWritten) {
     std::atomic<bool> stop{true};
     ImportOptions options;
     options.stop = &stop;
-    StringSink sink;
+    KeptLines sink;
     ImportReport report;
     const std::optional<Status> read =
         ReadKmlPoints(kFixtureFolder / "google_earth.kml", sink, options, report);
@@ -159,7 +144,7 @@ TEST(KmlPointsTest, ProgressFollowsTheBytesRead) {
     std::vector<int> percents;
     ImportOptions options;
     options.progress = [&](int percent) { percents.push_back(percent); };
-    StringSink sink;
+    KeptLines sink;
     ImportReport report;
     ASSERT_TRUE(ReadKmlPoints(kFixtureFolder / "folders.kml", sink, options, report).has_value());
     ASSERT_FALSE(percents.empty());

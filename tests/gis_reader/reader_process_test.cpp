@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geodata/basemap_lines.h"
+#include "geodata/list_lines.h"
 #include "geodata/module_loader.h"
 #include "geodata/read_budget.h"
 #include "tests/support/temp_dir.h"
@@ -16,24 +17,6 @@ namespace tarvelin::gis_reader {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What reached the list, and whether it was committed.
-class RecordedList : public geodata::ListSink {
-  public:
-    Status Open() override {
-        ++opened;
-        return {};
-    }
-    void Write(std::string_view lines) override { text += lines; }
-    Status Commit() override {
-        committed = true;
-        return {};
-    }
-
-    int opened = 0;
-    std::string text;
-    bool committed = false;
-};
 
 fs::path ManyPoints(const test::TempDir& dir, int count) {
     std::string features;
@@ -56,7 +39,7 @@ TEST(ReaderProcess, ProgressCrossesAndTheListIsCommittedLast) {
     std::vector<int> percents;
     geodata::ImportOptions options;
     options.progress = [&percents](int percent) { percents.push_back(percent); };
-    RecordedList list;
+    geodata::KeptLines list;
     geodata::ImportReport report;
     const Status read = ReadInReaderProcess(*reader, source, list, options, report);
     ASSERT_TRUE(read) << read.Message();
@@ -79,7 +62,7 @@ TEST(ReaderProcess, AStopEndsTheReaderAndCommitsNothing) {
     geodata::ImportOptions options;
     options.stop = &stop;
     options.progress = [&stop](int percent) { stop = stop || percent >= 10; };
-    RecordedList list;
+    geodata::KeptLines list;
     geodata::ImportReport report;
     const Status read = ReadInReaderProcess(*reader, source, list, options, report);
     EXPECT_TRUE(read.WasStopped()) << read.Message();
@@ -136,7 +119,7 @@ TEST(ReaderProcess, AReaderThatBreaksDownIsReportedSo) {
         {"lines.gpx", "it ended without its result in the GPX driver"},
     };
     for (const auto& c : cases) {
-        RecordedList list;
+        geodata::KeptLines list;
         geodata::ImportReport report;
         const Status read =
             ReadInReaderProcess(TARVELIN_STAND_IN_READER, dir / c.source, list, {}, report);
@@ -148,7 +131,7 @@ TEST(ReaderProcess, AReaderThatBreaksDownIsReportedSo) {
 
 TEST(ReaderProcess, AReaderThatCannotStartIsNamed) {
     const test::TempDir dir;
-    RecordedList list;
+    geodata::KeptLines list;
     geodata::ImportReport report;
     const Status read = ReadInReaderProcess(dir / "no-reader", dir / "a.gpx", list, {}, report);
     EXPECT_EQ(read.Message(), "Cannot start the GIS reader \"" + (dir / "no-reader").string() +
