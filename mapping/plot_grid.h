@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -15,8 +14,10 @@ class PlotGrid {
     // The cell holding (x, y) in the canvas's units; none outside the plot. Inline: the drawing
     // asks it for every point.
     std::optional<std::size_t> CellAt(double x, double y) const {
-        const double column = std::floor((x - left_) * perCell_);
-        const double row = std::floor((y - top_) * perCell_);
+        // Against an integer bound, the unrounded value passes exactly when its floor would, so
+        // the truncation below rounds down.
+        const double column = (x - left_) * perCell_;
+        const double row = (y - top_) * perCell_;
         if (!(column >= 0 && column < columns_ && row >= 0 && row < rows_)) {
             return std::nullopt;
         }
