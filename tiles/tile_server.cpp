@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
+
+#include "core/ascii.h"
 
 namespace tarvelin::tiles {
 
@@ -14,13 +15,6 @@ namespace {
 constexpr std::size_t kLongestTemplate = 2048;
 constexpr std::array<std::string_view, 3> kPlaceholders = {"{z}", "{x}", "{y}"};
 constexpr const char* kOpenStreetMapCredit = "© OpenStreetMap contributors";
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
-}
 
 std::string Replaced(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -52,11 +46,11 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part) {
     return std::string(text);
 }
 
-bool IsOpenStreetMapHost(const std::string& host) {
-    const std::string domain = "openstreetmap.org";
-    return host == domain ||
-           (host.size() > domain.size() &&
-            host.compare(host.size() - domain.size() - 1, std::string::npos, "." + domain) == 0);
+bool IsOpenStreetMapHost(std::string_view host) {
+    constexpr std::string_view kDomain = ".openstreetmap.org";
+    return EqualIgnoringAsciiCase(host, kDomain.substr(1)) ||
+           (host.size() >= kDomain.size() &&
+            EqualIgnoringAsciiCase(host.substr(host.size() - kDomain.size()), kDomain));
 }
 
 }  // namespace
@@ -79,8 +73,9 @@ Result<TileServer> ParseTileServer(std::string_view urlTemplate,
         return Refused(urlTemplate, "spaces and control characters have no place in the address");
     }
     const std::size_t schemeEnd = urlTemplate.find("://");
-    const std::string scheme = Lowered(urlTemplate.substr(0, schemeEnd));
-    if (schemeEnd == std::string_view::npos || (scheme != "http" && scheme != "https")) {
+    const std::string_view scheme = urlTemplate.substr(0, schemeEnd);
+    if (schemeEnd == std::string_view::npos ||
+        (!EqualIgnoringAsciiCase(scheme, "http") && !EqualIgnoringAsciiCase(scheme, "https"))) {
         return Refused(urlTemplate, "only http:// and https:// tile servers are supported");
     }
     std::string numbered(urlTemplate);
@@ -118,7 +113,7 @@ Result<TileServer> ParseTileServer(std::string_view urlTemplate,
         return Refused(urlTemplate, "the address names no host");
     }
     TileServer server{std::string(urlTemplate), attribution.value_or("")};
-    if (!attribution && IsOpenStreetMapHost(Lowered(*host))) {
+    if (!attribution && IsOpenStreetMapHost(*host)) {
         server.attribution = kOpenStreetMapCredit;
     }
     return server;
