@@ -35,8 +35,8 @@ MapCanvas::MapCanvas(QWidget* parent)
     connect(&renderer_, &MapRenderer::TileArrived, this, [this] {
         if (!UpToDate()) {
             tileCameWhileDrawn_ = true;
-        } else if (picture_.tilesMissing > 0 && !tilesCame_->isActive()) {
-            tilesCame_->start();
+        } else {
+            AskForTiles();
         }
     });
     setObjectName(QStringLiteral("mapCanvas"));
@@ -89,15 +89,20 @@ void MapCanvas::Ask() {
     update();
 }
 
+void MapCanvas::AskForTiles() {
+    if (picture_.tilesMissing > 0 && !tilesCame_->isActive()) {
+        tilesCame_->start();
+    }
+}
+
 void MapCanvas::Show(const MapPicture& picture) {
     if (picture.request < firstOfSource_) {
         return;  // of the source before
     }
     picture_ = picture;
     update();
-    if (std::exchange(tileCameWhileDrawn_, false) && UpToDate() && picture.tilesMissing > 0 &&
-        !tilesCame_->isActive()) {
-        tilesCame_->start();
+    if (std::exchange(tileCameWhileDrawn_, false) && UpToDate()) {
+        AskForTiles();
     }
     // The point named may have left the view, or been hidden, or another come under the pointer.
     if (pointer_) {

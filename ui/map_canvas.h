@@ -56,6 +56,8 @@ class MapCanvas : public QWidget {
 
   private:
     void Ask();
+    // Draws the picture on show again soon, when it lacks tiles.
+    void AskForTiles();
     void Show(const MapPicture& picture);
     void Zoom(QPointF at, double factor);
     void Hover(QPointF at);
