@@ -143,8 +143,7 @@ Result<FetchedTile> Outcome(Transfer& transfer, CURLcode code, const std::string
         return Status::Error("tile " + url + ": " + reason);
     };
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        return failed("the tile takes more than " + std::to_string(kLargestTileBytes >> 20) +
-                      " MB");
+        return failed(TooManyTileBytes());
     }
     if (code != CURLE_OK) {
         return failed(transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code));

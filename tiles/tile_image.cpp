@@ -137,10 +137,13 @@ bool BeginsWith(std::string_view bytes, std::string_view magic) {
 
 }  // namespace
 
+std::string TooManyTileBytes() {
+    return "the tile takes more than " + std::to_string(kLargestTileBytes >> 20) + " MB";
+}
+
 Result<TileImage> DecodeTile(std::string_view bytes) {
     if (bytes.size() > kLargestTileBytes) {
-        return Status::Error("the tile takes more than " + std::to_string(kLargestTileBytes >> 20) +
-                             " MB");
+        return Status::Error(TooManyTileBytes());
     }
     if (BeginsWith(bytes, "\x89PNG\r\n\x1a\n")) {
         return DecodePng(bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TileImage {
 // tile. Raster tiles are 256 or 512 pixels a side.
 inline constexpr std::size_t kLargestTileBytes = 4 << 20;
 inline constexpr int kLargestTileSide = 1024;
+
+// Why a tile of more than kLargestTileBytes is refused.
+std::string TooManyTileBytes();
 
 // Decodes a PNG or JPEG tile, told by its first bytes (never by a name or a server's word).
 // Anything else, a broken image, or one larger than kLargestTileSide fails with the reason.
