@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 #include "core/decimal_value.h"
@@ -66,16 +67,14 @@ Status Hold(const PointInput& source, const SplitOptions& options, HeldPoints& h
 std::map<std::int64_t, std::vector<std::size_t>> Parts(const HeldPoints& held,
                                                        const SplitOptions& options) {
     std::map<std::int64_t, std::vector<std::size_t>> parts;
-    std::vector<std::size_t> order(held.keys.size());
-    for (std::size_t point = 0; point < order.size(); ++point) {
-        order[point] = point;
-    }
     if (options.by != SplitBy::kCount) {
-        for (const std::size_t point : order) {
+        for (std::size_t point = 0; point < held.keys.size(); ++point) {
             parts[held.keys[point]].push_back(point);
         }
         return parts;
     }
+    std::vector<std::size_t> order(held.keys.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&held](std::size_t a, std::size_t b) { return held.keys[a] < held.keys[b]; });
     for (std::size_t at = 0; at < order.size(); ++at) {
