@@ -10,7 +10,6 @@
 namespace tarvelin::curation {
 
 namespace {
-constexpr std::size_t kFlushAt = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,9 @@
 #include "point_list/point_source.h"
 
 namespace tarvelin::curation {
+
+// Text written out is held until it reaches this many bytes.
+inline constexpr std::size_t kFlushAt = 1 << 20;
 
 // The points of one or more sources as the rule sees them, one source after another in the
 // order given, each in list order.

@@ -14,8 +14,6 @@ namespace tarvelin::curation {
 
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 20;
-
 std::uint8_t ChangedFields(const Camera& before, const Camera& after, double speedBefore,
                            double speedAfter) {
     std::uint8_t changed = 0;

@@ -13,8 +13,6 @@ namespace tarvelin::curation {
 
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 20;
-
 // The pairs grouped by their later point, the groups in the points' order: each group `g` is
 // [ends[g - 1], ends[g]), the first one from 0.
 void GroupByLater(std::vector<CameraPair>& pairs, std::size_t count,
