@@ -238,7 +238,19 @@ void TileFetcher::Fetch(const std::vector<TileKey>& keys, const Fetched& fetched
             running.push_back(std::move(transfer));
         }
         int active = 0;
-        curl_multi_perform(multi, &active);
+        const CURLMcode performed = curl_multi_perform(multi, &active);
+        if (performed != CURLM_OK) {
+            // A client in this state finishes no transfer: every tile still asked for fails.
+            const std::string reason =
+                std::string("the HTTP client failed: ") + curl_multi_strerror(performed);
+            for (const auto& transfer : running) {
+                fail(transfer->key, reason);
+            }
+            for (const TileKey& key : waiting) {
+                fail(key, reason);
+            }
+            break;
+        }
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) {
