@@ -34,14 +34,8 @@ std::optional<Shape> ShapeOf(const std::filesystem::path& file, bool companion) 
     const std::optional<std::uint64_t> records =
         companion ? RecordsOfCompanionLength(length) : RecordsOfMainLength(length);
     std::array<std::uint8_t, kHeaderSize> header{};
-    for (std::size_t got = 0; got < header.size();) {
-        const Result<std::size_t> read = in.Read(header.data() + got, header.size() - got);
-        if (!read || *read == 0) {
-            return std::nullopt;
-        }
-        got += *read;
-    }
-    if (!records || CheckHeader(header)) {
+    const Result<std::size_t> read = in.ReadUpTo(header.data(), header.size());
+    if (!read || *read != header.size() || !records || CheckHeader(header)) {
         return std::nullopt;
     }
     return Shape{std::string(header.begin(), header.begin() + kDateDigits), *records};

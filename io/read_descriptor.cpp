@@ -68,4 +68,19 @@ Result<std::size_t> ReadDescriptor::Read(void* into, std::size_t size) {
     }
 }
 
+Result<std::size_t> ReadDescriptor::ReadUpTo(void* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const Result<std::size_t> read = Read(static_cast<char*>(into) + got, size - got);
+        if (!read) {
+            return read;
+        }
+        if (*read == 0) {
+            break;
+        }
+        got += *read;
+    }
+    return got;
+}
+
 }  // namespace tarvelin

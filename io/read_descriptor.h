@@ -27,6 +27,8 @@ class ReadDescriptor {
     // A pipe, FIFO or device that has nothing to give is waited for only until `stop` (see
     // StopOn) is raised; the read then fails.
     Result<std::size_t> Read(void* into, std::size_t size);
+    // Reads until `size` bytes or the end of the file: the bytes read, fewer only at the end.
+    Result<std::size_t> ReadUpTo(void* into, std::size_t size);
     // Null: wait for input as long as it takes.
     void StopOn(const StopSignal* stop) { stop_ = stop; }
 

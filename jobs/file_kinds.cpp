@@ -102,18 +102,11 @@ FileKind KindOfFile(const std::filesystem::path& path) {
         return FileKind::kNothing;
     }
     std::string bytes(kStartBytes, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const Result<std::size_t> read = file.Read(bytes.data() + got, bytes.size() - got);
-        if (!read) {
-            return FileKind::kNothing;
-        }
-        if (*read == 0) {
-            break;
-        }
-        got += *read;
+    const Result<std::size_t> got = file.ReadUpTo(bytes.data(), bytes.size());
+    if (!got) {
+        return FileKind::kNothing;
     }
-    bytes.resize(got);
+    bytes.resize(*got);
     const FileStart start{bytes, path};
     for (const KindRule& rule : kKinds) {
         if (rule.recognises == nullptr || rule.recognises(start)) {
