@@ -129,14 +129,7 @@ Status ReadGpxPoints(const fs::path& source, ListSink& out, const ImportOptions&
             return spooled;
         }
         report.crs = DescribeCrs(&wgs84);
-        if (Status opened = out.Open(); !opened) {
-            return opened;
-        }
-        out.Write(ListHeaderLine());
-        if (Status copied = spool.CopyTo(out); !copied) {
-            return copied;
-        }
-        return out.Commit();
+        return spool.GiveTo(out);
     }
     report.crs = DescribeCrs(&wgs84);
     GdalErrorCapture again;

@@ -492,14 +492,7 @@ std::optional<Status> ReadKmlPoints(const fs::path& source, ListSink& out,
     reader.Reader().Report();
     report.defaults = Defaults(reader.Defaults(), report.points);
     reader.Reader().ReportChanges();
-    if (Status opened = out.Open(); !opened) {
-        return opened;
-    }
-    out.Write(ListHeaderLine());
-    if (Status copied = lines.CopyTo(out); !copied) {
-        return copied;
-    }
-    return out.Commit();
+    return lines.GiveTo(out);
 }
 
 }  // namespace tarvelin::geodata

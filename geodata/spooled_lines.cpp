@@ -4,7 +4,11 @@
 
 namespace tarvelin::geodata {
 
-Status SpooledLines::CopyTo(ListSink& out) const {
+Status SpooledLines::GiveTo(ListSink& out) const {
+    if (Status opened = out.Open(); !opened) {
+        return opened;
+    }
+    out.Write(ListHeaderLine());
     constexpr std::size_t kCopyBytes = std::size_t{1} << 20;
     std::string block(kCopyBytes, '\0');
     for (std::uint64_t offset = 0;;) {
@@ -13,7 +17,7 @@ Status SpooledLines::CopyTo(ListSink& out) const {
             return got.Failure();
         }
         if (*got == 0) {
-            return {};
+            return out.Commit();
         }
         out.Write(std::string_view(block.data(), *got));
         offset += *got;

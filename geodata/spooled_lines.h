@@ -21,8 +21,9 @@ class SpooledLines : public ListSink {
     void Write(std::string_view lines) override { file_.Write(lines); }
     Status Commit() override { return file_.Finish(); }
 
-    // Gives every line written to `out`, after Commit.
-    Status CopyTo(ListSink& out) const;
+    // After Commit: opens `out`, gives it the list's header and every line written, and
+    // commits it.
+    Status GiveTo(ListSink& out) const;
 
   private:
     std::string stem_;
