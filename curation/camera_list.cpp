@@ -5,13 +5,10 @@
 
 #include "core/decimal_value.h"
 #include "core/number_text.h"
+#include "core/utf8.h"
 #include "device/record_encoding.h"
 
 namespace tarvelin::curation {
-
-namespace {
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-}  // namespace
 
 Camera CameraOf(const FieldViews& slots, const TypeMap& types) {
     Camera camera;

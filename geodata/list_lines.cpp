@@ -1,5 +1,6 @@
 #include "geodata/list_lines.h"
 
+#include "core/utf8.h"
 #include "io/read_descriptor.h"
 #include "point_list/point_source.h"
 
@@ -24,8 +25,6 @@ void AppendListLine(const FieldViews& slots, std::string& out) {
 }
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Up to `size` bytes from the start of `path`, fewer at its end; empty when it cannot be read.
 std::string Start(const std::filesystem::path& path, std::size_t size) {
