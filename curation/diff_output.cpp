@@ -12,10 +12,17 @@
 
 namespace tarvelin::curation {
 
+namespace {
+
+// Whether `out` gets the comparison as CSV rows (a .csv name, in any case) rather than as
+// features of a GIS file.
 bool IsCsvName(const std::filesystem::path& out) {
     return EqualIgnoringAsciiCase(out.extension().string(), ".csv");
 }
 
+// A header row and one row per added, removed or modified point: kDiffColumns, then the point's
+// seven fields (idx,lon,lat,type,speed,dirtype,direction) as the jobs read them, types
+// translated as compared. Placed whole or not at all.
 Status WriteDiffCsv(const PointInput& oldPoints, const PointInput& newPoints,
                     const DiffResult& result, const TypeMap& types,
                     const std::filesystem::path& out) {
@@ -49,6 +56,8 @@ Status WriteDiffCsv(const PointInput& oldPoints, const PointInput& newPoints,
     return file.Commit();
 }
 
+// The same rows as point features, through the geodata module's export to `target`: each row's
+// point with its seven fields and kDiffColumns.
 Status WriteDiffFeatures(const PointInput& oldPoints, const PointInput& newPoints,
                          const DiffResult& result, const TypeMap& types,
                          const geodata::ExportTarget& target,
@@ -85,6 +94,8 @@ Status WriteDiffFeatures(const PointInput& oldPoints, const PointInput& newPoint
     return (*geodata)->exportFeatures(PointInput(newPoints.Path(), points), target, progress, extra,
                                       report);
 }
+
+}  // namespace
 
 Status DiffToOutput(const PointInput& oldPoints, const PointInput& newPoints,
                     const DiffOptions& options, const std::filesystem::path& out,
